@@ -1,0 +1,648 @@
+// [SECTION] Value   construction, accessors, member editing
+// [SECTION] Reader  strict RFC 8259 over UTF-8, errors with line and column
+// [SECTION] Writer  compact and two-space indented text
+// [SECTION] Typed reading
+#include "json.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "panic.h"
+
+// [SECTION] Value
+
+Json Json::boolean(bool b) {
+  Json j;
+  j.data_ = b;
+  return j;
+}
+
+Json Json::number(std::string text) {
+  qor_assert(json_is_number_text(text), "a JSON number is built from a JSON number text");
+  Json j;
+  j.data_ = NumberText{std::move(text)};
+  return j;
+}
+
+Json Json::integer(std::int64_t i) {
+  Json j;
+  j.data_ = NumberText{std::to_string(i)};
+  return j;
+}
+
+Json Json::string(std::string text) {
+  Json j;
+  j.data_ = std::move(text);
+  return j;
+}
+
+Json Json::array(Array items) {
+  Json j;
+  j.data_ = std::move(items);
+  return j;
+}
+
+Json Json::object(Object members) {
+  Json j;
+  j.data_ = std::move(members);
+  return j;
+}
+
+namespace {
+template <class T, class Variant>
+auto& json_get(Variant& data, const char* what) {
+  auto* p = std::get_if<T>(&data);
+  if (!p) qor_panic(what);
+  return *p;
+}
+}  // namespace
+
+bool Json::as_bool() const { return json_get<bool>(data_, "JSON value is a boolean"); }
+const std::string& Json::number_text() const { return json_get<NumberText>(data_, "JSON value is a number").text; }
+const std::string& Json::as_string() const { return json_get<std::string>(data_, "JSON value is a string"); }
+const Json::Array& Json::items() const { return json_get<Array>(data_, "JSON value is an array"); }
+Json::Array& Json::items() { return json_get<Array>(data_, "JSON value is an array"); }
+const Json::Object& Json::members() const { return json_get<Object>(data_, "JSON value is an object"); }
+Json::Object& Json::members() { return json_get<Object>(data_, "JSON value is an object"); }
+
+const Json* Json::find(std::string_view key) const {
+  const Object* o = std::get_if<Object>(&data_);
+  if (!o) return nullptr;
+  for (const Member& m : *o)
+    if (m.first == key) return &m.second;
+  return nullptr;
+}
+
+Json* Json::find(std::string_view key) { return const_cast<Json*>(std::as_const(*this).find(key)); }
+
+void Json::set(std::string key, Json value) {
+  Object& o = members();
+  for (Member& m : o) {
+    if (m.first == key) {
+      m.second = std::move(value);
+      return;
+    }
+  }
+  o.emplace_back(std::move(key), std::move(value));
+}
+
+std::size_t Json::remove(std::string_view key) {
+  Object& o = members();
+  return std::erase_if(o, [&](const Member& m) { return m.first == key; });
+}
+
+void Json::push(Json value) { items().push_back(std::move(value)); }
+
+// [SECTION] Reader
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Scans the JSON number at the start of `s`. On success `end` is its length; on failure `end` is
+// the place of the first character that breaks the grammar (possibly the end of `s`).
+struct NumberScan {
+  std::size_t end;
+  bool ok;
+};
+
+NumberScan scan_number(std::string_view s) {
+  std::size_t i = 0;
+  auto digits = [&] {
+    while (i < s.size() && is_digit(s[i])) ++i;
+  };
+  if (i < s.size() && s[i] == '-') ++i;
+  if (i >= s.size() || !is_digit(s[i])) return {i, false};
+  if (s[i] == '0')
+    ++i;
+  else
+    digits();
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    if (i >= s.size() || !is_digit(s[i])) return {i, false};
+    digits();
+  }
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    if (i >= s.size() || !is_digit(s[i])) return {i, false};
+    digits();
+  }
+  return {i, true};
+}
+
+// Decodes one UTF-8 sequence at s[i]; answers its length (1 to 4) or 0 when the bytes there are
+// not well-formed UTF-8 (overlong forms, surrogates and values above U+10FFFF included).
+std::size_t utf8_sequence(std::string_view s, std::size_t i) {
+  auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char c = b(i);
+  if (c < 0x80) return 1;
+  std::size_t len;
+  char32_t cp;
+  if (c >= 0xC2 && c <= 0xDF) {
+    len = 2;
+    cp = c & 0x1F;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3;
+    cp = c & 0x0F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4;
+    cp = c & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + len > s.size()) return 0;
+  for (std::size_t k = 1; k < len; ++k) {
+    if ((b(i + k) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b(i + k) & 0x3F);
+  }
+  if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000)) return 0;
+  if (cp >= 0xD800 && cp <= 0xDFFF) return 0;
+  if (cp > 0x10FFFF) return 0;
+  return len;
+}
+
+void append_utf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+class Reader {
+ public:
+  explicit Reader(std::string_view text) : s_(text) {}
+
+  JsonParsed run() {
+    JsonParsed out;
+    skip_ws();
+    Json v;
+    if (!value(v, 0)) return fail_result();
+    skip_ws();
+    if (pos_ != s_.size()) {
+      fail("trailing characters");
+      return fail_result();
+    }
+    out.value = std::move(v);
+    return out;
+  }
+
+ private:
+  std::string_view s_;
+  std::size_t pos_ = 0;
+  const char* error_ = nullptr;
+  std::size_t error_pos_ = 0;
+
+  bool fail(const char* message) { return fail_at(message, pos_); }
+  bool fail_at(const char* message, std::size_t at) {
+    error_ = message;
+    error_pos_ = at;
+    return false;
+  }
+
+  JsonParsed fail_result() const {
+    JsonParsed out;
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < error_pos_ && i < s_.size(); ++i) {
+      unsigned char c = static_cast<unsigned char>(s_[i]);
+      if (c == '\n') {
+        ++line;
+        column = 1;
+      } else if ((c & 0xC0) != 0x80) {
+        ++column;
+      }
+    }
+    out.line = line;
+    out.column = column;
+    out.error = std::string(error_) + " at line " + std::to_string(line) + " column " + std::to_string(column);
+    return out;
+  }
+
+  bool at_end() const { return pos_ >= s_.size(); }
+  char peek() const { return s_[pos_]; }
+
+  void skip_ws() {
+    while (!at_end()) {
+      char c = peek();
+      if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
+      ++pos_;
+    }
+  }
+
+  bool literal(std::string_view word) {
+    for (std::size_t k = 0; k < word.size(); ++k) {
+      if (pos_ + k >= s_.size()) {
+        pos_ = s_.size();
+        return fail("EOF while parsing a value");
+      }
+      if (s_[pos_ + k] != word[k]) return fail_at("expected value", pos_ + k);
+    }
+    pos_ += word.size();
+    return true;
+  }
+
+  bool value(Json& out, std::size_t depth) {
+    if (at_end()) return fail("EOF while parsing a value");
+    switch (peek()) {
+      case 'n':
+        if (!literal("null")) return false;
+        out = Json::null();
+        return true;
+      case 't':
+        if (!literal("true")) return false;
+        out = Json::boolean(true);
+        return true;
+      case 'f':
+        if (!literal("false")) return false;
+        out = Json::boolean(false);
+        return true;
+      case '"': {
+        std::string text;
+        if (!string(text)) return false;
+        out = Json::string(std::move(text));
+        return true;
+      }
+      case '[':
+        return array(out, depth + 1);
+      case '{':
+        return object(out, depth + 1);
+      default:
+        if (peek() == '-' || is_digit(peek())) return number(out);
+        return fail("expected value");
+    }
+  }
+
+  bool number(Json& out) {
+    NumberScan scan = scan_number(s_.substr(pos_));
+    std::size_t end = pos_ + scan.end;
+    if (!scan.ok) return fail_at(end >= s_.size() ? "EOF while parsing a value" : "invalid number", end);
+    // A leading zero followed by more digits ("01") is not a number.
+    if (end < s_.size() && is_digit(s_[end])) return fail_at("invalid number", end);
+    out = Json::number(std::string(s_.substr(pos_, scan.end)));
+    pos_ = end;
+    return true;
+  }
+
+  bool hex4(char32_t& out) {
+    out = 0;
+    for (int k = 0; k < 4; ++k) {
+      if (at_end()) return fail("EOF while parsing a string");
+      char c = peek();
+      int d;
+      if (c >= '0' && c <= '9')
+        d = c - '0';
+      else if (c >= 'a' && c <= 'f')
+        d = c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F')
+        d = c - 'A' + 10;
+      else
+        return fail("invalid escape");
+      out = out * 16 + static_cast<char32_t>(d);
+      ++pos_;
+    }
+    return true;
+  }
+
+  bool string(std::string& out) {
+    ++pos_;  // opening quote
+    for (;;) {
+      if (at_end()) return fail("EOF while parsing a string");
+      unsigned char c = static_cast<unsigned char>(peek());
+      if (c == '"') {
+        ++pos_;
+        return true;
+      }
+      if (c < 0x20) return fail("control character (\\u0000-\\u001F) found while parsing a string");
+      if (c == '\\') {
+        std::size_t escape_at = pos_;
+        ++pos_;
+        if (at_end()) return fail("EOF while parsing a string");
+        char e = peek();
+        ++pos_;
+        switch (e) {
+          case '"':
+            out += '"';
+            break;
+          case '\\':
+            out += '\\';
+            break;
+          case '/':
+            out += '/';
+            break;
+          case 'b':
+            out += '\b';
+            break;
+          case 'f':
+            out += '\f';
+            break;
+          case 'n':
+            out += '\n';
+            break;
+          case 'r':
+            out += '\r';
+            break;
+          case 't':
+            out += '\t';
+            break;
+          case 'u': {
+            char32_t cp;
+            if (!hex4(cp)) return false;
+            if (cp >= 0xDC00 && cp <= 0xDFFF) return fail_at("lone trailing surrogate in hex escape", escape_at);
+            if (cp >= 0xD800 && cp <= 0xDBFF) {
+              if (pos_ + 1 < s_.size() && s_[pos_] == '\\' && s_[pos_ + 1] == 'u') {
+                pos_ += 2;
+                char32_t low;
+                if (!hex4(low)) return false;
+                if (low < 0xDC00 || low > 0xDFFF) return fail_at("lone leading surrogate in hex escape", escape_at);
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+              } else {
+                if (pos_ >= s_.size()) return fail("EOF while parsing a string");
+                return fail_at("lone leading surrogate in hex escape", escape_at);
+              }
+            }
+            append_utf8(out, cp);
+            break;
+          }
+          default:
+            return fail_at("invalid escape", escape_at);
+        }
+        continue;
+      }
+      std::size_t len = utf8_sequence(s_, pos_);
+      if (len == 0) return fail("invalid UTF-8");
+      out.append(s_.substr(pos_, len));
+      pos_ += len;
+    }
+  }
+
+  bool array(Json& out, std::size_t depth) {
+    if (depth > JSON_MAX_DEPTH) return fail("recursion limit exceeded");
+    ++pos_;  // [
+    Json::Array items;
+    skip_ws();
+    if (at_end()) return fail("EOF while parsing a list");
+    if (peek() == ']') {
+      ++pos_;
+      out = Json::array(std::move(items));
+      return true;
+    }
+    for (;;) {
+      Json item;
+      if (!value(item, depth)) return false;
+      items.push_back(std::move(item));
+      skip_ws();
+      if (at_end()) return fail("EOF while parsing a list");
+      char c = peek();
+      if (c == ']') {
+        ++pos_;
+        out = Json::array(std::move(items));
+        return true;
+      }
+      if (c != ',') return fail("expected `,` or `]`");
+      ++pos_;
+      skip_ws();
+      if (at_end()) return fail("EOF while parsing a value");
+      if (peek() == ']') return fail("trailing comma");
+    }
+  }
+
+  bool object(Json& out, std::size_t depth) {
+    if (depth > JSON_MAX_DEPTH) return fail("recursion limit exceeded");
+    ++pos_;  // {
+    Json::Object members;
+    skip_ws();
+    if (at_end()) return fail("EOF while parsing an object");
+    if (peek() == '}') {
+      ++pos_;
+      out = Json::object(std::move(members));
+      return true;
+    }
+    for (;;) {
+      if (at_end()) return fail("EOF while parsing an object");
+      if (peek() != '"') return fail("key must be a string");
+      std::string key;
+      if (!string(key)) return false;
+      skip_ws();
+      if (at_end()) return fail("EOF while parsing an object");
+      if (peek() != ':') return fail("expected `:`");
+      ++pos_;
+      skip_ws();
+      Json item;
+      if (!value(item, depth)) return false;
+      members.emplace_back(std::move(key), std::move(item));
+      skip_ws();
+      if (at_end()) return fail("EOF while parsing an object");
+      char c = peek();
+      if (c == '}') {
+        ++pos_;
+        out = Json::object(std::move(members));
+        return true;
+      }
+      if (c != ',') return fail("expected `,` or `}`");
+      ++pos_;
+      skip_ws();
+      if (at_end()) return fail("EOF while parsing an object");
+      if (peek() == '}') return fail("trailing comma");
+    }
+  }
+};
+
+}  // namespace
+
+JsonParsed json_parse(std::string_view text) { return Reader(text).run(); }
+
+bool json_is_number_text(std::string_view text) {
+  NumberScan scan = scan_number(text);
+  return scan.ok && scan.end == text.size();
+}
+
+// [SECTION] Writer
+
+std::string json_quote(std::string_view text) {
+  static const char HEX[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  for (char ch : text) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out += HEX[c >> 4];
+          out += HEX[c & 15];
+        } else {
+          out += ch;
+        }
+    }
+  }
+  out += '"';
+  return out;
+}
+
+namespace {
+
+void write(std::string& out, const Json& v, int indent, int level) {
+  auto newline = [&](int lv) {
+    if (indent < 0) return;
+    out += '\n';
+    out.append(static_cast<std::size_t>(indent * lv), ' ');
+  };
+  switch (v.type()) {
+    case JsonType::Null:
+      out += "null";
+      break;
+    case JsonType::Bool:
+      out += v.as_bool() ? "true" : "false";
+      break;
+    case JsonType::Number:
+      out += v.number_text();
+      break;
+    case JsonType::String:
+      out += json_quote(v.as_string());
+      break;
+    case JsonType::Array: {
+      const Json::Array& items = v.items();
+      out += '[';
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i) out += ',';
+        newline(level + 1);
+        write(out, items[i], indent, level + 1);
+      }
+      if (!items.empty()) newline(level);
+      out += ']';
+      break;
+    }
+    case JsonType::Object: {
+      const Json::Object& members = v.members();
+      out += '{';
+      for (std::size_t i = 0; i < members.size(); ++i) {
+        if (i) out += ',';
+        newline(level + 1);
+        out += json_quote(members[i].first);
+        out += indent < 0 ? ":" : ": ";
+        write(out, members[i].second, indent, level + 1);
+      }
+      if (!members.empty()) newline(level);
+      out += '}';
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+std::string json_write(const Json& value) {
+  std::string out;
+  write(out, value, -1, 0);
+  return out;
+}
+
+std::string json_write_pretty(const Json& value) {
+  std::string out;
+  write(out, value, 2, 0);
+  return out;
+}
+
+// [SECTION] Typed reading
+
+std::string_view json_text(const Json& object, std::string_view key) {
+  const Json* m = object.find(key);
+  return m && m->is_string() ? std::string_view(m->as_string()) : std::string_view();
+}
+
+std::span<const Json> json_list(const Json& object, std::string_view key) {
+  const Json* m = object.find(key);
+  if (m && m->is_array()) return m->items();
+  return {};
+}
+
+bool json_flag(const Json& object, std::string_view key, bool fallback) {
+  const Json* m = object.find(key);
+  return m && m->is_bool() ? m->as_bool() : fallback;
+}
+
+std::optional<double> json_f64(const Json& object, std::string_view key) {
+  const Json* m = object.find(key);
+  return m ? json_number_f64(*m) : std::nullopt;
+}
+
+std::optional<std::int64_t> json_i64(const Json& object, std::string_view key) {
+  const Json* m = object.find(key);
+  return m ? json_number_i64(*m) : std::nullopt;
+}
+
+std::optional<double> json_number_f64(const Json& value) {
+  if (!value.is_number()) return std::nullopt;
+  const std::string& t = value.number_text();
+  double d = 0;
+  auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), d);
+  if (ec == std::errc::result_out_of_range) {
+    // Beyond the double range: an infinity of the text's sign for a huge magnitude, a zero for a
+    // tiny one. The magnitude's decimal exponent is the exponent part plus the place of the first
+    // non-zero digit relative to the decimal point.
+    std::size_t e = t.find_first_of("eE");
+    std::string_view mantissa = std::string_view(t).substr(0, e);
+    long long exponent = 0;
+    if (e != std::string::npos) {
+      std::string_view digits = std::string_view(t).substr(e + 1);
+      bool minus = !digits.empty() && digits[0] == '-';
+      if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) digits.remove_prefix(1);
+      for (char c : digits) exponent = std::min<long long>(exponent * 10 + (c - '0'), 1LL << 40);
+      if (minus) exponent = -exponent;
+    }
+    std::size_t point = mantissa.find('.');
+    std::size_t first = mantissa.find_first_of("123456789");
+    long long place = 0;
+    if (first != std::string_view::npos) {
+      std::size_t int_end = point == std::string_view::npos ? mantissa.size() : point;
+      place = first < int_end ? static_cast<long long>(int_end - first) : -static_cast<long long>(first - int_end - 1);
+    }
+    d = exponent + place > 0 ? HUGE_VAL : 0.0;
+    return t[0] == '-' ? -d : d;
+  }
+  if (ec != std::errc()) return std::nullopt;
+  return d;
+}
+
+std::optional<std::int64_t> json_number_i64(const Json& value) {
+  if (!value.is_number()) return std::nullopt;
+  const std::string& t = value.number_text();
+  std::int64_t i = 0;
+  auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), i);
+  if (ec != std::errc() || ptr != t.data() + t.size()) return std::nullopt;
+  return i;
+}
