@@ -15,7 +15,7 @@ function(qor_require_pkg prefix module package)
   add_library(Qor::${prefix} ALIAS PkgConfig::${prefix})
 endfunction()
 
-qor_require_pkg(gmp gmp libgmp-dev)
+qor_require_pkg(gmp "gmp;gmpxx" libgmp-dev)
 qor_require_pkg(mpfr mpfr libmpfr-dev)
 qor_require_pkg(pcre2 libpcre2-8 libpcre2-dev)
 qor_require_pkg(icu "icu-uc;icu-i18n" libicu-dev)

@@ -1,0 +1,159 @@
+// Value model: type names, constructors, truth and items.
+#include "py/value.h"
+
+#include "panic.h"
+
+namespace {
+const char* const TYPE_NAMES[VALUE_KIND_COUNT] = {
+    "NoneType", "bool", "int", "int",      "float",      "complex",  "Fraction", "str",  "list",
+    "tuple",    "dict", "set", "function", "re.Pattern", "re.Match", "Expr",     "Poly", "mpf",
+};
+const char* const ERROR_KIND_NAMES[] = {"Value", "ZeroDivision", "Overflow",    "Type",
+                                        "Key",   "Index",        "Unsupported", "Other"};
+
+}  // namespace
+
+const char* py_type_name(ValueKind kind) { return TYPE_NAMES[static_cast<int>(kind)]; }
+
+const char* py_error_kind_name(PyErrorKind kind) { return ERROR_KIND_NAMES[static_cast<int>(kind)]; }
+
+void BorrowState::violated(const char* what) { qor_panic(std::string("container borrow violated: ") + what); }
+
+PyError py_err_work_limit() { return py_err_unsupported("work limit"); }
+
+std::size_t utf8_length(std::string_view text) {
+  std::size_t n = 0;
+  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+Value py_str_new(std::string_view text) { return py_str_new(std::string(text)); }
+
+Value py_str_new(std::string&& text) {
+  std::size_t n = utf8_length(text);
+  return Value::from_body(ValueKind::Str, new StrBody(std::move(text), n));
+}
+
+Value py_list_new(std::vector<Value> items) {
+  return Value::from_body(ValueKind::List, new ListBody(std::move(items)));
+}
+
+Value py_tuple_new(std::vector<Value> items) {
+  return Value::from_body(ValueKind::Tuple, new TupleBody(std::move(items)));
+}
+
+Value py_dict_new(std::vector<std::pair<Value, Value>> pairs) {
+  return Value::from_body(ValueKind::Dict, new DictBody(std::move(pairs)));
+}
+
+Value py_set_from_distinct(std::vector<Value> items) {
+  return Value::from_body(ValueKind::Set, new SetBody(std::move(items)));
+}
+
+Value py_list_of_floats(std::span<const double> xs) {
+  std::vector<Value> items;
+  items.reserve(xs.size());
+  for (double x : xs) items.push_back(Value::from_float(x));
+  return py_list_new(std::move(items));
+}
+
+Value py_fraction_new(mpq_class rational) {
+  return Value::from_body(ValueKind::Fraction, new FractionBody(std::move(rational)));
+}
+
+Value py_int_from_big(const mpz_class& integer) {
+  if (mpz_fits_slong_p(integer.get_mpz_t())) return Value::from_int(mpz_get_si(integer.get_mpz_t()));
+  return Value::from_body(ValueKind::BigInt, new BigIntBody(integer));
+}
+
+Value py_int_from_big(mpz_class&& integer) {
+  static_assert(sizeof(long) == sizeof(std::int64_t), "GMP's long is 64 bits on this platform");
+  if (mpz_fits_slong_p(integer.get_mpz_t())) return Value::from_int(mpz_get_si(integer.get_mpz_t()));
+  return Value::from_body(ValueKind::BigInt, new BigIntBody(std::move(integer)));
+}
+
+Value py_function_new(PyFunction fn) { return Value::from_body(ValueKind::Function, new FunctionBody(std::move(fn))); }
+
+bool py_truthy(const Value& v) {
+  switch (v.kind()) {
+    case ValueKind::None:
+      return false;
+    case ValueKind::Bool:
+      return v.as_bool();
+    case ValueKind::Int:
+      return v.as_int() != 0;
+    case ValueKind::BigInt:
+      return true;
+    case ValueKind::Float:
+      return v.as_float() != 0.0;
+    case ValueKind::Complex:
+      return v.real() != 0.0 || v.imag() != 0.0;
+    case ValueKind::Fraction:
+      return sgn(v.fraction()) != 0;
+    case ValueKind::Str:
+      return !v.str().empty();
+    case ValueKind::List: {
+      BorrowRead r(v.list().borrow);
+      return !v.list().items.empty();
+    }
+    case ValueKind::Dict: {
+      BorrowRead r(v.dict().borrow);
+      return !v.dict().pairs.empty();
+    }
+    case ValueKind::Set: {
+      BorrowRead r(v.set().borrow);
+      return !v.set().items.empty();
+    }
+    case ValueKind::Tuple:
+      return !v.tuple().items.empty();
+    case ValueKind::Function:
+    case ValueKind::Pattern:
+    case ValueKind::Match:
+      return true;
+    case ValueKind::Expr:
+    case ValueKind::Poly:
+      return sym_truthy(v);
+    case ValueKind::Mpf:
+      return mpf_truthy(v);
+  }
+  return true;
+}
+
+PyOr<std::vector<Value>> py_iter(const Value& v) {
+  std::vector<Value> out;
+  switch (v.kind()) {
+    case ValueKind::Str: {
+      std::string_view s = v.str();
+      out.reserve(v.as<StrBody>().chars);
+      std::size_t i = 0;
+      while (i < s.size()) {
+        std::size_t j = i + 1;
+        while (j < s.size() && (static_cast<unsigned char>(s[j]) & 0xC0) == 0x80) ++j;
+        out.push_back(py_str_new(s.substr(i, j - i)));
+        i = j;
+      }
+      return out;
+    }
+    case ValueKind::List: {
+      BorrowRead r(v.list().borrow);
+      out = v.list().items;
+      return out;
+    }
+    case ValueKind::Set: {
+      BorrowRead r(v.set().borrow);
+      out = v.set().items;
+      return out;
+    }
+    case ValueKind::Tuple:
+      out = v.tuple().items;
+      return out;
+    case ValueKind::Dict: {
+      BorrowRead r(v.dict().borrow);
+      out.reserve(v.dict().pairs.size());
+      for (const auto& kv : v.dict().pairs) out.push_back(kv.first);
+      return out;
+    }
+    default:
+      return py_err_type("object is not iterable");
+  }
+}
