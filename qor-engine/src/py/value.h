@@ -255,6 +255,10 @@ using PyResult = PyOr<Value>;
 using PyStatus = PyOr<std::monostate>;
 inline PyStatus py_ok() { return PyStatus(std::monostate{}); }
 
+// The order of two values. Less, Equal and Greater answer the public comparisons; Unordered is
+// what the internal numeric comparisons answer when a NaN took part.
+enum class PyOrdering : std::int8_t { Less, Equal, Greater, Unordered };
+
 // What an operator layer answers to a binary operator: nothing (NotHandled; the operator goes on
 // to the numeric kinds) or the layer's result (Handled).
 using LayerResult = std::optional<PyResult>;
@@ -369,6 +373,7 @@ inline std::string_view Value::str() const noexcept { return as<StrBody>().text;
 // Str with a copy of the text, which must be valid UTF-8.
 Value py_str_new(std::string_view text);
 Value py_str_new(std::string&& text);
+inline Value py_str_new(const char* text) { return py_str_new(std::string_view(text)); }
 Value py_list_new(std::vector<Value> items);
 Value py_tuple_new(std::vector<Value> items);
 // Dict over the pairs in their order; keys are not checked for distinctness.

@@ -1,0 +1,38 @@
+// Method dispatch by receiver kind. Each kind's table lives with its own module; a kind whose
+// table is not there yet answers its unknown-method error for every name.
+#include "py/methods.h"
+
+#include <string>
+
+namespace {
+
+PyError unknown(const char* prefix, std::string_view name) {
+  return py_err_unsupported(std::string(prefix) + std::string(name));
+}
+
+}  // namespace
+
+PyResult method_arg(std::span<const Value> args, std::size_t i, std::string_view name) {
+  if (i >= args.size()) return py_err_type(std::string(name) + "() missing an argument");
+  return value_clone(args[i]);
+}
+
+PyResult call_method(const Value& receiver, std::string_view name, std::span<const Value> args) {
+  (void)args;
+  switch (receiver.kind()) {
+    case ValueKind::Set:
+      return unknown("method set.", name);
+    case ValueKind::Str:
+      return unknown("str.", name);
+    case ValueKind::Pattern:
+      return unknown("re.", name);
+    case ValueKind::Match:
+      return unknown("Match.", name);
+    case ValueKind::Expr:
+      return unknown("expression method .", name);
+    case ValueKind::Poly:
+      return unknown("polynomial method .", name);
+    default:
+      return unknown("method .", name);
+  }
+}
