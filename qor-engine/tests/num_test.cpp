@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "panic.h"
+#include "support/python_oracle.h"
 
 namespace {
 
@@ -231,7 +231,7 @@ SIG = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 25, 1000]
 EXP = list(range(18))
 FIX = [0, 1, 2, 3, 6, 12, 20]
 out = sys.stdout
-for line in open(sys.argv[1]):
+for line in sys.stdin:
     x = struct.unpack('<d', struct.pack('<Q', int(line, 16)))[0]
     f = [repr(x)] + ['%.*g' % (n, x) for n in SIG] + ['%.*e' % (n, x) for n in EXP] + ['%.*f' % (n, x) for n in FIX]
     out.write(' '.join(f) + '\n')
@@ -309,28 +309,17 @@ TEST(NumDifferential, AgreesWithCPythonOnASeededSample) {
   if (const char* env = std::getenv("QOR_NUMCHECK_COUNT")) count = std::strtoull(env, nullptr, 10);
   std::vector<double> xs = sample_doubles(count, 20240607);
 
-  std::string input = ::testing::TempDir() + "num_diff_input.txt";
-  std::string script = ::testing::TempDir() + "num_diff.py";
-  {
-    std::ofstream in(input);
-    char hex[32];
-    for (double x : xs) {
-      std::snprintf(hex, sizeof hex, "%016llx\n", (unsigned long long)std::bit_cast<std::uint64_t>(x));
-      in << hex;
-    }
-    std::ofstream(script) << PYTHON_FORMATS;
+  std::string input;
+  char hex[32];
+  for (double x : xs) {
+    std::snprintf(hex, sizeof hex, "%016llx\n", (unsigned long long)std::bit_cast<std::uint64_t>(x));
+    input += hex;
   }
-  std::string command = std::string(QOR_PYTHON3) + " " + script + " " + input;
-  FILE* py = popen(command.c_str(), "r");
-  ASSERT_NE(py, nullptr);
-
   std::size_t compared = 0, agreed = 0, failures_shown = 0;
-  std::string line;
-  char chunk[4096];
-  auto compare_line = [&](const std::string& text) {
-    ASSERT_LT(compared, xs.size());
+  int status = python_run(PYTHON_FORMATS, input, [&](std::string_view text) {
+    if (compared >= xs.size()) return;
     double x = xs[compared++];
-    std::vector<std::string> theirs = split_blanks(text);
+    std::vector<std::string> theirs = split_blanks(std::string(text));
     std::vector<std::string> ours = our_texts(x);
     if (theirs == ours) {
       ++agreed;
@@ -343,16 +332,8 @@ TEST(NumDifferential, AgreesWithCPythonOnASeededSample) {
         ADD_FAILURE() << std::hex << std::bit_cast<std::uint64_t>(x) << " field " << std::dec << i << ": ours "
                       << ours[i] << ", CPython " << t;
     }
-  };
-  while (std::fgets(chunk, sizeof chunk, py)) {
-    line += chunk;
-    if (!line.empty() && line.back() == '\n') {
-      line.pop_back();
-      compare_line(line);
-      line.clear();
-    }
-  }
-  EXPECT_EQ(pclose(py), 0);
+  });
+  EXPECT_EQ(status, 0);
   std::printf("num differential: %zu doubles compared, %zu agreed in all %zu texts\n", compared, agreed,
               our_texts(1.0).size());
   EXPECT_EQ(compared, xs.size());

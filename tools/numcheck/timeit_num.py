@@ -1,7 +1,8 @@
-"""CPython's times for the number texts that bench-num measures, on the same kind of mix of doubles.
+"""CPython's times for the work that bench-num and bench-format measure, on the same values.
 
 Usage: python3 tools/numcheck/timeit_num.py
-Prints nanoseconds per call of repr(x), '%.12g' % x, '%.17g' % x, '%.3f' % x and '%.6e' % x.
+Prints nanoseconds per call of repr(x), '%.12g' % x, '%.17g' % x, '%.3f' % x, '%.6e' % x (bench-num's
+mix of doubles) and format(x, '.3f'), format(x, ',.2f'), format(n, ',') (bench-format's values).
 """
 import math
 import random
@@ -20,6 +21,18 @@ def mixed_doubles():
     return v[:1024]
 
 
+def format_floats():
+    return [math.sqrt(i) * 10.0 ** (i % 9 - 2) for i in range(1, 1025)]
+
+
+def format_ints():
+    v, n = [], 7
+    for i in range(1, 1025):
+        v.append(n if i % 2 else -n)
+        n = 7 if n > 100000000000000000 else n * 13 + 1
+    return v
+
+
 def main():
     xs = mixed_doubles()
     cases = {
@@ -32,7 +45,17 @@ def main():
     }
     for name, stmt in cases.items():
         t = min(timeit.repeat(stmt, globals={"xs": xs}, number=200, repeat=7))
-        print(f"{name:14} {t / (200 * len(xs)) * 1e9:7.1f} ns")
+        print(f"{name:20} {t / (200 * len(xs)) * 1e9:7.1f} ns")
+    values = {"fs": format_floats(), "ns": format_ints()}
+    cases = {
+        "format(x, '.3f')": "for x in fs: format(x, '.3f')",
+        "format(x, ',.2f')": "for x in fs: format(x, ',.2f')",
+        "format(n, ',')": "for n in ns: format(n, ',')",
+        "(loop only)": "for x in fs: x",
+    }
+    for name, stmt in cases.items():
+        t = min(timeit.repeat(stmt, globals=values, number=200, repeat=7))
+        print(f"{name:20} {t / (200 * 1024) * 1e9:7.1f} ns")
 
 
 if __name__ == "__main__":
