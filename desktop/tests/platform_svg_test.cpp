@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -39,12 +40,20 @@ struct Rgba {
 // The pixel under the point (x, y) in user units of an image drawn at `scale`.
 Rgba pixel_at(const SvgImage& img, double x, double y, float scale) {
   auto px = static_cast<std::uint32_t>(x * scale), py = static_cast<std::uint32_t>(y * scale);
+  if (px >= img.width || py >= img.height) {
+    ADD_FAILURE() << "sample outside the image";
+    return {-1, -1, -1, -1};
+  }
   const std::uint8_t* p = &img.pixels[(std::size_t{py} * img.width + px) * 4];
   return {p[0], p[1], p[2], p[3]};
 }
 
 // How many pixels in the box (user units) are mostly opaque.
 int ink_in(const SvgImage& img, double x0, double y0, double x1, double y1, float scale) {
+  if (x1 * scale > img.width || y1 * scale > img.height) {
+    ADD_FAILURE() << "box outside the image";
+    return -1;
+  }
   int count = 0;
   for (auto y = static_cast<std::uint32_t>(y0 * scale); y < static_cast<std::uint32_t>(y1 * scale); ++y)
     for (auto x = static_cast<std::uint32_t>(x0 * scale); x < static_cast<std::uint32_t>(x1 * scale); ++x)
@@ -122,7 +131,7 @@ TEST(PlatformSvg, DrawsTextStylesheetClipDashOpacityTransformAndAlphaColours) {
       double baseline = 30 + 30 * line;
       int ink = ink_in(img, 10, baseline - 15, 100, baseline, scale);
       EXPECT_GT(ink, 60 * scale * scale);
-      EXPECT_EQ(ink_in(img, 10, baseline + 5, 100, baseline + 13, scale), 0);
+      EXPECT_EQ(ink_in(img, 10, baseline + 5, 100, std::min(baseline + 13, 160.0), scale), 0);
       // The ink is the text's colour from the stylesheet: black, so every premultiplied colour channel is 0.
       int opaque = 0;
       for (double y = baseline - 15; y < baseline; y += 0.5)
