@@ -10,7 +10,6 @@
 
 #include "num.h"
 #include "py/engine_data.h"
-#include "py/methods.h"
 #include "py/text.h"
 #include "pympf.h"
 #include "pysym/pysym.h"
@@ -171,8 +170,7 @@ TEST(PyEngineData, ValueToJson) {
 // A list that holds itself has no JSON form; the conversion stops at the depth limit.
 TEST(PyEngineData, SelfHoldingListEndsInNull) {
   Value list = py_list_new({});
-  Value arg[1] = {list};
-  ASSERT_TRUE(call_method(list, "append", arg).ok());
+  list.list().items.push_back(list);
   Json j = value_to_json(list);
   std::size_t depth = 0;
   const Json* at = &j;
@@ -183,7 +181,7 @@ TEST(PyEngineData, SelfHoldingListEndsInNull) {
   }
   EXPECT_TRUE(at->is_null());
   EXPECT_EQ(depth, JSON_MAX_DEPTH);
-  ASSERT_TRUE(call_method(list, "clear", {}).ok());  // breaks the cycle so the list is freed
+  list.list().items.clear();  // breaks the cycle so the list is freed
 }
 
 TEST(PyEngineData, ValueFromInput) {
