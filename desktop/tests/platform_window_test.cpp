@@ -1,0 +1,259 @@
+// The window runner on a virtual X display: each test process starts its own Xvfb on a display number the server
+// picks itself (-displayfd), and stops it by its process id.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/svg.h"
+#include "platform/thread.h"
+#include "platform/window.h"
+#include "qor-assets.h"
+
+namespace {
+
+// An Xvfb server for the window tests of this process, started before the first and stopped after the last.
+class PlatformWindow : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    std::string fd = std::to_string(fds[1]);
+    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // The server dies with this process (PR_SET_PDEATHSIG), even when a test ends it abruptly.
+    pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (getppid() != parent) _exit(127);
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      execvp("Xvfb", argv.data());
+      _exit(127);
+    }
+    close(fds[1]);
+    ASSERT_GT(pid_, 0) << "Xvfb could not be started";
+    // The server writes its display number once it accepts connections; end of file means it gave up.
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not report a display (scripts/install-deps.sh installs it)";
+    display_ = ":" + number;
+    setenv("DISPLAY", display_.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+  }
+  static void TearDownTestSuite() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+    }
+  }
+  void SetUp() override { ASSERT_FALSE(display_.empty()) << "no virtual display"; }
+
+ protected:
+  static inline pid_t pid_ = -1;
+  static inline std::string display_;
+};
+
+// Stops the process if a window test hangs, so that a broken wake-up fails instead of blocking the suite.
+class Watchdog {
+ public:
+  Watchdog() {
+    thread_spawn([done = done_] {
+      for (int i = 0; i < 600 && !done->load(); ++i) usleep(100 * 1000);
+      if (!done->load()) {
+        std::fprintf(stderr, "window test did not finish within a minute\n");
+        std::_Exit(1);
+      }
+    });
+  }
+  ~Watchdog() { done_->store(true); }
+
+ private:
+  std::shared_ptr<std::atomic<bool>> done_ = std::make_shared<std::atomic<bool>>(false);
+};
+
+std::string run_command(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+  pclose(pipe);
+  return out;
+}
+
+WindowOptions program_like_options() {
+  WindowOptions o;
+  o.title = "QORVEN Test Window";
+  o.app_id = "qorven-test";
+  o.width = 1320;
+  o.height = 860;
+  o.min_width = 760;
+  o.min_height = 520;
+  o.icon = icon_decode_png(*asset_get("icon.png"));
+  return o;
+}
+
+// Runs `body` in every frame until it answers true, then closes the window.
+class ScriptApp : public GuiApp {
+ public:
+  explicit ScriptApp(std::function<bool(GuiContext&)> body) : body_(std::move(body)) {}
+  void update(GuiContext& gui) override {
+    ImGui::SetNextWindowPos(ImVec2(20, 20));
+    ImGui::Begin("test");
+    ImGui::Text("frame %llu", static_cast<unsigned long long>(gui.frame_count()));
+    ImGui::End();
+    if (body_(gui)) gui.request_close();
+  }
+
+ private:
+  std::function<bool(GuiContext&)> body_;
+};
+
+TEST_F(PlatformWindow, OpensWithTitleClassSizeMinimumSizeAndIconAndCloses) {
+  Watchdog watchdog;
+  std::string wininfo, props, icon;
+  bool created = false, destroyed = false;
+  struct Tracked : ScriptApp {
+    bool* destroyed;
+    Tracked(std::function<bool(GuiContext&)> body, bool* d) : ScriptApp(std::move(body)), destroyed(d) {}
+    ~Tracked() override { *destroyed = true; }
+  };
+  std::optional<std::string> error = window_run(program_like_options(), [&](GuiContext&) {
+    created = true;
+    return std::make_unique<Tracked>(
+        [&](GuiContext& gui) {
+          gui.request_repaint();
+          if (gui.frame_count() < 3) return false;
+          const std::string name = "-name 'QORVEN Test Window'";
+          wininfo = run_command("xwininfo " + name);
+          props = run_command("xprop " + name + " WM_NAME _NET_WM_NAME WM_CLASS WM_NORMAL_HINTS");
+          // The icon property holds width, height, then one ARGB word per pixel from the top left.
+          icon = run_command("xprop " + name + " -f _NET_WM_ICON 32c ' = $0, $1, $2, $5250\\n' _NET_WM_ICON");
+          return true;
+        },
+        &destroyed);
+  });
+  EXPECT_FALSE(error.has_value()) << *error;
+  EXPECT_TRUE(created);
+  EXPECT_TRUE(destroyed);  // the runner owned the application until the window closed
+  EXPECT_NE(wininfo.find("Width: 1320"), std::string::npos) << wininfo;
+  EXPECT_NE(wininfo.find("Height: 860"), std::string::npos) << wininfo;
+  EXPECT_NE(props.find("WM_NAME(STRING) = \"QORVEN Test Window\""), std::string::npos) << props;
+  EXPECT_NE(props.find("_NET_WM_NAME(UTF8_STRING) = \"QORVEN Test Window\""), std::string::npos) << props;
+  EXPECT_NE(props.find("WM_CLASS(STRING) = \"qorven-test\", \"qorven-test\""), std::string::npos) << props;
+  EXPECT_NE(props.find("program specified minimum size: 760 by 520"), std::string::npos) << props;
+  // 256 x 256; the top left corner is transparent, the pixel at (128, 20) opaque.
+  EXPECT_NE(icon.find("_NET_WM_ICON(CARDINAL) = 256, 256, 0, 42"), std::string::npos) << icon;
+  // The window is gone once the runner has returned.
+  EXPECT_NE(run_command("xwininfo -name 'QORVEN Test Window' 2>&1").find("No window with name"), std::string::npos);
+}
+
+TEST_F(PlatformWindow, DrawsFramesWithTexturesAndHandsOverAScreenshot) {
+  Watchdog watchdog;
+  std::optional<RgbaImage> shot;
+  GuiTexture kept;
+  std::optional<std::string> error = window_run(program_like_options(), [&](GuiContext&) {
+    struct Draw : GuiApp {
+      std::optional<RgbaImage>* shot;
+      GuiTexture* kept;
+      GuiTexture figure;
+      void update(GuiContext& gui) override {
+        if (!figure) {
+          auto img = svg_render(R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20">)"
+                                R"(<rect width="40" height="20" fill="#2060c0"/></svg>)",
+                                1.0f);
+          figure = gui.load_texture("figure", img->width, img->height, img->pixels);
+        }
+        ImDrawList* draw = ImGui::GetBackgroundDrawList();
+        draw->AddRectFilled(ImVec2(100, 100), ImVec2(200, 150), IM_COL32(255, 0, 0, 255));
+        draw->AddImage(figure.id(), ImVec2(300, 100), ImVec2(340, 120));
+        gui.request_repaint();
+        if (gui.frame_count() == 4) gui.request_screenshot();
+        if (gui.frame_count() == 5) {
+          *shot = gui.take_screenshot();
+          *kept = std::move(figure);  // a texture that outlives the window
+          gui.request_close();
+        }
+      }
+    };
+    auto app = std::make_unique<Draw>();
+    app->shot = &shot;
+    app->kept = &kept;
+    return app;
+  });
+  EXPECT_FALSE(error.has_value()) << *error;
+  ASSERT_TRUE(shot.has_value());
+  EXPECT_EQ(shot->width, 1320u);
+  EXPECT_EQ(shot->height, 860u);
+  auto at = [&](std::uint32_t x, std::uint32_t y) {
+    const std::uint8_t* p = &shot->pixels[(std::size_t{y} * shot->width + x) * 4];
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  EXPECT_EQ(at(150, 125), (std::array<int, 3>{255, 0, 0}));    // the filled rectangle
+  EXPECT_EQ(at(320, 110), (std::array<int, 3>{32, 96, 192}));  // the rasterised figure, through its texture
+  EXPECT_EQ(at(1000, 800), (std::array<int, 3>{0, 0, 0}));     // the cleared background
+  EXPECT_TRUE(kept);
+  kept = GuiTexture();  // released after its window: nothing happens
+}
+
+TEST_F(PlatformWindow, RepaintRequestsFromAnotherThreadWakeTheSleepingLoop) {
+  Watchdog watchdog;
+  std::atomic<int> requests{0};
+  GuiRepainter outlived;
+  std::uint64_t frames = 0;
+  std::optional<std::string> error = window_run(program_like_options(), [&](GuiContext& gui) {
+    outlived = gui.repainter();
+    return std::make_unique<ScriptApp>([&](GuiContext& g) {
+      frames = g.frame_count();
+      // The loop sleeps a few frames after the last input; a worker then asks for each further frame, which
+      // only a wake-up of the sleeping loop can give (without it the watchdog stops the test).
+      if (frames == 1) {
+        thread_spawn([r = g.repainter(), &requests] {
+          for (int i = 0; i < 5; ++i) {
+            usleep(100 * 1000);
+            requests.fetch_add(1);
+            r.request();
+          }
+        });
+      }
+      return frames >= 8;
+    });
+  });
+  EXPECT_FALSE(error.has_value()) << *error;
+  EXPECT_GE(frames, 8u);
+  outlived.request();  // the window is closed: the request goes nowhere
+}
+
+TEST_F(PlatformWindow, WithoutADisplayTheRunnerAnswersWhy) {
+  std::string display = display_;
+  unsetenv("DISPLAY");
+  bool created = false;
+  std::optional<std::string> error = window_run(program_like_options(), [&](GuiContext&) {
+    created = true;
+    return std::make_unique<ScriptApp>([](GuiContext&) { return true; });
+  });
+  setenv("DISPLAY", display.c_str(), 1);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(*error, "the window system did not start (X11: The DISPLAY environment variable is missing)");
+  EXPECT_FALSE(created);
+}
+
+}  // namespace
