@@ -1,0 +1,597 @@
+// Text values: the string methods called by name, translate, and the text primitives under them.
+//
+// [SECTION] Characters
+// [SECTION] Case mapping
+// [SECTION] Substring search
+// [SECTION] Arguments
+// [SECTION] Methods
+// [SECTION] Method table
+// [SECTION] translate
+#include "py/strmethods.h"
+
+#include <unicode/ucasemap.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "panic.h"
+
+namespace {
+
+bool is_ascii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+std::size_t char_count(std::string_view text) { return utf8_length(text); }
+
+}  // namespace
+
+// [SECTION] Characters
+
+char32_t utf8_next(std::string_view text, std::size_t& i) {
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  unsigned char lead = byte(i);
+  if (lead < 0x80) {
+    ++i;
+    return lead;
+  }
+  int extra = lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+  char32_t c = lead & (0x3F >> extra);
+  for (int k = 1; k <= extra && i + k < text.size(); ++k) c = (c << 6) | (byte(i + k) & 0x3F);
+  i = std::min(text.size(), i + 1 + extra);
+  return c;
+}
+
+void utf8_append(std::string& out, char32_t c) {
+  char bytes[4];
+  std::int32_t n = 0;
+  U8_APPEND_UNSAFE(bytes, n, c);
+  out.append(bytes, static_cast<std::size_t>(n));
+}
+
+bool str_is_space(char32_t c) {
+  if (c < 0x80) return (c >= 0x09 && c <= 0x0D) || c == 0x20;
+  switch (c) {
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+      return true;
+    default:
+      return c >= 0x2000 && c <= 0x200A;
+  }
+}
+
+bool str_is_alphabetic(char32_t c) {
+  if (c < 0x80) return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+  return c >= 0xAA && u_isUAlphabetic(static_cast<UChar32>(c));
+}
+
+namespace {
+
+bool is_uppercase(char32_t c) {
+  if (c < 0x80) return c >= 'A' && c <= 'Z';
+  return u_isUUppercase(static_cast<UChar32>(c));
+}
+
+bool is_lowercase(char32_t c) {
+  if (c < 0x80) return c >= 'a' && c <= 'z';
+  return u_isULowercase(static_cast<UChar32>(c));
+}
+
+// Byte length of the longest prefix (from_end false) or suffix (from_end true) of characters
+// that `strip` says to remove.
+template <class Pred>
+std::string_view strip_by(std::string_view text, bool from_start, bool from_end, Pred strip) {
+  std::size_t begin = 0, end = text.size();
+  if (from_start) {
+    while (begin < end) {
+      std::size_t next = begin;
+      if (!strip(utf8_next(text, next))) break;
+      begin = next;
+    }
+  }
+  if (from_end) {
+    while (end > begin) {
+      std::size_t lead = end - 1;
+      while (lead > begin && (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80) --lead;
+      std::size_t k = lead;
+      if (!strip(utf8_next(text, k))) break;
+      end = lead;
+    }
+  }
+  return text.substr(begin, end - begin);
+}
+
+}  // namespace
+
+std::string_view str_strip_space(std::string_view text) { return strip_by(text, true, true, str_is_space); }
+
+// [SECTION] Case mapping
+
+namespace {
+
+enum class CaseTo { Upper, Lower };
+
+// ICU's full case mapping of UTF-8 text in the root locale (never the process locale, which could
+// be Turkish or Lithuanian); lower applies the final-sigma rule within the text.
+std::string icu_case(std::string_view text, CaseTo to) {
+  static UCaseMap* const root = [] {
+    UErrorCode e = U_ZERO_ERROR;
+    UCaseMap* m = ucasemap_open("", 0, &e);
+    qor_assert(U_SUCCESS(e), "ICU root case map opens");
+    return m;
+  }();
+  qor_assert(text.size() <= INT32_MAX / 3, "text fits ICU's 32-bit lengths");
+  // A full mapping at most triples the bytes of a character ("ΐ" upper-cases to three).
+  std::string out(text.size() * 3 + 8, '\0');
+  UErrorCode e = U_ZERO_ERROR;
+  auto convert = to == CaseTo::Upper ? ucasemap_utf8ToUpper : ucasemap_utf8ToLower;
+  int32_t n =
+      convert(root, out.data(), static_cast<int32_t>(out.size()), text.data(), static_cast<int32_t>(text.size()), &e);
+  if (e == U_BUFFER_OVERFLOW_ERROR) {
+    out.assign(static_cast<std::size_t>(n), '\0');
+    e = U_ZERO_ERROR;
+    n = convert(root, out.data(), n, text.data(), static_cast<int32_t>(text.size()), &e);
+  }
+  qor_assert(U_SUCCESS(e) || e == U_STRING_NOT_TERMINATED_WARNING, "ICU case mapping of valid UTF-8");
+  out.resize(static_cast<std::size_t>(n));
+  return out;
+}
+
+std::string ascii_case(std::string_view text, CaseTo to) {
+  std::string out(text);
+  for (char& c : out) {
+    if (to == CaseTo::Upper ? (c >= 'a' && c <= 'z') : (c >= 'A' && c <= 'Z')) c ^= 0x20;
+  }
+  return out;
+}
+
+std::string map_case(std::string_view text, CaseTo to) {
+  return is_ascii(text) ? ascii_case(text, to) : icu_case(text, to);
+}
+
+// Appends the piece with its first character upper-cased and the rest lower-cased. The rest is
+// lowered together with the first character so that the final-sigma rule sees its context; in the
+// root locale every other mapping is context-free, so the first character's own lowering (alone)
+// tells how many characters of the lowered piece to skip.
+void capitalize_into(std::string& out, std::string_view piece) {
+  if (piece.empty()) return;
+  std::size_t after_first = 0;
+  utf8_next(piece, after_first);
+  std::string_view first = piece.substr(0, after_first);
+  out += map_case(first, CaseTo::Upper);
+  if (after_first == piece.size()) return;
+  if (is_ascii(piece)) {
+    out += ascii_case(piece.substr(after_first), CaseTo::Lower);
+    return;
+  }
+  std::string lowered = icu_case(piece, CaseTo::Lower);
+  std::size_t skip_chars = char_count(icu_case(first, CaseTo::Lower));
+  std::size_t i = 0;
+  for (std::size_t k = 0; k < skip_chars && i < lowered.size(); ++k) utf8_next(lowered, i);
+  out.append(lowered, i, std::string::npos);
+}
+
+}  // namespace
+
+std::string str_upper(std::string_view text) { return map_case(text, CaseTo::Upper); }
+std::string str_lower(std::string_view text) { return map_case(text, CaseTo::Lower); }
+
+std::string str_capitalize(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  capitalize_into(out, text);
+  return out;
+}
+
+std::string str_title(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t start = 0;
+  while (true) {
+    std::size_t space = text.find(' ', start);
+    capitalize_into(out, text.substr(start, space == std::string_view::npos ? space : space - start));
+    if (space == std::string_view::npos) break;
+    out += ' ';
+    start = space + 1;
+  }
+  return out;
+}
+
+// [SECTION] Substring search
+
+namespace {
+
+// Knuth-Morris-Pratt over bytes, linear in the text whatever the needle; memchr skips to the next
+// possible start while nothing is matched. Needles are whole UTF-8 texts, so a byte match is a
+// character match.
+class Finder {
+ public:
+  explicit Finder(std::string_view needle) : needle_(needle), fail_(needle.size(), 0) {
+    for (std::size_t i = 1, k = 0; i < needle.size(); ++i) {
+      while (k > 0 && needle[i] != needle[k]) k = fail_[k - 1];
+      if (needle[i] == needle[k]) ++k;
+      fail_[i] = k;
+    }
+  }
+
+  // The first occurrence at or after `from`, or npos. The needle must not be empty.
+  std::size_t find(std::string_view hay, std::size_t from) const {
+    const std::size_t m = needle_.size();
+    std::size_t k = 0;
+    for (std::size_t i = from; i < hay.size(); ++i) {
+      if (k == 0) {
+        const void* hit = std::memchr(hay.data() + i, needle_[0], hay.size() - i);
+        if (hit == nullptr) return std::string_view::npos;
+        i = static_cast<std::size_t>(static_cast<const char*>(hit) - hay.data());
+      }
+      while (k > 0 && hay[i] != needle_[k]) k = fail_[k - 1];
+      if (hay[i] == needle_[k]) ++k;
+      if (k == m) return i + 1 - m;
+    }
+    return std::string_view::npos;
+  }
+
+ private:
+  std::string_view needle_;
+  std::vector<std::size_t> fail_;
+};
+
+// The byte positions of the non-overlapping occurrences of a non-empty needle, from the left.
+std::vector<std::size_t> occurrences(std::string_view text, std::string_view needle) {
+  std::vector<std::size_t> at;
+  Finder f(needle);
+  for (std::size_t p = f.find(text, 0); p != std::string_view::npos; p = f.find(text, p + needle.size()))
+    at.push_back(p);
+  return at;
+}
+
+// The byte positions of every character boundary: where the empty text occurs.
+std::vector<std::size_t> boundaries(std::string_view text) {
+  std::vector<std::size_t> at;
+  at.reserve(text.size() + 1);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) at.push_back(i);
+  }
+  at.push_back(text.size());
+  return at;
+}
+
+// [SECTION] Arguments
+
+// An integer argument: Bool or Int; Unsupported "an integer beyond 64 bits" for BigInt; Type "an
+// integer is required" otherwise.
+PyOr<std::int64_t> int_arg(const Value& v) {
+  switch (v.kind()) {
+    case ValueKind::Bool:
+      return std::int64_t{v.as_bool()};
+    case ValueKind::Int:
+      return v.as_int();
+    case ValueKind::BigInt:
+      return py_err_unsupported("an integer beyond 64 bits");
+    default:
+      return py_err_type("an integer is required");
+  }
+}
+
+// The width argument of zfill, ljust, rjust and center, or `missing` (a Type text) without one.
+PyOr<std::int64_t> width_arg(std::span<const Value> args, const char* missing) {
+  if (args.empty()) return py_err_type(missing);
+  return int_arg(args[0]);
+}
+
+}  // namespace
+
+PyOr<std::string_view> str_arg(std::span<const Value> args, std::size_t i) {
+  if (args.size() <= i) return py_err_type("missing argument");
+  if (!args[i].is(ValueKind::Str)) return py_err_type("a str is required");
+  return args[i].str();
+}
+
+// [SECTION] Methods
+
+namespace {
+
+Value str_value(std::string_view text) { return py_str_new(text); }
+Value str_value(std::string&& text) { return py_str_new(std::move(text)); }
+
+PyResult strip_method(std::string_view text, std::span<const Value> args, bool from_start, bool from_end) {
+  if (args.empty()) return str_value(strip_by(text, from_start, from_end, str_is_space));
+  PY_TRY(std::string_view chars, str_arg(args, 0));
+  if (is_ascii(chars)) {
+    bool table[128] = {};
+    for (char c : chars) table[static_cast<unsigned char>(c)] = true;
+    return str_value(strip_by(text, from_start, from_end, [&](char32_t c) { return c < 128 && table[c]; }));
+  }
+  std::vector<char32_t> set;
+  for (std::size_t i = 0; i < chars.size();) set.push_back(utf8_next(chars, i));
+  return str_value(strip_by(text, from_start, from_end,
+                            [&](char32_t c) { return std::find(set.begin(), set.end(), c) != set.end(); }));
+}
+
+Value pieces_between(std::string_view text, const std::vector<std::size_t>& at, std::size_t sep_size) {
+  std::vector<Value> items;
+  items.reserve(at.size() + 1);
+  std::size_t last = 0;
+  for (std::size_t p : at) {
+    items.push_back(str_value(text.substr(last, p - last)));
+    last = p + sep_size;
+  }
+  items.push_back(str_value(text.substr(last)));
+  return py_list_new(std::move(items));
+}
+
+PyResult split_method(std::string_view text, std::span<const Value> args) {
+  if (args.empty()) {
+    std::vector<Value> items;
+    std::size_t i = 0;
+    while (i < text.size()) {
+      std::size_t start = i, next = i;
+      if (str_is_space(utf8_next(text, next))) {
+        i = next;
+        continue;
+      }
+      std::size_t end = start;
+      while (end < text.size()) {
+        next = end;
+        if (str_is_space(utf8_next(text, next))) break;
+        end = next;
+      }
+      items.push_back(str_value(text.substr(start, end - start)));
+      i = end;
+    }
+    return py_list_new(std::move(items));
+  }
+  PY_TRY(std::string_view sep, str_arg(args, 0));
+  if (sep.empty()) return pieces_between(text, boundaries(text), 0);
+  return pieces_between(text, occurrences(text, sep), sep.size());
+}
+
+Value splitlines(std::string_view text) {
+  std::vector<Value> items;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t nl = text.find('\n', start);
+    if (nl == std::string_view::npos) {
+      items.push_back(str_value(text.substr(start)));
+      break;
+    }
+    std::size_t end = nl > start && text[nl - 1] == '\r' ? nl - 1 : nl;
+    items.push_back(str_value(text.substr(start, end - start)));
+    start = nl + 1;
+  }
+  return py_list_new(std::move(items));
+}
+
+PyResult index_method(std::string_view text, std::span<const Value> args) {
+  PY_TRY(std::string_view sub, str_arg(args, 0));
+  if (sub.empty()) return Value::from_int(0);
+  std::size_t at = Finder(sub).find(text, 0);
+  if (at == std::string_view::npos) return py_err_value("substring not found");
+  return Value::from_int(static_cast<std::int64_t>(char_count(text.substr(0, at))));
+}
+
+PyResult count_method(std::string_view text, std::span<const Value> args) {
+  PY_TRY(std::string_view sub, str_arg(args, 0));
+  std::size_t n = sub.empty() ? char_count(text) + 1 : occurrences(text, sub).size();
+  return Value::from_int(static_cast<std::int64_t>(n));
+}
+
+PyResult replace_method(std::string_view text, std::span<const Value> args) {
+  PY_TRY(std::string_view old_text, str_arg(args, 0));
+  PY_TRY(std::string_view new_text, str_arg(args, 1));
+  std::vector<std::size_t> at = old_text.empty() ? boundaries(text) : occurrences(text, old_text);
+  std::string out;
+  out.reserve(text.size() + at.size() * new_text.size());
+  std::size_t last = 0;
+  for (std::size_t p : at) {
+    out.append(text, last, p - last);
+    out += new_text;
+    last = p + old_text.size();
+  }
+  out.append(text, last);
+  return str_value(std::move(out));
+}
+
+PyResult zfill_method(std::string_view text, std::span<const Value> args) {
+  PY_TRY(std::int64_t width, width_arg(args, "zfill"));
+  auto n = static_cast<std::int64_t>(char_count(text));
+  if (width <= n) return str_value(text);
+  std::size_t sign = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  std::string out(text.substr(0, sign));
+  out.append(static_cast<std::size_t>(width - n), '0');
+  out.append(text.substr(sign));
+  return str_value(std::move(out));
+}
+
+enum class Justify { Left, Right, Center };
+
+PyResult justify_method(std::string_view text, std::span<const Value> args, Justify how) {
+  PY_TRY(std::int64_t width, width_arg(args, "width"));
+  auto n = static_cast<std::int64_t>(char_count(text));
+  if (width <= n) return str_value(text);
+  std::int64_t pad = width - n;
+  std::int64_t left = how == Justify::Left ? 0 : how == Justify::Right ? pad : pad / 2 + (pad & width & 1);
+  std::string out(static_cast<std::size_t>(left), ' ');
+  out.append(text);
+  out.append(static_cast<std::size_t>(pad - left), ' ');
+  return str_value(std::move(out));
+}
+
+bool has_affix(std::string_view text, std::string_view affix, bool at_start) {
+  return at_start ? text.starts_with(affix) : text.ends_with(affix);
+}
+
+PyResult affix_method(std::string_view text, std::span<const Value> args, bool at_start) {
+  if (!args.empty() && args[0].is(ValueKind::Tuple)) {
+    for (const Value& item : args[0].tuple().items) {
+      if (!item.is(ValueKind::Str)) return py_err_type("a str is required");
+      if (has_affix(text, item.str(), at_start)) return Value::from_bool(true);
+    }
+    return Value::from_bool(false);
+  }
+  PY_TRY(std::string_view affix, str_arg(args, 0));
+  return Value::from_bool(has_affix(text, affix, at_start));
+}
+
+// Whether every character (or, with `any`, some character) satisfies the test.
+template <class Pred>
+bool all_chars(std::string_view text, Pred test) {
+  for (std::size_t i = 0; i < text.size();) {
+    if (!test(utf8_next(text, i))) return false;
+  }
+  return true;
+}
+
+bool is_digit_text(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// isupper (want_upper) or islower: some character Alphabetic and none of the opposite case.
+bool is_cased_text(std::string_view text, bool want_upper) {
+  bool alphabetic = false;
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t c = utf8_next(text, i);
+    if (want_upper ? is_lowercase(c) : is_uppercase(c)) return false;
+    alphabetic = alphabetic || str_is_alphabetic(c);
+  }
+  return alphabetic;
+}
+
+// [SECTION] Method table
+
+enum class StrOp {
+  Upper,
+  Lower,
+  Capitalize,
+  Title,
+  Strip,
+  Lstrip,
+  Rstrip,
+  Split,
+  Splitlines,
+  Index,
+  Count,
+  Replace,
+  Zfill,
+  Ljust,
+  Rjust,
+  Center,
+  Startswith,
+  Endswith,
+  Isdigit,
+  Isascii,
+  Isalpha,
+  Isupper,
+  Islower,
+  Isspace,
+  Translate,
+};
+
+struct StrMethodName {
+  std::string_view name;
+  StrOp op;
+};
+
+constexpr StrMethodName STR_METHODS[] = {
+    {"upper", StrOp::Upper},         {"lower", StrOp::Lower},           {"capitalize", StrOp::Capitalize},
+    {"title", StrOp::Title},         {"strip", StrOp::Strip},           {"lstrip", StrOp::Lstrip},
+    {"rstrip", StrOp::Rstrip},       {"split", StrOp::Split},           {"splitlines", StrOp::Splitlines},
+    {"index", StrOp::Index},         {"count", StrOp::Count},           {"replace", StrOp::Replace},
+    {"zfill", StrOp::Zfill},         {"ljust", StrOp::Ljust},           {"rjust", StrOp::Rjust},
+    {"center", StrOp::Center},       {"startswith", StrOp::Startswith}, {"endswith", StrOp::Endswith},
+    {"isdigit", StrOp::Isdigit},     {"isascii", StrOp::Isascii},       {"isalpha", StrOp::Isalpha},
+    {"isupper", StrOp::Isupper},     {"islower", StrOp::Islower},       {"isspace", StrOp::Isspace},
+    {"translate", StrOp::Translate},
+};
+
+}  // namespace
+
+PyResult str_method(std::string_view text, std::string_view name, std::span<const Value> args) {
+  const StrMethodName* found = nullptr;
+  for (const StrMethodName& m : STR_METHODS) {
+    if (m.name == name) {
+      found = &m;
+      break;
+    }
+  }
+  if (found == nullptr) return py_err_unsupported("str." + std::string(name));
+  switch (found->op) {
+    case StrOp::Upper:
+      return str_value(str_upper(text));
+    case StrOp::Lower:
+      return str_value(str_lower(text));
+    case StrOp::Capitalize:
+      return str_value(str_capitalize(text));
+    case StrOp::Title:
+      return str_value(str_title(text));
+    case StrOp::Strip:
+      return strip_method(text, args, true, true);
+    case StrOp::Lstrip:
+      return strip_method(text, args, true, false);
+    case StrOp::Rstrip:
+      return strip_method(text, args, false, true);
+    case StrOp::Split:
+      return split_method(text, args);
+    case StrOp::Splitlines:
+      return splitlines(text);
+    case StrOp::Index:
+      return index_method(text, args);
+    case StrOp::Count:
+      return count_method(text, args);
+    case StrOp::Replace:
+      return replace_method(text, args);
+    case StrOp::Zfill:
+      return zfill_method(text, args);
+    case StrOp::Ljust:
+      return justify_method(text, args, Justify::Left);
+    case StrOp::Rjust:
+      return justify_method(text, args, Justify::Right);
+    case StrOp::Center:
+      return justify_method(text, args, Justify::Center);
+    case StrOp::Startswith:
+      return affix_method(text, args, true);
+    case StrOp::Endswith:
+      return affix_method(text, args, false);
+    case StrOp::Isdigit:
+      return Value::from_bool(is_digit_text(text));
+    case StrOp::Isascii:
+      return Value::from_bool(is_ascii(text));
+    case StrOp::Isalpha:
+      return Value::from_bool(!text.empty() && all_chars(text, str_is_alphabetic));
+    case StrOp::Isupper:
+      return Value::from_bool(is_cased_text(text, true));
+    case StrOp::Islower:
+      return Value::from_bool(is_cased_text(text, false));
+    case StrOp::Isspace:
+      return Value::from_bool(!text.empty() && all_chars(text, str_is_space));
+    case StrOp::Translate:
+      if (args.empty()) return py_err_type("translate() missing an argument");
+      return str_translate(text, args[0]);
+  }
+  return py_err_unsupported("str." + std::string(name));
+}
+
+// [SECTION] translate
+
+PyResult str_translate(std::string_view text, const Value& table) {
+  if (text.empty()) return str_value(text);
+  if (!table.is(ValueKind::Dict)) return py_err_type("unsupported operand for translate");
+  return py_err_unsupported("translate");
+}
