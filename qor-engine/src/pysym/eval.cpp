@@ -1,0 +1,284 @@
+// Numeric evaluation on doubles: sym_to_f64 (float() and JSON: real and finite or a failure) and
+// sym_evalf (evalf(): infinities pass, failures become NaN results in the caller).
+#include <cmath>
+#include <cstdint>
+
+#include "pysym/kernel.h"
+
+namespace {
+
+constexpr double PI = 3.141592653589793;
+constexpr double E = 2.718281828459045;
+
+// The runtime's own double routines for pow, exp, log and the hyperbolic functions.
+double sym_math_pow(double x, double y) { return std::pow(x, y); }
+double sym_math_exp(double x) { return std::exp(x); }
+double sym_math_log(double x) { return std::log(x); }
+double sym_math_sinh(double x) { return std::sinh(x); }
+double sym_math_cosh(double x) { return std::cosh(x); }
+double sym_math_tanh(double x) { return std::tanh(x); }
+
+// The two evaluators share the walk; they differ where a Policy says so.
+struct ToF64 {
+  using Error = FloatEvalError;
+  static constexpr bool FINITE_ONLY = true;
+};
+struct Evalf {
+  using Error = EvalfError;
+  static constexpr bool FINITE_ONLY = false;
+};
+
+template <class P>
+using Result = SymEval<typename P::Error>;
+
+template <class P>
+Result<P> fail(typename P::Error e) {
+  Result<P> r;
+  r.error = e;
+  return r;
+}
+template <class P>
+Result<P> value(double x) {
+  Result<P> r;
+  r.value = x;
+  return r;
+}
+
+template <class P>
+typename P::Error no_value() {
+  if constexpr (P::FINITE_ONLY) {
+    return FloatEvalError::Undefined;
+  } else {
+    return EvalfError::NoValue;
+  }
+}
+template <class P>
+typename P::Error divide_by_zero() {
+  if constexpr (P::FINITE_ONLY) {
+    return FloatEvalError::Undefined;
+  } else {
+    return EvalfError::DivideByZero;
+  }
+}
+template <class P>
+typename P::Error complex_result() {
+  if constexpr (P::FINITE_ONLY) {
+    return FloatEvalError::ComplexResult;
+  } else {
+    return EvalfError::ComplexResult;
+  }
+}
+
+template <class P>
+Result<P> eval(const Expr& e, const SymbolLookup& lookup);
+
+// A node's value before the finiteness test; integer and square-root powers mark themselves
+// exempt from it.
+template <class P>
+Result<P> eval_pow(const Expr& e, const SymbolLookup& lookup, bool& exempt) {
+  auto b = eval<P>(e.base(), lookup);
+  if (!b.ok()) return b;
+  double x = b.value;
+  const Expr& c = e.exponent();
+  if (sym_is_integer(c)) {
+    exempt = true;
+    const mpz_class& n = c.rational().get_num();
+    long k;
+    if (mpz_cmp_si(n.get_mpz_t(), INT32_MIN) < 0) {
+      if constexpr (P::FINITE_ONLY) return fail<P>(FloatEvalError::Undefined);
+      k = INT32_MIN;
+    } else if (mpz_cmp_si(n.get_mpz_t(), INT32_MAX) > 0) {
+      if constexpr (P::FINITE_ONLY) return fail<P>(FloatEvalError::Undefined);
+      k = INT32_MAX;
+    } else {
+      k = n.get_si();
+    }
+    if (x == 0.0 && k < 0) return fail<P>(divide_by_zero<P>());
+    return value<P>(std::pow(x, static_cast<double>(k)));
+  }
+  if (c.is(ExprKind::Rational) && c.rational() == mpq_class(1, 2)) {
+    exempt = true;
+    if (x < 0) return fail<P>(complex_result<P>());
+    return value<P>(std::sqrt(x));
+  }
+  auto y = eval<P>(c, lookup);
+  if (!y.ok()) return y;
+  if constexpr (P::FINITE_ONLY) {
+    if (x < 0 && y.value != std::trunc(y.value)) return fail<P>(FloatEvalError::ComplexResult);
+    if (x == 0 && y.value < 0) return fail<P>(FloatEvalError::Undefined);
+  } else {
+    if (x == 0 && y.value < 0) return fail<P>(EvalfError::DivideByZero);
+    if (x < 0 && std::isfinite(y.value) && y.value != std::trunc(y.value)) {
+      return fail<P>(EvalfError::ComplexResult);
+    }
+  }
+  return value<P>(sym_math_pow(x, y.value));
+}
+
+template <class P>
+Result<P> eval_func(ExprFunc f, double a) {
+  switch (f) {
+    case ExprFunc::Sin:
+      return value<P>(std::sin(a));
+    case ExprFunc::Cos:
+      return value<P>(std::cos(a));
+    case ExprFunc::Tan:
+      return value<P>(std::tan(a));
+    case ExprFunc::Sec:
+      return value<P>(1.0 / std::cos(a));
+    case ExprFunc::Csc:
+    case ExprFunc::Cot: {
+      double s = std::sin(a);
+      if constexpr (!P::FINITE_ONLY) {
+        if (s == 0.0) return fail<P>(EvalfError::DivideByZero);
+      }
+      return value<P>(f == ExprFunc::Csc ? 1.0 / s : std::cos(a) / s);
+    }
+    case ExprFunc::Asin:
+    case ExprFunc::Acos:
+      if (std::fabs(a) > 1.0) return fail<P>(complex_result<P>());
+      return value<P>(f == ExprFunc::Asin ? std::asin(a) : std::acos(a));
+    case ExprFunc::Atan:
+      return value<P>(std::atan(a));
+    case ExprFunc::Sinh:
+      return value<P>(sym_math_sinh(a));
+    case ExprFunc::Cosh:
+      return value<P>(sym_math_cosh(a));
+    case ExprFunc::Tanh:
+      return value<P>(sym_math_tanh(a));
+    case ExprFunc::Exp:
+      return value<P>(sym_math_exp(a));
+    case ExprFunc::Log:
+      if (a < 0) return fail<P>(complex_result<P>());
+      if (a == 0) {
+        if constexpr (P::FINITE_ONLY) {
+          return fail<P>(FloatEvalError::Undefined);
+        } else {
+          return value<P>(-HUGE_VAL);
+        }
+      }
+      return value<P>(sym_math_log(a));
+    case ExprFunc::Abs:
+      return value<P>(std::fabs(a));
+  }
+  return value<P>(NAN);
+}
+
+template <class P>
+Result<P> eval(const Expr& e, const SymbolLookup& lookup) {
+  Result<P> r;
+  bool exempt = false;
+  switch (e.kind()) {
+    case ExprKind::Rational:
+      r = value<P>(sym_rational_to_double(e.rational()));
+      break;
+    case ExprKind::Pi:
+      r = value<P>(PI);
+      break;
+    case ExprKind::E:
+      r = value<P>(E);
+      break;
+    case ExprKind::Symbol: {
+      auto v = lookup(e.name());
+      if (!v) return fail<P>(no_value<P>());
+      r = value<P>(*v);
+      break;
+    }
+    case ExprKind::Add:
+    case ExprKind::Mul: {
+      bool add = e.is(ExprKind::Add);
+      const auto& items = e.items();
+      // float() starts from 0 or 1; evalf() from the first element.
+      double acc = add ? 0.0 : 1.0;
+      std::size_t i = 0;
+      if constexpr (!P::FINITE_ONLY) {
+        auto first = eval<P>(items[0], lookup);
+        if (!first.ok()) return first;
+        acc = first.value;
+        i = 1;
+      }
+      for (; i < items.size(); ++i) {
+        auto t = eval<P>(items[i], lookup);
+        if (!t.ok()) return t;
+        acc = add ? acc + t.value : acc * t.value;
+      }
+      r = value<P>(acc);
+      break;
+    }
+    case ExprKind::Pow:
+      r = eval_pow<P>(e, lookup, exempt);
+      break;
+    case ExprKind::Function: {
+      auto a = eval<P>(e.arg(), lookup);
+      if (!a.ok()) return a;
+      r = eval_func<P>(e.func(), a.value);
+      break;
+    }
+    case ExprKind::ComplexInfinity:
+    case ExprKind::NaN:
+      return fail<P>(no_value<P>());
+  }
+  if constexpr (P::FINITE_ONLY) {
+    if (r.ok() && !exempt && !std::isfinite(r.value)) return fail<P>(FloatEvalError::Undefined);
+  }
+  return r;
+}
+
+}  // namespace
+
+SymEval<FloatEvalError> sym_to_f64(const Expr& e, const SymbolLookup& lookup) { return eval<ToF64>(e, lookup); }
+
+SymEval<EvalfError> sym_evalf(const Expr& e, const SymbolLookup& lookup) { return eval<Evalf>(e, lookup); }
+
+const SymbolLookup& sym_no_symbols() {
+  static const SymbolLookup none = [](std::string_view) -> std::optional<double> { return std::nullopt; };
+  return none;
+}
+
+double sym_rational_to_double(const mpq_class& q) {
+  const mpz_class& n = q.get_num();
+  const mpz_class& d = q.get_den();
+  if (sgn(n) == 0) return 0.0;
+  mpz_class a = abs(n), b = d;
+  long g =
+      static_cast<long>(mpz_sizeinbase(b.get_mpz_t(), 2)) + 55 - static_cast<long>(mpz_sizeinbase(a.get_mpz_t(), 2));
+  if (g >= 0) {
+    a <<= g;
+  } else {
+    b <<= -g;
+  }
+  mpz_class quo, rem;
+  mpz_tdiv_qr(quo.get_mpz_t(), rem.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());
+  long qbits = static_cast<long>(mpz_sizeinbase(quo.get_mpz_t(), 2));
+  long exp2 = qbits - g - 1;  // 2**exp2 <= |n/d| < 2**(exp2 + 1)
+  long keep = 53;
+  double result;
+  if (exp2 < -1075) {
+    result = 0.0;
+  } else {
+    if (exp2 <= -1023) keep = exp2 + 1075;
+    if (keep == 0) {
+      bool exact_half = rem == 0 && mpz_popcount(quo.get_mpz_t()) == 1;
+      result = exact_half ? 0.0 : std::ldexp(1.0, -1074);
+    } else {
+      long drop = qbits - keep;
+      mpz_class s = quo >> drop;
+      mpz_class dropped = quo - (s << drop);
+      mpz_class half = mpz_class(1) << (drop - 1);
+      int c = cmp(dropped, half);
+      if (c > 0 || (c == 0 && (rem != 0 || mpz_odd_p(s.get_mpz_t())))) s += 1;
+      double m = s.get_d();  // at most 2**53: exact
+      long power = exp2 - keep + 1;
+      while (power > 1000) {
+        m *= 0x1p1000;
+        power -= 1000;
+      }
+      while (power < -1000) {
+        m *= 0x1p-1000;
+        power += 1000;
+      }
+      result = m * std::ldexp(1.0, static_cast<int>(power));
+    }
+  }
+  return sgn(n) < 0 ? -result : result;
+}

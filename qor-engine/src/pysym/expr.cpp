@@ -1,0 +1,229 @@
+// Expression nodes: storage, canonical order, structural equality, symbol lists, size limits.
+#include <algorithm>
+
+#include "pysym/kernel.h"
+
+// The node header; the variant's payload follows in a derived record chosen by kind.
+struct ExprNode {
+  std::uint32_t refs = 1;
+  ExprKind kind;
+  ExprFunc func = ExprFunc::Sin;
+  explicit ExprNode(ExprKind k) : kind(k) {}
+};
+
+namespace {
+
+struct RationalNode final : ExprNode {
+  mpq_class q;
+  explicit RationalNode(mpq_class v) : ExprNode(ExprKind::Rational), q(std::move(v)) {}
+};
+struct SymbolNode final : ExprNode {
+  std::string name;
+  explicit SymbolNode(std::string_view n) : ExprNode(ExprKind::Symbol), name(n) {}
+};
+struct ListNode final : ExprNode {
+  std::vector<Expr> items;
+  ListNode(ExprKind k, std::vector<Expr> xs) : ExprNode(k), items(std::move(xs)) {}
+};
+struct PowNode final : ExprNode {
+  Expr base, exponent;
+  PowNode(Expr b, Expr e) : ExprNode(ExprKind::Pow), base(std::move(b)), exponent(std::move(e)) {}
+};
+struct FuncNode final : ExprNode {
+  Expr arg;
+  FuncNode(ExprFunc f, Expr a) : ExprNode(ExprKind::Function), arg(std::move(a)) { func = f; }
+};
+
+void node_release(ExprNode* n) noexcept {
+  if (n == nullptr || --n->refs != 0) return;
+  switch (n->kind) {
+    case ExprKind::Rational:
+      delete static_cast<RationalNode*>(n);
+      return;
+    case ExprKind::Symbol:
+      delete static_cast<SymbolNode*>(n);
+      return;
+    case ExprKind::Add:
+    case ExprKind::Mul:
+      delete static_cast<ListNode*>(n);
+      return;
+    case ExprKind::Pow:
+      delete static_cast<PowNode*>(n);
+      return;
+    case ExprKind::Function:
+      delete static_cast<FuncNode*>(n);
+      return;
+    default:
+      delete n;
+  }
+}
+
+const char* const FUNC_NAMES[EXPR_FUNC_COUNT] = {"sin",  "cos",  "tan",  "sec",  "csc", "cot", "asin", "acos",
+                                                 "atan", "sinh", "cosh", "tanh", "exp", "log", "Abs"};
+
+thread_local bool limit_marked = false;
+
+}  // namespace
+
+const char* sym_func_name(ExprFunc f) { return FUNC_NAMES[static_cast<int>(f)]; }
+
+Expr::Expr(const Expr& o) noexcept : n_(o.n_) {
+  if (n_) ++n_->refs;
+}
+Expr& Expr::operator=(const Expr& o) noexcept {
+  if (o.n_) ++o.n_->refs;
+  node_release(n_);
+  n_ = o.n_;
+  return *this;
+}
+Expr& Expr::operator=(Expr&& o) noexcept {
+  if (this != &o) {
+    node_release(n_);
+    n_ = o.n_;
+    o.n_ = nullptr;
+  }
+  return *this;
+}
+Expr::~Expr() { node_release(n_); }
+
+ExprKind Expr::kind() const noexcept { return n_->kind; }
+const mpq_class& Expr::rational() const noexcept { return static_cast<const RationalNode*>(n_)->q; }
+std::string_view Expr::name() const noexcept { return static_cast<const SymbolNode*>(n_)->name; }
+const std::vector<Expr>& Expr::items() const noexcept { return static_cast<const ListNode*>(n_)->items; }
+const Expr& Expr::base() const noexcept { return static_cast<const PowNode*>(n_)->base; }
+const Expr& Expr::exponent() const noexcept { return static_cast<const PowNode*>(n_)->exponent; }
+ExprFunc Expr::func() const noexcept { return n_->func; }
+const Expr& Expr::arg() const noexcept { return static_cast<const FuncNode*>(n_)->arg; }
+
+Expr sym_rational(mpq_class q) { return Expr(new RationalNode(std::move(q))); }
+Expr sym_integer(long v) { return Expr(new RationalNode(mpq_class(v))); }
+Expr sym_integer(const mpz_class& v) { return Expr(new RationalNode(mpq_class(v))); }
+Expr sym_pi() { return Expr(new ExprNode(ExprKind::Pi)); }
+Expr sym_e() { return Expr(new ExprNode(ExprKind::E)); }
+Expr sym_symbol(std::string_view name) { return Expr(new SymbolNode(name)); }
+Expr sym_zoo() { return Expr(new ExprNode(ExprKind::ComplexInfinity)); }
+Expr sym_nan() { return Expr(new ExprNode(ExprKind::NaN)); }
+
+Expr sym_raw_add(std::vector<Expr> terms) { return Expr(new ListNode(ExprKind::Add, std::move(terms))); }
+Expr sym_raw_mul(std::vector<Expr> factors) { return Expr(new ListNode(ExprKind::Mul, std::move(factors))); }
+Expr sym_raw_pow(Expr base, Expr exponent) { return Expr(new PowNode(std::move(base), std::move(exponent))); }
+Expr sym_raw_func(ExprFunc f, Expr arg) { return Expr(new FuncNode(f, std::move(arg))); }
+
+bool sym_is_rational(const Expr& e, long v) { return e.is(ExprKind::Rational) && e.rational() == v; }
+bool sym_is_zero(const Expr& e) { return e.is(ExprKind::Rational) && sgn(e.rational()) == 0; }
+bool sym_is_integer(const Expr& e) { return e.is(ExprKind::Rational) && e.rational().get_den() == 1; }
+
+int sym_order(const Expr& a, const Expr& b) {
+  if (a.kind() != b.kind()) return a.kind() < b.kind() ? -1 : 1;
+  switch (a.kind()) {
+    case ExprKind::Rational: {
+      int c = cmp(a.rational(), b.rational());
+      return (c > 0) - (c < 0);
+    }
+    case ExprKind::Symbol: {
+      int c = a.name().compare(b.name());  // bytes compared as unsigned, prefix first
+      return (c > 0) - (c < 0);
+    }
+    case ExprKind::Add:
+    case ExprKind::Mul: {
+      const auto& x = a.items();
+      const auto& y = b.items();
+      std::size_t n = std::min(x.size(), y.size());
+      for (std::size_t i = 0; i < n; ++i) {
+        if (int c = sym_order(x[i], y[i])) return c;
+      }
+      return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
+    }
+    case ExprKind::Pow:
+      if (int c = sym_order(a.base(), b.base())) return c;
+      return sym_order(a.exponent(), b.exponent());
+    case ExprKind::Function:
+      if (a.func() != b.func()) return a.func() < b.func() ? -1 : 1;
+      return sym_order(a.arg(), b.arg());
+    default:  // Pi, E, ComplexInfinity, NaN
+      return 0;
+  }
+}
+
+bool sym_eq(const Expr& a, const Expr& b) {
+  if (a.same(b)) return true;
+  if (a.kind() != b.kind()) return false;
+  switch (a.kind()) {
+    case ExprKind::Rational:
+      return a.rational() == b.rational();
+    case ExprKind::Symbol:
+      return a.name() == b.name();
+    case ExprKind::Add:
+    case ExprKind::Mul: {
+      const auto& x = a.items();
+      const auto& y = b.items();
+      if (x.size() != y.size()) return false;
+      for (std::size_t i = 0; i < x.size(); ++i) {
+        if (!sym_eq(x[i], y[i])) return false;
+      }
+      return true;
+    }
+    case ExprKind::Pow:
+      return sym_eq(a.base(), b.base()) && sym_eq(a.exponent(), b.exponent());
+    case ExprKind::Function:
+      return a.func() == b.func() && sym_eq(a.arg(), b.arg());
+    default:
+      return true;
+  }
+}
+
+Expr sym_clone(const Expr& e) { return e; }
+
+namespace {
+
+// Visits the symbols of e depth first in stored order; stops when visit answers false.
+template <class Visit>
+bool walk_symbols(const Expr& e, Visit& visit) {
+  switch (e.kind()) {
+    case ExprKind::Symbol:
+      return visit(e.name());
+    case ExprKind::Add:
+    case ExprKind::Mul:
+      for (const Expr& t : e.items()) {
+        if (!walk_symbols(t, visit)) return false;
+      }
+      return true;
+    case ExprKind::Pow:
+      return walk_symbols(e.base(), visit) && walk_symbols(e.exponent(), visit);
+    case ExprKind::Function:
+      return walk_symbols(e.arg(), visit);
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+std::vector<std::string_view> sym_symbols(const Expr& e) {
+  std::vector<std::string_view> names;
+  auto visit = [&](std::string_view n) {
+    if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
+    return true;
+  };
+  walk_symbols(e, visit);
+  return names;
+}
+
+bool sym_has_symbol(const Expr& e, std::string_view name) {
+  bool found = false;
+  auto visit = [&](std::string_view n) {
+    found = n == name;
+    return !found;
+  };
+  walk_symbols(e, visit);
+  return found;
+}
+
+void sym_limit_mark() { limit_marked = true; }
+bool sym_limit_marked() { return limit_marked; }
+void sym_limit_clear() { limit_marked = false; }
+bool sym_limit_take() {
+  bool was = limit_marked;
+  limit_marked = false;
+  return was;
+}

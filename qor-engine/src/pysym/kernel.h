@@ -1,0 +1,255 @@
+// The symbolic kernel: immutable expression nodes in canonical form over exact rationals, their
+// printer and numeric evaluators, polynomials in one generator, substitution, expansion and
+// integration.
+//
+// [SECTION] Expression nodes
+// [SECTION] Canonical order, equality, symbols
+// [SECTION] Sums, products, powers, functions
+// [SECTION] Size limits
+// [SECTION] Printer
+// [SECTION] Numeric evaluation
+// [SECTION] Coefficient lists
+// [SECTION] Substitution, expansion, integration
+// [SECTION] Polynomials
+//
+// Every builder takes its inputs by value, returns one canonical Expr and never fails: complex
+// infinity and NaN are values, and where no exact simplification exists the node stays
+// unevaluated. Nodes are reference counted with plain counters: an Expr lives on one thread.
+#pragma once
+
+#include <gmpxx.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "py/value.h"
+
+// [SECTION] Expression nodes
+
+// The ten variants in canonical order: the index is the first key of sym_order.
+enum class ExprKind : std::uint8_t { Rational, Pi, E, Symbol, Add, Mul, Pow, Function, ComplexInfinity, NaN };
+
+// The elementary functions, in order: the value is the second key of sym_order for functions.
+enum class ExprFunc : std::uint8_t {
+  Sin,
+  Cos,
+  Tan,
+  Sec,
+  Csc,
+  Cot,
+  Asin,
+  Acos,
+  Atan,
+  Sinh,
+  Cosh,
+  Tanh,
+  Exp,
+  Log,
+  Abs,
+};
+inline constexpr int EXPR_FUNC_COUNT = 15;
+
+// "sin", "cos", ..., "exp", "log", "Abs".
+const char* sym_func_name(ExprFunc f);
+
+struct ExprNode;
+
+// A shared handle to an immutable node. The default handle is empty and only a placeholder
+// (moved-from values and error results); every accessor needs a node.
+class Expr {
+ public:
+  Expr() noexcept = default;
+  explicit Expr(ExprNode* adopted) noexcept : n_(adopted) {}
+  Expr(const Expr& o) noexcept;
+  Expr(Expr&& o) noexcept : n_(o.n_) { o.n_ = nullptr; }
+  Expr& operator=(const Expr& o) noexcept;
+  Expr& operator=(Expr&& o) noexcept;
+  ~Expr();
+
+  bool empty() const noexcept { return n_ == nullptr; }
+  ExprKind kind() const noexcept;
+  bool is(ExprKind k) const noexcept { return kind() == k; }
+  bool same(const Expr& o) const noexcept { return n_ == o.n_; }
+
+  const mpq_class& rational() const noexcept;       // Rational
+  std::string_view name() const noexcept;           // Symbol
+  const std::vector<Expr>& items() const noexcept;  // Add terms, Mul factors
+  const Expr& base() const noexcept;                // Pow
+  const Expr& exponent() const noexcept;            // Pow
+  ExprFunc func() const noexcept;                   // Function
+  const Expr& arg() const noexcept;                 // Function
+
+ private:
+  ExprNode* n_ = nullptr;
+};
+
+// Leaf constructors.
+Expr sym_rational(mpq_class q);  // q must be canonical (lowest terms, positive denominator)
+Expr sym_integer(long v);
+Expr sym_integer(const mpz_class& v);
+Expr sym_pi();
+Expr sym_e();
+Expr sym_symbol(std::string_view name);
+Expr sym_zoo();
+Expr sym_nan();
+
+// Raw nodes, built as given without any simplification; only the builders use them.
+Expr sym_raw_add(std::vector<Expr> terms);
+Expr sym_raw_mul(std::vector<Expr> factors);
+Expr sym_raw_pow(Expr base, Expr exponent);
+Expr sym_raw_func(ExprFunc f, Expr arg);
+
+// Tests on rationals, by value.
+bool sym_is_rational(const Expr& e, long v);
+bool sym_is_zero(const Expr& e);
+bool sym_is_integer(const Expr& e);  // a Rational with denominator 1
+
+// [SECTION] Canonical order, equality, symbols
+
+// The canonical total order: negative, zero or positive.
+int sym_order(const Expr& a, const Expr& b);
+struct SymOrderLess {
+  bool operator()(const Expr& a, const Expr& b) const { return sym_order(a, b) < 0; }
+};
+// Structural equality; NaN equals NaN.
+bool sym_eq(const Expr& a, const Expr& b);
+// A copy that shares every child.
+Expr sym_clone(const Expr& e);
+// The distinct symbol names of e in order of first occurrence (views into e's nodes).
+std::vector<std::string_view> sym_symbols(const Expr& e);
+bool sym_has_symbol(const Expr& e, std::string_view name);
+
+// [SECTION] Sums, products, powers, functions
+
+// The list [a, b].
+std::vector<Expr> sym_list2(Expr a, Expr b);
+
+Expr sym_add(std::vector<Expr> terms);
+Expr sym_add2(Expr a, Expr b);
+Expr sym_sub(Expr a, Expr b);
+// (coefficient, rest): 3*x gives (3, x), 7 gives (7, 1), pi gives (1, pi).
+std::pair<mpq_class, Expr> sym_split_coeff(const Expr& term);
+// The term coefficient*rest.
+Expr sym_scale(mpq_class coefficient, Expr rest);
+
+Expr sym_mul(std::vector<Expr> factors);
+Expr sym_mul2(Expr a, Expr b);
+Expr sym_div(Expr a, Expr b);
+Expr sym_neg(Expr x);
+
+Expr sym_pow(Expr base, Expr exponent);
+// The exact value of a rational to a rational power; none when there is none.
+std::optional<Expr> sym_rational_pow(const mpq_class& base, const mpq_class& exponent);
+// n = outside**degree * inside, with the perfect degree-th powers found moved outside.
+std::pair<mpz_class, mpz_class> sym_split_perfect_power(const mpz_class& n, std::uint32_t degree);
+
+Expr sym_apply_func(ExprFunc f, Expr arg);
+// The exact value of sin(k*pi) from the table of sines; none when the table has none.
+std::optional<Expr> sym_sin_pi(const mpq_class& k);
+bool sym_looks_negative(const Expr& e);
+// -e when e reads as negative, none otherwise.
+std::optional<Expr> sym_extract_minus(const Expr& e);
+
+// [SECTION] Size limits
+//
+// Exact arithmetic that would need an integer past the runtime's size limit does not happen: the
+// builder leaves the plain power and marks this thread's limit flag, and the operator layer turns
+// the mark into Unsupported "an integer beyond 64 bits" before any value leaves the kernel.
+
+// The largest exact integer power, in bits of magnitude (the runtime's MAX_BIG_BITS).
+inline constexpr std::uint64_t SYM_MAX_POW_BITS = 4194304;
+// The largest integer that the perfect-power search takes apart, in bits.
+inline constexpr std::uint64_t SYM_MAX_ROOT_BITS = 65536;
+
+void sym_limit_mark();
+bool sym_limit_marked();
+void sym_limit_clear();
+// Answers whether the flag was set and clears it.
+bool sym_limit_take();
+
+// [SECTION] Printer
+
+std::string sym_repr(const Expr& e);
+mpq_class sym_print_degree(const Expr& e);
+
+// [SECTION] Numeric evaluation
+
+// A symbol's value, or none.
+using SymbolLookup = std::function<std::optional<double>(std::string_view name)>;
+
+enum class FloatEvalError : std::uint8_t { Undefined, ComplexResult };
+enum class EvalfError : std::uint8_t { DivideByZero, NoValue, ComplexResult };
+
+// A double or the reason there is none; the payload is valid for its state only.
+template <class Err>
+struct SymEval {
+  double value = 0.0;
+  std::optional<Err> error;
+  bool ok() const { return !error; }
+};
+
+// Real and finite (except the result of an integer power), for float() and JSON.
+SymEval<FloatEvalError> sym_to_f64(const Expr& e, const SymbolLookup& lookup);
+// Lets infinities through; for evalf().
+SymEval<EvalfError> sym_evalf(const Expr& e, const SymbolLookup& lookup);
+// A lookup that never has a value.
+const SymbolLookup& sym_no_symbols();
+// The nearest double of an exact rational (ties to even; an infinity beyond the range).
+double sym_rational_to_double(const mpq_class& q);
+
+// [SECTION] Coefficient lists
+//
+// Entry k is the coefficient of gen**k, an Expr free of gen; never empty, not trimmed.
+
+std::optional<std::vector<Expr>> sym_poly_coeffs(const Expr& e, std::string_view gen);
+std::vector<Expr> sym_coeff_mul(const std::vector<Expr>& a, const std::vector<Expr>& b);
+
+// [SECTION] Substitution, expansion, integration
+
+Expr sym_subs(const Expr& e, std::string_view var, const Expr& replacement);
+Expr sym_expand(const Expr& e);
+Expr sym_distribute(const Expr& a, const Expr& b);
+// An antiderivative without a constant; Unsupported "integrate of a non-polynomial" outside the
+// rules.
+PyOr<Expr> sym_integrate(const Expr& e, std::string_view var);
+Expr sym_integrate_poly(const std::vector<Expr>& coeffs, std::string_view var);
+
+// [SECTION] Polynomials
+
+// A polynomial in one generator with exact rational coefficients in ascending powers; the last
+// coefficient is never zero and no coefficients is the zero polynomial.
+struct Poly {
+  std::vector<mpq_class> coeffs;
+  Expr gen;  // a Symbol
+  // The coefficients as expressions, ascending; absent in every record the kernel builds.
+  std::shared_ptr<const std::vector<Expr>> irrational;
+};
+
+struct SqfList {
+  mpq_class content;
+  std::vector<std::pair<Poly, std::uint32_t>> factors;
+};
+
+using PolyCoeffs = std::vector<mpq_class>;
+
+void poly_strip(PolyCoeffs& c);
+Poly poly_new(PolyCoeffs coeffs, Expr gen);  // strips
+Poly poly_add(const Poly& a, const PolyCoeffs& b);
+Poly poly_neg(const Poly& a);
+Poly poly_mul(const Poly& a, const PolyCoeffs& b);
+Poly poly_pow(const Poly& a, std::uint32_t n);
+std::pair<Poly, Poly> poly_divmod(const Poly& a, const PolyCoeffs& b);
+Poly poly_gcd(const Poly& a, const Poly& c);
+Poly poly_monic(const Poly& a);
+Poly poly_diff(const Poly& a);
+Poly poly_integrate(const Poly& a);
+std::vector<mpq_class> poly_all_coeffs(const Poly& a);
+Poly poly_sqf_part(const Poly& a);
+SqfList poly_sqf_list(const Poly& a);
+Expr poly_as_expr(const Poly& a);
