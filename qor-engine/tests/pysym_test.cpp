@@ -251,6 +251,10 @@ TEST(SymMul, CombinesBases) {
       {"x / 0", "zoo"},
   });
   EXPECT_EQ(tree(sym_mul({})), "1");
+  // A lone power of a rational goes through the exact power again.
+  EXPECT_EQ(T("1 * (4/3)**(1/2)"), "Mul[2/3, Pow(3, 1/2)]");
+  EXPECT_EQ(T("(4/3)**(1/2)"), "Mul[2, Pow(3, -1/2)]");
+  EXPECT_EQ(tree(sym_mul({sym_raw_pow(sym_integer(3), sym_rational(mpq_class(-1, 2)))})), "Mul[1/3, Pow(3, 1/2)]");
   EXPECT_EQ(tree(sym_div(P("0"), P("0"))), "nan");
   EXPECT_EQ(tree(sym_div(P("x"), P("0"))), "zoo");
 }
@@ -524,7 +528,7 @@ TEST(SymRepr, PrintDegree) {
 // [SECTION] Numeric evaluation
 
 TEST(SymEval, FloatAndEvalf) {
-  const SymbolLookup& none = sym_no_symbols();
+  const SymLookup& none = sym_no_symbols();
   struct Case {
     const char* input;
     std::optional<double> f64;  // none: float() fails
@@ -582,9 +586,9 @@ TEST(SymEval, FloatAndEvalf) {
 }
 
 TEST(SymEval, PowersOfZeroAndPoles) {
-  const SymbolLookup& none = sym_no_symbols();
+  const SymLookup& none = sym_no_symbols();
   // Unevaluated powers of zero, reached through a symbol's value.
-  SymbolLookup zero = [](std::string_view) -> std::optional<double> { return 0.0; };
+  SymLookup zero = [](std::string_view) -> std::optional<double> { return 0.0; };
   auto f = sym_to_f64(P("x**(-2)"), zero);
   EXPECT_EQ(*f.error, FloatEvalError::Undefined);
   EXPECT_EQ(*sym_evalf(P("x**(-2)"), zero).error, EvalfError::DivideByZero);
@@ -594,7 +598,7 @@ TEST(SymEval, PowersOfZeroAndPoles) {
   EXPECT_EQ(*sym_to_f64(P("log(x)"), zero).error, FloatEvalError::Undefined);
   EXPECT_EQ(sym_to_f64(P("x**(3/2)"), zero).value, 0.0);
   // A sum adds from 0 in float() and from its first term in evalf(): -0.0 shows it.
-  SymbolLookup neg_zero = [](std::string_view) -> std::optional<double> { return -0.0; };
+  SymLookup neg_zero = [](std::string_view) -> std::optional<double> { return -0.0; };
   EXPECT_FALSE(std::signbit(sym_to_f64(P("x + y"), neg_zero).value));
   EXPECT_TRUE(std::signbit(sym_evalf(P("x + y"), neg_zero).value));
   EXPECT_EQ(sym_to_f64(P("pi**(3/2)"), none).value, std::pow(3.141592653589793, 1.5));
@@ -634,7 +638,7 @@ TEST(SymEval, RationalToDouble) {
 Poly poly_of(std::initializer_list<long> ascending) {
   PolyCoeffs c;
   for (long v : ascending) c.emplace_back(v);
-  return poly_new(std::move(c), sym_symbol("x"));
+  return poly_new(std::move(c), std::make_shared<const std::string>("x"));
 }
 std::string PR(const Poly& p) { return sym_repr(poly_as_expr(p)); }
 
@@ -693,7 +697,7 @@ TEST(SymPoly, CalculusAndSquareFree) {
   EXPECT_EQ(show(poly_sqf_list(poly_of({7}))), "7:");
   EXPECT_EQ(show(poly_sqf_list(poly_of({}))), "0:");
   EXPECT_EQ(PR(poly_of({1, 0, 3})), "3*x**2 + 1");
-  EXPECT_EQ(tree(poly_as_expr(poly_new({mpq_class(1, 2)}, sym_symbol("x")))), "1/2");
+  EXPECT_EQ(tree(poly_as_expr(poly_new({mpq_class(1, 2)}, std::make_shared<const std::string>("x")))), "1/2");
 }
 
 // [SECTION] Substitution, expansion, integration

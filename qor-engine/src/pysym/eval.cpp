@@ -70,12 +70,12 @@ typename P::Error complex_result() {
 }
 
 template <class P>
-Result<P> eval(const Expr& e, const SymbolLookup& lookup);
+Result<P> eval(const Expr& e, const SymLookup& lookup);
 
 // A node's value before the finiteness test; integer and square-root powers mark themselves
 // exempt from it.
 template <class P>
-Result<P> eval_pow(const Expr& e, const SymbolLookup& lookup, bool& exempt) {
+Result<P> eval_pow(const Expr& e, const SymLookup& lookup, bool& exempt) {
   auto b = eval<P>(e.base(), lookup);
   if (!b.ok()) return b;
   double x = b.value;
@@ -165,7 +165,7 @@ Result<P> eval_func(ExprFunc f, double a) {
 }
 
 template <class P>
-Result<P> eval(const Expr& e, const SymbolLookup& lookup) {
+Result<P> eval(const Expr& e, const SymLookup& lookup) {
   Result<P> r;
   bool exempt = false;
   switch (e.kind()) {
@@ -179,7 +179,7 @@ Result<P> eval(const Expr& e, const SymbolLookup& lookup) {
       r = value<P>(E);
       break;
     case ExprKind::Symbol: {
-      auto v = lookup(e.name());
+      auto v = lookup ? lookup(e.name()) : std::nullopt;
       if (!v) return fail<P>(no_value<P>());
       r = value<P>(*v);
       break;
@@ -226,12 +226,12 @@ Result<P> eval(const Expr& e, const SymbolLookup& lookup) {
 
 }  // namespace
 
-SymEval<FloatEvalError> sym_to_f64(const Expr& e, const SymbolLookup& lookup) { return eval<ToF64>(e, lookup); }
+SymEval<FloatEvalError> sym_to_f64(const Expr& e, const SymLookup& lookup) { return eval<ToF64>(e, lookup); }
 
-SymEval<EvalfError> sym_evalf(const Expr& e, const SymbolLookup& lookup) { return eval<Evalf>(e, lookup); }
+SymEval<EvalfError> sym_evalf(const Expr& e, const SymLookup& lookup) { return eval<Evalf>(e, lookup); }
 
-const SymbolLookup& sym_no_symbols() {
-  static const SymbolLookup none = [](std::string_view) -> std::optional<double> { return std::nullopt; };
+const SymLookup& sym_no_symbols() {
+  static const SymLookup none = [](std::string_view) -> std::optional<double> { return std::nullopt; };
   return none;
 }
 
@@ -239,6 +239,10 @@ double sym_rational_to_double(const mpq_class& q) {
   const mpz_class& n = q.get_num();
   const mpz_class& d = q.get_den();
   if (sgn(n) == 0) return 0.0;
+  // Both parts exact as doubles: one correctly rounded division is the nearest double.
+  if (mpz_sizeinbase(n.get_mpz_t(), 2) <= 53 && mpz_sizeinbase(d.get_mpz_t(), 2) <= 53) {
+    return n.get_d() / d.get_d();
+  }
   mpz_class a = abs(n), b = d;
   long g =
       static_cast<long>(mpz_sizeinbase(b.get_mpz_t(), 2)) + 55 - static_cast<long>(mpz_sizeinbase(a.get_mpz_t(), 2));

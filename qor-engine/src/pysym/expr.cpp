@@ -3,14 +3,6 @@
 
 #include "pysym/kernel.h"
 
-// The node header; the variant's payload follows in a derived record chosen by kind.
-struct ExprNode {
-  std::uint32_t refs = 1;
-  ExprKind kind;
-  ExprFunc func = ExprFunc::Sin;
-  explicit ExprNode(ExprKind k) : kind(k) {}
-};
-
 namespace {
 
 struct RationalNode final : ExprNode {
@@ -34,8 +26,9 @@ struct FuncNode final : ExprNode {
   FuncNode(ExprFunc f, Expr a) : ExprNode(ExprKind::Function), arg(std::move(a)) { func = f; }
 };
 
-void node_release(ExprNode* n) noexcept {
-  if (n == nullptr || --n->refs != 0) return;
+}  // namespace
+
+void sym_node_free(ExprNode* n) noexcept {
   switch (n->kind) {
     case ExprKind::Rational:
       delete static_cast<RationalNode*>(n);
@@ -58,6 +51,8 @@ void node_release(ExprNode* n) noexcept {
   }
 }
 
+namespace {
+
 const char* const FUNC_NAMES[EXPR_FUNC_COUNT] = {"sin",  "cos",  "tan",  "sec",  "csc", "cot", "asin", "acos",
                                                  "atan", "sinh", "cosh", "tanh", "exp", "log", "Abs"};
 
@@ -67,42 +62,72 @@ thread_local bool limit_marked = false;
 
 const char* sym_func_name(ExprFunc f) { return FUNC_NAMES[static_cast<int>(f)]; }
 
-Expr::Expr(const Expr& o) noexcept : n_(o.n_) {
-  if (n_) ++n_->refs;
-}
-Expr& Expr::operator=(const Expr& o) noexcept {
-  if (o.n_) ++o.n_->refs;
-  node_release(n_);
-  n_ = o.n_;
-  return *this;
-}
-Expr& Expr::operator=(Expr&& o) noexcept {
-  if (this != &o) {
-    node_release(n_);
-    n_ = o.n_;
-    o.n_ = nullptr;
-  }
-  return *this;
-}
-Expr::~Expr() { node_release(n_); }
-
-ExprKind Expr::kind() const noexcept { return n_->kind; }
 const mpq_class& Expr::rational() const noexcept { return static_cast<const RationalNode*>(n_)->q; }
 std::string_view Expr::name() const noexcept { return static_cast<const SymbolNode*>(n_)->name; }
 const std::vector<Expr>& Expr::items() const noexcept { return static_cast<const ListNode*>(n_)->items; }
 const Expr& Expr::base() const noexcept { return static_cast<const PowNode*>(n_)->base; }
 const Expr& Expr::exponent() const noexcept { return static_cast<const PowNode*>(n_)->exponent; }
-ExprFunc Expr::func() const noexcept { return n_->func; }
 const Expr& Expr::arg() const noexcept { return static_cast<const FuncNode*>(n_)->arg; }
 
-Expr sym_rational(mpq_class q) { return Expr(new RationalNode(std::move(q))); }
-Expr sym_integer(long v) { return Expr(new RationalNode(mpq_class(v))); }
-Expr sym_integer(const mpz_class& v) { return Expr(new RationalNode(mpq_class(v))); }
-Expr sym_pi() { return Expr(new ExprNode(ExprKind::Pi)); }
-Expr sym_e() { return Expr(new ExprNode(ExprKind::E)); }
+namespace {
+
+constexpr long SMALL_MIN = -32, SMALL_MAX = 32;
+
+ExprNode* immortal(ExprNode* n) {
+  n->refs = ExprNode::IMMORTAL;
+  return n;
+}
+
+// The shared constants, built once and never freed or written again.
+struct Constants {
+  ExprNode* small[SMALL_MAX - SMALL_MIN + 1];
+  ExprNode *half, *minus_half, *pi, *e, *zoo, *nan;
+  Constants() {
+    for (long v = SMALL_MIN; v <= SMALL_MAX; ++v) small[v - SMALL_MIN] = immortal(new RationalNode(mpq_class(v)));
+    half = immortal(new RationalNode(mpq_class(1, 2)));
+    minus_half = immortal(new RationalNode(mpq_class(-1, 2)));
+    pi = immortal(new ExprNode(ExprKind::Pi));
+    e = immortal(new ExprNode(ExprKind::E));
+    zoo = immortal(new ExprNode(ExprKind::ComplexInfinity));
+    nan = immortal(new ExprNode(ExprKind::NaN));
+  }
+};
+
+const Constants& constants() {
+  static const Constants c;
+  return c;
+}
+
+// A shared constant for q when there is one.
+ExprNode* shared_rational(const mpq_class& q) {
+  const mpz_class& d = q.get_den();
+  const mpz_class& n = q.get_num();
+  if (d == 1) {
+    if (mpz_cmp_si(n.get_mpz_t(), SMALL_MIN) >= 0 && mpz_cmp_si(n.get_mpz_t(), SMALL_MAX) <= 0) {
+      return constants().small[n.get_si() - SMALL_MIN];
+    }
+  } else if (d == 2 && (n == 1 || n == -1)) {
+    return n == 1 ? constants().half : constants().minus_half;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Expr sym_rational(mpq_class q) {
+  if (ExprNode* c = shared_rational(q)) return Expr(c);
+  return Expr(new RationalNode(std::move(q)));
+}
+Expr sym_integer(long v) {
+  if (v >= SMALL_MIN && v <= SMALL_MAX) return Expr(constants().small[v - SMALL_MIN]);
+  return Expr(new RationalNode(mpq_class(v)));
+}
+Expr sym_integer(const mpz_class& v) { return sym_rational(mpq_class(v)); }
+Expr sym_pi() { return Expr(constants().pi); }
+Expr sym_e() { return Expr(constants().e); }
 Expr sym_symbol(std::string_view name) { return Expr(new SymbolNode(name)); }
-Expr sym_zoo() { return Expr(new ExprNode(ExprKind::ComplexInfinity)); }
-Expr sym_nan() { return Expr(new ExprNode(ExprKind::NaN)); }
+Expr sym_zoo() { return Expr(constants().zoo); }
+Expr sym_nan() { return Expr(constants().nan); }
 
 Expr sym_raw_add(std::vector<Expr> terms) { return Expr(new ListNode(ExprKind::Add, std::move(terms))); }
 Expr sym_raw_mul(std::vector<Expr> factors) { return Expr(new ListNode(ExprKind::Mul, std::move(factors))); }

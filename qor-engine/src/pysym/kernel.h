@@ -19,9 +19,11 @@
 
 #include <gmpxx.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,7 +60,19 @@ inline constexpr int EXPR_FUNC_COUNT = 15;
 // "sin", "cos", ..., "exp", "log", "Abs".
 const char* sym_func_name(ExprFunc f);
 
-struct ExprNode;
+// The node header; the variant's payload follows in a record chosen by kind (expr.cpp). Shared
+// constants (small integers, pi, E, zoo, nan) are immortal: their count is never written, so
+// every thread may hold them.
+struct ExprNode {
+  static constexpr std::uint32_t IMMORTAL = 0xFFFFFFFFu;
+  std::uint32_t refs = 1;
+  ExprKind kind;
+  ExprFunc func = ExprFunc::Sin;
+  explicit ExprNode(ExprKind k) : kind(k) {}
+};
+
+// Frees a node whose last handle went.
+void sym_node_free(ExprNode* n) noexcept;
 
 // A shared handle to an immutable node. The default handle is empty and only a placeholder
 // (moved-from values and error results); every accessor needs a node.
@@ -66,27 +80,45 @@ class Expr {
  public:
   Expr() noexcept = default;
   explicit Expr(ExprNode* adopted) noexcept : n_(adopted) {}
-  Expr(const Expr& o) noexcept;
+  Expr(const Expr& o) noexcept : n_(o.n_) { retain(n_); }
   Expr(Expr&& o) noexcept : n_(o.n_) { o.n_ = nullptr; }
-  Expr& operator=(const Expr& o) noexcept;
-  Expr& operator=(Expr&& o) noexcept;
-  ~Expr();
+  Expr& operator=(const Expr& o) noexcept {
+    retain(o.n_);
+    release(n_);
+    n_ = o.n_;
+    return *this;
+  }
+  Expr& operator=(Expr&& o) noexcept {
+    if (this != &o) {
+      release(n_);
+      n_ = o.n_;
+      o.n_ = nullptr;
+    }
+    return *this;
+  }
+  ~Expr() { release(n_); }
 
   bool empty() const noexcept { return n_ == nullptr; }
-  ExprKind kind() const noexcept;
-  bool is(ExprKind k) const noexcept { return kind() == k; }
+  ExprKind kind() const noexcept { return n_->kind; }
+  bool is(ExprKind k) const noexcept { return n_->kind == k; }
   bool same(const Expr& o) const noexcept { return n_ == o.n_; }
 
-  const mpq_class& rational() const noexcept;       // Rational
-  std::string_view name() const noexcept;           // Symbol
-  const std::vector<Expr>& items() const noexcept;  // Add terms, Mul factors
-  const Expr& base() const noexcept;                // Pow
-  const Expr& exponent() const noexcept;            // Pow
-  ExprFunc func() const noexcept;                   // Function
-  const Expr& arg() const noexcept;                 // Function
+  const mpq_class& rational() const noexcept;          // Rational
+  std::string_view name() const noexcept;              // Symbol
+  const std::vector<Expr>& items() const noexcept;     // Add terms, Mul factors
+  const Expr& base() const noexcept;                   // Pow
+  const Expr& exponent() const noexcept;               // Pow
+  ExprFunc func() const noexcept { return n_->func; }  // Function
+  const Expr& arg() const noexcept;                    // Function
 
  private:
   ExprNode* n_ = nullptr;
+  static void retain(ExprNode* n) noexcept {
+    if (n && n->refs != ExprNode::IMMORTAL) ++n->refs;
+  }
+  static void release(ExprNode* n) noexcept {
+    if (n && n->refs != ExprNode::IMMORTAL && --n->refs == 0) sym_node_free(n);
+  }
 };
 
 // Leaf constructors.
@@ -117,6 +149,71 @@ int sym_order(const Expr& a, const Expr& b);
 struct SymOrderLess {
   bool operator()(const Expr& a, const Expr& b) const { return sym_order(a, b) < 0; }
 };
+// A short list kept inline up to N elements (the temporaries of sums and products).
+template <class T, std::size_t N>
+class SymSmallVec {
+ public:
+  SymSmallVec() noexcept = default;
+  SymSmallVec(const SymSmallVec&) = delete;
+  SymSmallVec& operator=(const SymSmallVec&) = delete;
+  ~SymSmallVec() {
+    for (std::size_t i = 0; i < size_; ++i) data_[i].~T();
+    if (data_ != inline_data()) ::operator delete(data_);
+  }
+  std::size_t size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
+  T& operator[](std::size_t i) noexcept { return data_[i]; }
+  const T& operator[](std::size_t i) const noexcept { return data_[i]; }
+  T* begin() noexcept { return data_; }
+  T* end() noexcept { return data_ + size_; }
+  T& front() noexcept { return data_[0]; }
+  template <class... A>
+  T& emplace_back(A&&... a) {
+    if (size_ == cap_) grow();
+    T* p = new (data_ + size_) T(std::forward<A>(a)...);
+    ++size_;
+    return *p;
+  }
+  void push_back(T x) { emplace_back(std::move(x)); }
+
+ private:
+  alignas(T) unsigned char buf_[N * sizeof(T)];
+  T* data_ = inline_data();
+  std::size_t size_ = 0, cap_ = N;
+  T* inline_data() noexcept { return reinterpret_cast<T*>(buf_); }
+  void grow() {
+    std::size_t cap = cap_ * 2;
+    T* fresh = static_cast<T*>(::operator new(cap * sizeof(T)));
+    for (std::size_t i = 0; i < size_; ++i) {
+      new (fresh + i) T(std::move(data_[i]));
+      data_[i].~T();
+    }
+    if (data_ != inline_data()) ::operator delete(data_);
+    data_ = fresh;
+    cap_ = cap;
+  }
+};
+
+// Stable sort under `less`: insertion sort for the short lists of sums and products (no buffer to
+// allocate), std::stable_sort beyond.
+template <class V, class Less>
+void sym_stable_sort(V& v, Less less) {
+  if (v.size() > 24) {
+    std::stable_sort(v.begin(), v.end(), less);
+    return;
+  }
+  for (std::size_t i = 1; i < v.size(); ++i) {
+    if (!less(v[i], v[i - 1])) continue;
+    auto x = std::move(v[i]);
+    std::size_t j = i;
+    do {
+      v[j] = std::move(v[j - 1]);
+      --j;
+    } while (j > 0 && less(x, v[j - 1]));
+    v[j] = std::move(x);
+  }
+}
+
 // Structural equality; NaN equals NaN.
 bool sym_eq(const Expr& a, const Expr& b);
 // A copy that shares every child.
@@ -127,10 +224,9 @@ bool sym_has_symbol(const Expr& e, std::string_view name);
 
 // [SECTION] Sums, products, powers, functions
 
-// The list [a, b].
-std::vector<Expr> sym_list2(Expr a, Expr b);
-
 Expr sym_add(std::vector<Expr> terms);
+// The canonical sum of n terms, which it moves from.
+Expr sym_add_n(Expr* terms, std::size_t n);
 Expr sym_add2(Expr a, Expr b);
 Expr sym_sub(Expr a, Expr b);
 // (coefficient, rest): 3*x gives (3, x), 7 gives (7, 1), pi gives (1, pi).
@@ -139,6 +235,8 @@ std::pair<mpq_class, Expr> sym_split_coeff(const Expr& term);
 Expr sym_scale(mpq_class coefficient, Expr rest);
 
 Expr sym_mul(std::vector<Expr> factors);
+// The canonical product of n factors, which it moves from.
+Expr sym_mul_n(Expr* factors, std::size_t n);
 Expr sym_mul2(Expr a, Expr b);
 Expr sym_div(Expr a, Expr b);
 Expr sym_neg(Expr x);
@@ -180,8 +278,8 @@ mpq_class sym_print_degree(const Expr& e);
 
 // [SECTION] Numeric evaluation
 
-// A symbol's value, or none.
-using SymbolLookup = std::function<std::optional<double>(std::string_view name)>;
+// A symbol's value, or none; an empty lookup has no value for any symbol.
+using SymLookup = std::function<std::optional<double>(std::string_view name)>;
 
 enum class FloatEvalError : std::uint8_t { Undefined, ComplexResult };
 enum class EvalfError : std::uint8_t { DivideByZero, NoValue, ComplexResult };
@@ -195,11 +293,11 @@ struct SymEval {
 };
 
 // Real and finite (except the result of an integer power), for float() and JSON.
-SymEval<FloatEvalError> sym_to_f64(const Expr& e, const SymbolLookup& lookup);
+SymEval<FloatEvalError> sym_to_f64(const Expr& e, const SymLookup& lookup);
 // Lets infinities through; for evalf().
-SymEval<EvalfError> sym_evalf(const Expr& e, const SymbolLookup& lookup);
+SymEval<EvalfError> sym_evalf(const Expr& e, const SymLookup& lookup);
 // A lookup that never has a value.
-const SymbolLookup& sym_no_symbols();
+const SymLookup& sym_no_symbols();
 // The nearest double of an exact rational (ties to even; an infinity beyond the range).
 double sym_rational_to_double(const mpq_class& q);
 
@@ -226,9 +324,10 @@ Expr sym_integrate_poly(const std::vector<Expr>& coeffs, std::string_view var);
 // coefficient is never zero and no coefficients is the zero polynomial.
 struct Poly {
   std::vector<mpq_class> coeffs;
-  Expr gen;  // a Symbol
-  // The coefficients as expressions, ascending; absent in every record the kernel builds.
-  std::shared_ptr<const std::vector<Expr>> irrational;
+  std::shared_ptr<const std::string> gen;  // the generator's name
+  // The coefficients as expressions, ascending, for coefficients that are not all rational;
+  // absent in every record the kernel builds.
+  std::shared_ptr<const std::vector<Expr>> expr_coeffs;
 };
 
 struct SqfList {
@@ -239,7 +338,7 @@ struct SqfList {
 using PolyCoeffs = std::vector<mpq_class>;
 
 void poly_strip(PolyCoeffs& c);
-Poly poly_new(PolyCoeffs coeffs, Expr gen);  // strips
+Poly poly_new(PolyCoeffs coeffs, std::shared_ptr<const std::string> gen);  // strips
 Poly poly_add(const Poly& a, const PolyCoeffs& b);
 Poly poly_neg(const Poly& a);
 Poly poly_mul(const Poly& a, const PolyCoeffs& b);

@@ -28,7 +28,7 @@ void poly_strip(PolyCoeffs& c) {
   while (!c.empty() && sgn(c.back()) == 0) c.pop_back();
 }
 
-Poly poly_new(PolyCoeffs coeffs, Expr gen) {
+Poly poly_new(PolyCoeffs coeffs, std::shared_ptr<const std::string> gen) {
   poly_strip(coeffs);
   return Poly{std::move(coeffs), std::move(gen), nullptr};
 }
@@ -161,11 +161,12 @@ SqfList poly_sqf_list(const Poly& a) {
 }
 
 Expr poly_as_expr(const Poly& a) {
+  Expr g = sym_symbol(*a.gen);
   std::vector<Expr> terms;
   terms.reserve(a.coeffs.size());
   for (std::size_t k = 0; k < a.coeffs.size(); ++k) {
     if (sgn(a.coeffs[k]) == 0) continue;
-    terms.push_back(sym_mul2(sym_rational(a.coeffs[k]), sym_pow(a.gen, sym_integer(static_cast<long>(k)))));
+    terms.push_back(sym_mul2(sym_rational(a.coeffs[k]), sym_pow(g, sym_integer(static_cast<long>(k)))));
   }
   return sym_add(std::move(terms));
 }

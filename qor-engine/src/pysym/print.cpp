@@ -120,7 +120,7 @@ void put_add(std::string& out, const Expr& e) {
   std::vector<Term> terms;
   terms.reserve(e.items().size());
   for (const Expr& t : e.items()) terms.push_back({sym_print_degree(t), t.is(ExprKind::Rational), sym_repr(t)});
-  std::stable_sort(terms.begin(), terms.end(), [](const Term& a, const Term& b) {
+  sym_stable_sort(terms, [](const Term& a, const Term& b) {
     if (a.degree != b.degree) return a.degree > b.degree;
     return !a.number && b.number;
   });

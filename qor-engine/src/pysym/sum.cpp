@@ -1,6 +1,5 @@
 // Canonical sums: flattening, exact constants, like terms collected with rational coefficients.
 #include <algorithm>
-#include <map>
 
 #include "pysym/kernel.h"
 
@@ -34,53 +33,105 @@ Expr sym_scale(mpq_class coefficient, Expr rest) {
   return sym_raw_mul(std::move(factors));
 }
 
-Expr sym_add(std::vector<Expr> terms) {
-  std::vector<Expr> flat;
-  flat.reserve(terms.size());
+namespace {
+
+const mpq_class& one() {
+  static const mpq_class ONE = 1;  // read-only after construction
+  return ONE;
+}
+
+// A term's coefficient (a reference into the term, or to 1) and its rest.
+struct Split {
+  const Expr* term;
+  const mpq_class* coeff;
+  Expr rest;
+};
+
+Split split_term(const Expr& t) {
+  if (t.is(ExprKind::Mul) && t.items().front().is(ExprKind::Rational)) {
+    const auto& f = t.items();
+    if (f.size() == 2) return {&t, &f[0].rational(), f[1]};
+    return {&t, &f[0].rational(), sym_raw_mul(std::vector<Expr>(f.begin() + 1, f.end()))};
+  }
+  return {&t, &one(), t};
+}
+
+}  // namespace
+
+Expr sym_add(std::vector<Expr> terms) { return sym_add_n(terms.data(), terms.size()); }
+
+Expr sym_add_n(Expr* terms, std::size_t n) {
+  // Flatten; a zero adds nothing to the constant and is left out at once.
+  SymSmallVec<Expr, 8> flat;
   std::size_t infinities = 0;
-  for (Expr& t : terms) {
-    if (t.is(ExprKind::Add)) {
-      flat.insert(flat.end(), t.items().begin(), t.items().end());
-      continue;
+  for (std::size_t i = 0; i < n; ++i) {
+    Expr& t = terms[i];
+    switch (t.kind()) {
+      case ExprKind::Add:
+        for (const Expr& u : t.items()) flat.push_back(u);
+        continue;
+      case ExprKind::NaN:
+        return t;
+      case ExprKind::ComplexInfinity:
+        ++infinities;
+        break;
+      case ExprKind::Rational:
+        if (sgn(t.rational()) == 0) continue;
+        break;
+      default:
+        break;
     }
-    if (t.is(ExprKind::NaN)) return sym_nan();
-    if (t.is(ExprKind::ComplexInfinity)) ++infinities;
     flat.push_back(std::move(t));
   }
   if (infinities >= 2) return sym_nan();
   if (infinities == 1) return sym_zoo();
+  if (flat.empty()) return sym_integer(0);
   if (flat.size() == 1) return std::move(flat.front());  // one canonical term is its own sum
 
-  mpq_class constant = 0;
-  std::map<Expr, mpq_class, SymOrderLess> like;
+  // Like terms: the rests in ascending canonical order (stable, so equal rests stay in the order
+  // met), then equal neighbours merged. The constant is made only when two rationals meet.
+  const Expr* first_constant = nullptr;
+  std::optional<mpq_class> constant;
+  SymSmallVec<Split, 8> like;
   for (const Expr& t : flat) {
-    if (t.is(ExprKind::Rational)) {
-      constant += t.rational();
-      continue;
+    if (!t.is(ExprKind::Rational)) {
+      like.push_back(split_term(t));
+    } else if (first_constant == nullptr) {
+      first_constant = &t;
+    } else {
+      if (!constant) constant.emplace(first_constant->rational());
+      *constant += t.rational();
     }
-    auto [c, rest] = sym_split_coeff(t);
-    like[std::move(rest)] += c;
   }
+  sym_stable_sort(like, [](const Split& a, const Split& b) { return sym_order(a.rest, b.rest) < 0; });
   std::vector<Expr> out;
   out.reserve(like.size() + 1);
-  if (sgn(constant) != 0) out.push_back(sym_rational(std::move(constant)));
-  for (auto& [rest, c] : like) {
-    if (sgn(c) != 0) out.push_back(sym_scale(std::move(c), rest));
+  if (constant) {
+    if (sgn(*constant) != 0) out.push_back(sym_rational(std::move(*constant)));
+  } else if (first_constant != nullptr) {
+    out.push_back(*first_constant);
+  }
+  for (std::size_t i = 0; i < like.size();) {
+    std::size_t j = i + 1;
+    while (j < like.size() && sym_order(like[i].rest, like[j].rest) == 0) ++j;
+    if (j == i + 1) {
+      out.push_back(*like[i].term);  // a canonical term is its own coefficient times its rest
+    } else {
+      mpq_class c = *like[i].coeff;
+      for (std::size_t k = i + 1; k < j; ++k) c += *like[k].coeff;
+      if (sgn(c) != 0) out.push_back(sym_scale(std::move(c), std::move(like[i].rest)));
+    }
+    i = j;
   }
   if (out.empty()) return sym_integer(0);
   if (out.size() == 1) return std::move(out.front());
-  std::stable_sort(out.begin(), out.end(), SymOrderLess());
+  sym_stable_sort(out, SymOrderLess());
   return sym_raw_add(std::move(out));
 }
 
-std::vector<Expr> sym_list2(Expr a, Expr b) {
-  std::vector<Expr> v;
-  v.reserve(2);
-  v.push_back(std::move(a));
-  v.push_back(std::move(b));
-  return v;
+Expr sym_add2(Expr a, Expr b) {
+  Expr pair[2] = {std::move(a), std::move(b)};
+  return sym_add_n(pair, 2);
 }
-
-Expr sym_add2(Expr a, Expr b) { return sym_add(sym_list2(std::move(a), std::move(b))); }
 
 Expr sym_sub(Expr a, Expr b) { return sym_add2(std::move(a), sym_neg(std::move(b))); }

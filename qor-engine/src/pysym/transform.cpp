@@ -49,16 +49,25 @@ const std::vector<Expr>& terms_of(const Expr& e, std::vector<Expr>& single) {
   return single;
 }
 
+// x is the rational 0 and y is neither complex infinity nor NaN, so that x*y is 0.
+bool finite_zero(const Expr& x, const Expr& y) {
+  return sym_is_zero(x) && !y.is(ExprKind::ComplexInfinity) && !y.is(ExprKind::NaN);
+}
+
 PyError non_polynomial() { return py_err_unsupported("integrate of a non-polynomial"); }
 
 }  // namespace
 
 std::vector<Expr> sym_coeff_mul(const std::vector<Expr>& a, const std::vector<Expr>& b) {
-  std::vector<Expr> c;
-  c.reserve(a.size() + b.size() - 1);
-  for (std::size_t k = 0; k + 1 < a.size() + b.size(); ++k) c.push_back(sym_integer(0));
+  std::vector<Expr> c(a.size() + b.size() - 1, sym_integer(0));  // one shared zero node
   for (std::size_t i = 0; i < a.size(); ++i) {
-    for (std::size_t j = 0; j < b.size(); ++j) c[i + j] = sym_add2(std::move(c[i + j]), sym_mul2(a[i], b[j]));
+    for (std::size_t j = 0; j < b.size(); ++j) {
+      // A zero factor makes a zero product, which leaves the entry as it is (coefficients are
+      // never complex infinity or NaN inside a product); a zero entry takes the product itself.
+      if (finite_zero(a[i], b[j]) || finite_zero(b[j], a[i])) continue;
+      Expr product = sym_mul2(a[i], b[j]);
+      c[i + j] = sym_is_zero(c[i + j]) ? std::move(product) : sym_add2(std::move(c[i + j]), std::move(product));
+    }
   }
   return c;
 }
@@ -94,6 +103,11 @@ std::optional<std::vector<Expr>> sym_poly_coeffs(const Expr& e, std::string_view
     case ExprKind::Pow: {
       auto n = small_whole(e.exponent(), 0, 512);
       if (!n) return std::nullopt;
+      if (e.base().is(ExprKind::Symbol)) {  // gen**n: n zeros and a one
+        std::vector<Expr> run(*n + 1, sym_integer(0));
+        run.back() = sym_integer(1);
+        return run;
+      }
       auto c = sym_poly_coeffs(e.base(), gen);
       if (!c) return std::nullopt;
       if (multiplied_out_too_large(e.base(), *n)) return std::nullopt;
@@ -127,6 +141,8 @@ Expr sym_subs(const Expr& e, std::string_view var, const Expr& r) {
 }
 
 Expr sym_distribute(const Expr& a, const Expr& b) {
+  // Two single terms: the sum of one product is that product.
+  if (!a.is(ExprKind::Add) && !b.is(ExprKind::Add)) return sym_mul2(a, b);
   std::vector<Expr> one_a, one_b;
   const auto& xs = terms_of(a, one_a);
   const auto& ys = terms_of(b, one_b);
