@@ -2,7 +2,7 @@
 // and evaluate a 50-node expression to a double.
 #include <benchmark/benchmark.h>
 
-#include "pysym/kernel.h"
+#include "pysym/pysym.h"
 
 namespace {
 

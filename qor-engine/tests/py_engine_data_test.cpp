@@ -22,9 +22,7 @@ std::string json_of(const Value& v) { return json_write(value_to_json(v)); }
 Value big(const char* digits) { return py_int_from_big(mpz_class(digits)); }
 
 Value expr_value(ExprKind kind, const char* name = nullptr) {
-  Expr e;
-  e.kind = kind;
-  if (name) e.name = std::make_shared<const std::string>(name);
+  Expr e = kind == ExprKind::Pi ? sym_pi() : kind == ExprKind::Symbol ? sym_symbol(name) : sym_zoo();
   return sym_value_new(std::move(e));
 }
 

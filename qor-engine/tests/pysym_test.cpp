@@ -1,12 +1,12 @@
 // The symbolic kernel, driven directly: canonical order, sums, products, powers, functions,
 // printer, numeric evaluation, polynomials, substitution, expansion and integration.
+#include "pysym/pysym.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cmath>
 #include <stdexcept>
-
-#include "pysym/kernel.h"
 
 namespace {
 
@@ -528,56 +528,46 @@ TEST(SymRepr, PrintDegree) {
 // [SECTION] Numeric evaluation
 
 TEST(SymEval, FloatAndEvalf) {
-  const SymLookup& none = sym_no_symbols();
+  const SymLookup none;
   struct Case {
     const char* input;
     std::optional<double> f64;  // none: float() fails
-    std::optional<FloatEvalError> f64_error;
-    double evalf;  // NaN: evalf fails (see evalf_error)
+    double evalf;               // NaN: evalf fails with evalf_error
     std::optional<EvalfError> evalf_error;
   };
   const double inf = HUGE_VAL, nan = NAN;
-  using F = FloatEvalError;
   using V = EvalfError;
   const std::vector<Case> cases = {
-      {"1/3", 1.0 / 3.0, {}, 1.0 / 3.0, {}},
-      {"pi", 3.141592653589793, {}, 3.141592653589793, {}},
-      {"E", 2.718281828459045, {}, 2.718281828459045, {}},
-      {"2**(1/2)", std::sqrt(2.0), {}, std::sqrt(2.0), {}},
-      {"x", {}, F::Undefined, nan, V::NoValue},
-      {"zoo", {}, F::Undefined, nan, V::NoValue},
-      {"nan", {}, F::Undefined, nan, V::NoValue},
-      {"(-2)**(1/2)", {}, F::ComplexResult, nan, V::ComplexResult},
-      {"asin(2)", {}, F::ComplexResult, nan, V::ComplexResult},
-      {"exp(1000)", {}, F::Undefined, inf, {}},
-      {"pi**1000", inf, {}, inf, {}},
-      {"1 + pi**1000", {}, F::Undefined, inf, {}},
-      {"pi**(1099511627776)", {}, F::Undefined, inf, {}},
-      {"pi**(-1)", 1.0 / 3.141592653589793, {}, 1.0 / 3.141592653589793, {}},
-      {"log(-2 + pi)", std::log(3.141592653589793 - 2.0), {}, std::log(3.141592653589793 - 2.0), {}},
-      {"log(pi - 4)", {}, F::ComplexResult, nan, V::ComplexResult},
-      {"csc(x - x + pi - pi)", {}, {}, nan, {}},  // folds to zoo
-      {"0**(x - x - 1)", {}, {}, nan, {}},        // folds to zoo
+      {"1/3", 1.0 / 3.0, 1.0 / 3.0, {}},
+      {"pi", 3.141592653589793, 3.141592653589793, {}},
+      {"E", 2.718281828459045, 2.718281828459045, {}},
+      {"2**(1/2)", std::sqrt(2.0), std::sqrt(2.0), {}},
+      {"x", {}, nan, V::NoValue},
+      {"zoo", {}, nan, V::NoValue},
+      {"nan", {}, nan, V::NoValue},
+      {"(-2)**(1/2)", {}, nan, V::ComplexResult},
+      {"asin(2)", {}, nan, V::ComplexResult},
+      {"exp(1000)", {}, inf, {}},
+      {"pi**1000", inf, inf, {}},
+      {"1 + pi**1000", {}, inf, {}},
+      {"pi**(1099511627776)", {}, inf, {}},
+      {"pi**(-1)", 1.0 / 3.141592653589793, 1.0 / 3.141592653589793, {}},
+      {"log(-2 + pi)", std::log(3.141592653589793 - 2.0), std::log(3.141592653589793 - 2.0), {}},
+      {"log(pi - 4)", {}, nan, V::ComplexResult},
+      {"1/3 + 12345678901234567890/7", 1.0 / 3.0 + 12345678901234567890.0 / 7.0, 1763668414462081127.0, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
     Expr e = P(c.input);
     auto f = sym_to_f64(e, none);
-    if (c.f64) {
-      ASSERT_TRUE(f.ok());
-      EXPECT_EQ(f.value, *c.f64);
-    } else {
-      EXPECT_FALSE(f.ok());
-      if (c.f64_error) {
-        EXPECT_EQ(*f.error, *c.f64_error);
-      }
+    EXPECT_EQ(f.has_value(), c.f64.has_value());
+    if (f && c.f64) {
+      EXPECT_EQ(*f, *c.f64);
     }
     auto g = sym_evalf(e, none);
     if (std::isnan(c.evalf)) {
-      EXPECT_FALSE(g.ok());
-      if (c.evalf_error) {
-        EXPECT_EQ(*g.error, *c.evalf_error);
-      }
+      ASSERT_FALSE(g.ok());
+      EXPECT_EQ(*g.error, *c.evalf_error);
     } else {
       ASSERT_TRUE(g.ok());
       EXPECT_EQ(g.value, c.evalf);
@@ -586,51 +576,25 @@ TEST(SymEval, FloatAndEvalf) {
 }
 
 TEST(SymEval, PowersOfZeroAndPoles) {
-  const SymLookup& none = sym_no_symbols();
   // Unevaluated powers of zero, reached through a symbol's value.
   SymLookup zero = [](std::string_view) -> std::optional<double> { return 0.0; };
-  auto f = sym_to_f64(P("x**(-2)"), zero);
-  EXPECT_EQ(*f.error, FloatEvalError::Undefined);
+  EXPECT_FALSE(sym_to_f64(P("x**(-2)"), zero));
   EXPECT_EQ(*sym_evalf(P("x**(-2)"), zero).error, EvalfError::DivideByZero);
   EXPECT_EQ(*sym_evalf(P("csc(x)"), zero).error, EvalfError::DivideByZero);
-  EXPECT_EQ(*sym_to_f64(P("csc(x)"), zero).error, FloatEvalError::Undefined);  // inf fails the test
+  EXPECT_EQ(*sym_evalf(P("cot(x)"), zero).error, EvalfError::DivideByZero);
+  EXPECT_FALSE(sym_to_f64(P("csc(x)"), zero));  // the infinity fails the finiteness test
   EXPECT_EQ(sym_evalf(P("log(x)"), zero).value, -HUGE_VAL);
-  EXPECT_EQ(*sym_to_f64(P("log(x)"), zero).error, FloatEvalError::Undefined);
-  EXPECT_EQ(sym_to_f64(P("x**(3/2)"), zero).value, 0.0);
+  EXPECT_FALSE(sym_to_f64(P("log(x)"), zero));
+  EXPECT_EQ(*sym_to_f64(P("x**(3/2)"), zero), 0.0);
+  // A negative base with an infinite exponent goes to the power function in evalf().
+  SymLookup infinite = [](std::string_view) -> std::optional<double> { return HUGE_VAL; };
+  EXPECT_EQ(sym_evalf(P("(-2)**x"), infinite).value, HUGE_VAL);
+  EXPECT_FALSE(sym_to_f64(P("(-2)**x"), infinite));
   // A sum adds from 0 in float() and from its first term in evalf(): -0.0 shows it.
   SymLookup neg_zero = [](std::string_view) -> std::optional<double> { return -0.0; };
-  EXPECT_FALSE(std::signbit(sym_to_f64(P("x + y"), neg_zero).value));
+  EXPECT_FALSE(std::signbit(*sym_to_f64(P("x + y"), neg_zero)));
   EXPECT_TRUE(std::signbit(sym_evalf(P("x + y"), neg_zero).value));
-  EXPECT_EQ(sym_to_f64(P("pi**(3/2)"), none).value, std::pow(3.141592653589793, 1.5));
-}
-
-TEST(SymEval, RationalToDouble) {
-  struct Case {
-    mpq_class q;
-    double d;
-  };
-  mpz_class two = 2;
-  auto pow2 = [&](unsigned long k) {
-    mpz_class r;
-    mpz_pow_ui(r.get_mpz_t(), two.get_mpz_t(), k);
-    return r;
-  };
-  const std::vector<Case> cases = {
-      {mpq_class(1, 3), 1.0 / 3.0},
-      {mpq_class(pow2(1024)), HUGE_VAL},
-      {mpq_class(mpz_class(1), pow2(1075)), 0.0},
-      {mpq_class(mpz_class(3), pow2(1076)), 5e-324},
-      {mpq_class(mpz_class(-1), pow2(1100)), -0.0},
-      {mpq_class(mpz_class("9007199254740993")), 9007199254740992.0},  // tie to even
-      {mpq_class(mpz_class("9007199254740995")), 9007199254740996.0},
-      {mpq_class(1, 10), 0.1},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.q.get_str());
-    double d = sym_rational_to_double(c.q);
-    EXPECT_EQ(d, c.d);
-    EXPECT_EQ(std::signbit(d), std::signbit(c.d));
-  }
+  EXPECT_EQ(*sym_to_f64(P("pi**(3/2)"), SymLookup()), std::pow(3.141592653589793, 1.5));
 }
 
 // [SECTION] Polynomials

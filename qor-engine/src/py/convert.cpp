@@ -193,10 +193,7 @@ std::optional<Expr> py_to_expr(const Value& v) {
     q = py_to_rational(v);
     if (!q) return std::nullopt;
   }
-  Expr e;
-  e.kind = ExprKind::Rational;
-  e.q = std::move(*q);
-  return e;
+  return sym_rational(std::move(*q));
 }
 
 PyResult py_float_to_int(double x) {

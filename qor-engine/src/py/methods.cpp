@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "pysym/pysym.h"
+
 namespace {
 
 PyError unknown(const char* prefix, std::string_view name) {
@@ -29,9 +31,8 @@ PyResult call_method(const Value& receiver, std::string_view name, std::span<con
     case ValueKind::Match:
       return unknown("Match.", name);
     case ValueKind::Expr:
-      return unknown("expression method .", name);
     case ValueKind::Poly:
-      return unknown("polynomial method .", name);
+      return sym_call_method(receiver, name, args);
     default:
       return unknown("method .", name);
   }

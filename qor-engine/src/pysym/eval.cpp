@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "pysym/kernel.h"
+#include "pysym/pysym.h"
 
 namespace {
 
@@ -17,6 +17,24 @@ double sym_math_log(double x) { return std::log(x); }
 double sym_math_sinh(double x) { return std::sinh(x); }
 double sym_math_cosh(double x) { return std::cosh(x); }
 double sym_math_tanh(double x) { return std::tanh(x); }
+
+// Why float() finds no value: no real double, or a complex one (callers treat both alike).
+enum class FloatEvalError : std::uint8_t { Undefined, ComplexResult };
+
+template <class Err>
+struct SymEval {
+  double value = 0.0;
+  std::optional<Err> error;
+  bool ok() const { return !error; }
+};
+
+// The nearest double of an exact rational; one division when both parts are exact doubles.
+double rational_to_double(const mpq_class& q) {
+  if (mpz_sizeinbase(q.get_num_mpz_t(), 2) <= 53 && mpz_sizeinbase(q.get_den_mpz_t(), 2) <= 53) {
+    return q.get_num().get_d() / q.get_den().get_d();
+  }
+  return py_ratio_to_float(q);
+}
 
 // The two evaluators share the walk; they differ where a Policy says so.
 struct ToF64 {
@@ -170,7 +188,7 @@ Result<P> eval(const Expr& e, const SymLookup& lookup) {
   bool exempt = false;
   switch (e.kind()) {
     case ExprKind::Rational:
-      r = value<P>(sym_rational_to_double(e.rational()));
+      r = value<P>(rational_to_double(e.rational()));
       break;
     case ExprKind::Pi:
       r = value<P>(PI);
@@ -226,63 +244,13 @@ Result<P> eval(const Expr& e, const SymLookup& lookup) {
 
 }  // namespace
 
-SymEval<FloatEvalError> sym_to_f64(const Expr& e, const SymLookup& lookup) { return eval<ToF64>(e, lookup); }
-
-SymEval<EvalfError> sym_evalf(const Expr& e, const SymLookup& lookup) { return eval<Evalf>(e, lookup); }
-
-const SymLookup& sym_no_symbols() {
-  static const SymLookup none = [](std::string_view) -> std::optional<double> { return std::nullopt; };
-  return none;
+std::optional<double> sym_to_f64(const Expr& e, const SymLookup& lookup) {
+  auto r = eval<ToF64>(e, lookup);
+  if (!r.ok()) return std::nullopt;
+  return r.value;
 }
 
-double sym_rational_to_double(const mpq_class& q) {
-  const mpz_class& n = q.get_num();
-  const mpz_class& d = q.get_den();
-  if (sgn(n) == 0) return 0.0;
-  // Both parts exact as doubles: one correctly rounded division is the nearest double.
-  if (mpz_sizeinbase(n.get_mpz_t(), 2) <= 53 && mpz_sizeinbase(d.get_mpz_t(), 2) <= 53) {
-    return n.get_d() / d.get_d();
-  }
-  mpz_class a = abs(n), b = d;
-  long g =
-      static_cast<long>(mpz_sizeinbase(b.get_mpz_t(), 2)) + 55 - static_cast<long>(mpz_sizeinbase(a.get_mpz_t(), 2));
-  if (g >= 0) {
-    a <<= g;
-  } else {
-    b <<= -g;
-  }
-  mpz_class quo, rem;
-  mpz_tdiv_qr(quo.get_mpz_t(), rem.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());
-  long qbits = static_cast<long>(mpz_sizeinbase(quo.get_mpz_t(), 2));
-  long exp2 = qbits - g - 1;  // 2**exp2 <= |n/d| < 2**(exp2 + 1)
-  long keep = 53;
-  double result;
-  if (exp2 < -1075) {
-    result = 0.0;
-  } else {
-    if (exp2 <= -1023) keep = exp2 + 1075;
-    if (keep == 0) {
-      bool exact_half = rem == 0 && mpz_popcount(quo.get_mpz_t()) == 1;
-      result = exact_half ? 0.0 : std::ldexp(1.0, -1074);
-    } else {
-      long drop = qbits - keep;
-      mpz_class s = quo >> drop;
-      mpz_class dropped = quo - (s << drop);
-      mpz_class half = mpz_class(1) << (drop - 1);
-      int c = cmp(dropped, half);
-      if (c > 0 || (c == 0 && (rem != 0 || mpz_odd_p(s.get_mpz_t())))) s += 1;
-      double m = s.get_d();  // at most 2**53: exact
-      long power = exp2 - keep + 1;
-      while (power > 1000) {
-        m *= 0x1p1000;
-        power -= 1000;
-      }
-      while (power < -1000) {
-        m *= 0x1p-1000;
-        power += 1000;
-      }
-      result = m * std::ldexp(1.0, static_cast<int>(power));
-    }
-  }
-  return sgn(n) < 0 ? -result : result;
+EvalfResult sym_evalf(const Expr& e, const SymLookup& lookup) {
+  auto r = eval<Evalf>(e, lookup);
+  return EvalfResult{r.value, r.error};
 }

@@ -1,7 +1,7 @@
 // Expression nodes: storage, canonical order, structural equality, symbol lists, size limits.
 #include <algorithm>
 
-#include "pysym/kernel.h"
+#include "pysym/pysym.h"
 
 namespace {
 

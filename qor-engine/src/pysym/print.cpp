@@ -2,7 +2,7 @@
 // front, the terms of a sum ordered by degree.
 #include <algorithm>
 
-#include "pysym/kernel.h"
+#include "pysym/pysym.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Canonical products: flattening, one exact coefficient, equal bases combined into one power.
 #include <algorithm>
 
-#include "pysym/kernel.h"
+#include "pysym/pysym.h"
 
 namespace {
 

@@ -1,49 +1,49 @@
-// Symbolic algebra as the value runtime sees it: the payloads of the Expr and Poly kinds and the
-// operations that the runtime's operators, comparisons, texts, conversions and methods call.
+// Symbolic algebra: immutable expression nodes in canonical form over exact rationals, their
+// printer and numeric evaluators, polynomials in one generator, substitution, expansion and
+// integration, and the layer through which the value runtime reaches them (the Expr and Poly
+// kinds' bodies, operators, equality, conversions and methods).
 //
-// [SECTION] Expressions and polynomials
-// [SECTION] Value bodies
-// [SECTION] Operator layer, equality and order
-// [SECTION] Numeric evaluation and texts
-// [SECTION] Building expressions
-// [SECTION] Polynomial services
+// [SECTION] Expression nodes
+// [SECTION] Canonical order, equality, symbols
+// [SECTION] Sums, products, powers, functions
+// [SECTION] Size limits
+// [SECTION] Printer
+// [SECTION] Numeric evaluation
+// [SECTION] Coefficient lists
+// [SECTION] Substitution, expansion, integration
+// [SECTION] Polynomials
+// [SECTION] Runtime values and operators
 //
-// An Expr is a tree in canonical order; a Poly is a polynomial in one named generator with exact
-// rational coefficients. Both are immutable once made; a Value of kind Expr or Poly holds one in a
-// shared body (ExprBody, PolyBody).
+// Every builder takes its inputs by value, returns one canonical Expr and never fails: complex
+// infinity and NaN are values, and where no exact simplification exists the node stays
+// unevaluated. Nodes are reference counted with plain counters: an Expr lives on one thread, like
+// the Value that holds it.
 #pragma once
 
 #include <gmpxx.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
+#include "py/numeric.h"
 #include "py/value.h"
 
-// [SECTION] Expressions and polynomials
+// [SECTION] Expression nodes
 
-enum class ExprKind : std::uint8_t {
-  Rational,         // an exact rational number
-  Pi,               // the constant pi
-  E,                // the constant e
-  Symbol,           // a named symbol
-  Add,              // a sum of terms
-  Mul,              // a product of factors
-  Pow,              // a base raised to an exponent
-  Function,         // an elementary function applied to one argument
-  ComplexInfinity,  // "zoo"
-  Nan,              // "nan"
-};
+// The ten variants in canonical order: the index is the first key of sym_order.
+enum class ExprKind : std::uint8_t { Rational, Pi, E, Symbol, Add, Mul, Pow, Function, ComplexInfinity, NaN };
 
-// The elementary functions an Expr of kind Function applies.
-enum class SymFunc : std::uint8_t {
+// The elementary functions, in order: the value is the second key of sym_order for functions.
+enum class ExprFunc : std::uint8_t {
   Sin,
   Cos,
   Tan,
@@ -60,35 +60,305 @@ enum class SymFunc : std::uint8_t {
   Log,
   Abs,
 };
+inline constexpr int EXPR_FUNC_COUNT = 15;
 
-// A symbolic expression node. Which members are meaningful depends on the kind:
-// - Rational: `q`, in lowest terms with a positive denominator;
-// - Symbol: `name`, a shared text;
-// - Add, Mul: `args`, the terms or factors in canonical order;
-// - Pow: `args` = {base, exponent};
-// - Function: `func` and `args` = {argument};
-// - Pi, E, ComplexInfinity, Nan: nothing more.
-struct Expr {
-  ExprKind kind = ExprKind::Rational;
-  SymFunc func = SymFunc::Sin;
-  mpq_class q;
-  std::shared_ptr<const std::string> name;
-  std::vector<Expr> args;
+// "sin", "cos", ..., "exp", "log", "Abs".
+const char* sym_func_name(ExprFunc f);
+
+// The node header; the variant's payload follows in a record chosen by kind (expr.cpp). Shared
+// constants (small integers, pi, E, zoo, nan) are immortal: their count is never written, so
+// every thread may hold them.
+struct ExprNode {
+  static constexpr std::uint32_t IMMORTAL = 0xFFFFFFFFu;
+  std::uint32_t refs = 1;
+  ExprKind kind;
+  ExprFunc func = ExprFunc::Sin;
+  explicit ExprNode(ExprKind k) : kind(k) {}
 };
 
-// A polynomial in one generator.
-// - `coeffs`: exact rationals in ascending powers with no trailing zeros; their count minus one is
-//   the degree, and no coefficients at all is the zero polynomial.
-// - `gen`: the generator's name, kept by every Poly result of a method.
-// - `expr_coeffs`: present only for a polynomial whose coefficients are not all rational; then it
-//   holds every coefficient as an Expr in ascending powers (the irrational form).
+// Frees a node whose last handle went.
+void sym_node_free(ExprNode* n) noexcept;
+
+// A shared handle to an immutable node. The default handle is empty and only a placeholder
+// (moved-from values and error results); every accessor needs a node.
+struct Expr {
+ public:
+  Expr() noexcept = default;
+  explicit Expr(ExprNode* adopted) noexcept : n_(adopted) {}
+  Expr(const Expr& o) noexcept : n_(o.n_) { retain(n_); }
+  Expr(Expr&& o) noexcept : n_(o.n_) { o.n_ = nullptr; }
+  Expr& operator=(const Expr& o) noexcept {
+    retain(o.n_);
+    release(n_);
+    n_ = o.n_;
+    return *this;
+  }
+  Expr& operator=(Expr&& o) noexcept {
+    if (this != &o) {
+      release(n_);
+      n_ = o.n_;
+      o.n_ = nullptr;
+    }
+    return *this;
+  }
+  ~Expr() { release(n_); }
+
+  bool empty() const noexcept { return n_ == nullptr; }
+  ExprKind kind() const noexcept { return n_->kind; }
+  bool is(ExprKind k) const noexcept { return n_->kind == k; }
+  bool same(const Expr& o) const noexcept { return n_ == o.n_; }
+
+  const mpq_class& rational() const noexcept;          // Rational
+  std::string_view name() const noexcept;              // Symbol
+  const std::vector<Expr>& items() const noexcept;     // Add terms, Mul factors
+  const Expr& base() const noexcept;                   // Pow
+  const Expr& exponent() const noexcept;               // Pow
+  ExprFunc func() const noexcept { return n_->func; }  // Function
+  const Expr& arg() const noexcept;                    // Function
+
+ private:
+  ExprNode* n_ = nullptr;
+  static void retain(ExprNode* n) noexcept {
+    if (n && n->refs != ExprNode::IMMORTAL) ++n->refs;
+  }
+  static void release(ExprNode* n) noexcept {
+    if (n && n->refs != ExprNode::IMMORTAL && --n->refs == 0) sym_node_free(n);
+  }
+};
+
+// Leaf constructors.
+Expr sym_rational(mpq_class q);  // q must be canonical (lowest terms, positive denominator)
+Expr sym_integer(long v);
+Expr sym_integer(const mpz_class& v);
+Expr sym_pi();
+Expr sym_e();
+Expr sym_symbol(std::string_view name);
+Expr sym_zoo();
+Expr sym_nan();
+
+// Raw nodes, built as given without any simplification; only the builders use them.
+Expr sym_raw_add(std::vector<Expr> terms);
+Expr sym_raw_mul(std::vector<Expr> factors);
+Expr sym_raw_pow(Expr base, Expr exponent);
+Expr sym_raw_func(ExprFunc f, Expr arg);
+
+// Tests on rationals, by value.
+bool sym_is_rational(const Expr& e, long v);
+bool sym_is_zero(const Expr& e);
+bool sym_is_integer(const Expr& e);  // a Rational with denominator 1
+
+// [SECTION] Canonical order, equality, symbols
+
+// The canonical total order: negative, zero or positive.
+int sym_order(const Expr& a, const Expr& b);
+struct SymOrderLess {
+  bool operator()(const Expr& a, const Expr& b) const { return sym_order(a, b) < 0; }
+};
+// A short list kept inline up to N elements (the temporaries of sums and products).
+template <class T, std::size_t N>
+class SymSmallVec {
+ public:
+  SymSmallVec() noexcept = default;
+  SymSmallVec(const SymSmallVec&) = delete;
+  SymSmallVec& operator=(const SymSmallVec&) = delete;
+  ~SymSmallVec() {
+    for (std::size_t i = 0; i < size_; ++i) data_[i].~T();
+    if (data_ != inline_data()) ::operator delete(data_);
+  }
+  std::size_t size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
+  T& operator[](std::size_t i) noexcept { return data_[i]; }
+  const T& operator[](std::size_t i) const noexcept { return data_[i]; }
+  T* begin() noexcept { return data_; }
+  T* end() noexcept { return data_ + size_; }
+  T& front() noexcept { return data_[0]; }
+  template <class... A>
+  T& emplace_back(A&&... a) {
+    if (size_ == cap_) grow();
+    T* p = new (data_ + size_) T(std::forward<A>(a)...);
+    ++size_;
+    return *p;
+  }
+  void push_back(T x) { emplace_back(std::move(x)); }
+
+ private:
+  alignas(T) unsigned char buf_[N * sizeof(T)];
+  T* data_ = inline_data();
+  std::size_t size_ = 0, cap_ = N;
+  T* inline_data() noexcept { return reinterpret_cast<T*>(buf_); }
+  void grow() {
+    std::size_t cap = cap_ * 2;
+    T* fresh = static_cast<T*>(::operator new(cap * sizeof(T)));
+    for (std::size_t i = 0; i < size_; ++i) {
+      new (fresh + i) T(std::move(data_[i]));
+      data_[i].~T();
+    }
+    if (data_ != inline_data()) ::operator delete(data_);
+    data_ = fresh;
+    cap_ = cap;
+  }
+};
+
+// Stable sort under `less`: insertion sort for the short lists of sums and products (no buffer to
+// allocate), std::stable_sort beyond.
+template <class V, class Less>
+void sym_stable_sort(V& v, Less less) {
+  if (v.size() > 24) {
+    std::stable_sort(v.begin(), v.end(), less);
+    return;
+  }
+  for (std::size_t i = 1; i < v.size(); ++i) {
+    if (!less(v[i], v[i - 1])) continue;
+    auto x = std::move(v[i]);
+    std::size_t j = i;
+    do {
+      v[j] = std::move(v[j - 1]);
+      --j;
+    } while (j > 0 && less(x, v[j - 1]));
+    v[j] = std::move(x);
+  }
+}
+
+// Structural equality; NaN equals NaN.
+bool sym_eq(const Expr& a, const Expr& b);
+// A copy that shares every child.
+Expr sym_clone(const Expr& e);
+// The distinct symbol names of e in order of first occurrence (views into e's nodes).
+std::vector<std::string_view> sym_symbols(const Expr& e);
+bool sym_has_symbol(const Expr& e, std::string_view name);
+
+// [SECTION] Sums, products, powers, functions
+
+Expr sym_add(std::vector<Expr> terms);
+// The canonical sum of n terms, which it moves from.
+Expr sym_add_n(Expr* terms, std::size_t n);
+Expr sym_add2(Expr a, Expr b);
+Expr sym_sub(Expr a, Expr b);
+// (coefficient, rest): 3*x gives (3, x), 7 gives (7, 1), pi gives (1, pi).
+std::pair<mpq_class, Expr> sym_split_coeff(const Expr& term);
+// The term coefficient*rest.
+Expr sym_scale(mpq_class coefficient, Expr rest);
+
+Expr sym_mul(std::vector<Expr> factors);
+// The canonical product of n factors, which it moves from.
+Expr sym_mul_n(Expr* factors, std::size_t n);
+Expr sym_mul2(Expr a, Expr b);
+Expr sym_div(Expr a, Expr b);
+Expr sym_neg(Expr x);
+
+Expr sym_pow(Expr base, Expr exponent);
+// The exact value of a rational to a rational power; none when there is none.
+std::optional<Expr> sym_rational_pow(const mpq_class& base, const mpq_class& exponent);
+// n = outside**degree * inside, with the perfect degree-th powers found moved outside.
+std::pair<mpz_class, mpz_class> sym_split_perfect_power(const mpz_class& n, std::uint32_t degree);
+
+Expr sym_apply_func(ExprFunc f, Expr arg);
+// The exact value of sin(k*pi) from the table of sines; none when the table has none.
+std::optional<Expr> sym_sin_pi(const mpq_class& k);
+bool sym_looks_negative(const Expr& e);
+// -e when e reads as negative, none otherwise.
+std::optional<Expr> sym_extract_minus(const Expr& e);
+
+// [SECTION] Size limits
+//
+// Exact arithmetic that would need an integer past the runtime's size limit does not happen: the
+// builder leaves the plain power and marks this thread's limit flag, and the operator layer turns
+// the mark into Unsupported "an integer beyond 64 bits" before any value leaves the kernel.
+
+// The largest exact integer power, in bits of magnitude.
+inline constexpr std::uint64_t SYM_MAX_POW_BITS = MAX_BIG_BITS;
+// The largest integer that the perfect-power search takes apart, in bits.
+inline constexpr std::uint64_t SYM_MAX_ROOT_BITS = 65536;
+
+void sym_limit_mark();
+bool sym_limit_marked();
+void sym_limit_clear();
+// Answers whether the flag was set and clears it.
+bool sym_limit_take();
+
+// [SECTION] Printer
+
+std::string sym_repr(const Expr& e);
+mpq_class sym_print_degree(const Expr& e);
+
+// [SECTION] Numeric evaluation
+
+// A symbol's value, or none; an empty lookup has no value for any symbol.
+using SymLookup = std::function<std::optional<double>(std::string_view name)>;
+
+// Why sym_evalf found no value: a pole (zero to a negative power, a cosecant or cotangent where
+// the sine is exactly zero), no value (a symbol without one, complex infinity, NaN) or a complex
+// value (an inverse sine or cosine beyond -1..1, the logarithm of a negative number, a negative
+// base to a fractional power).
+enum class EvalfError : std::uint8_t { DivideByZero, NoValue, ComplexResult };
+
+struct EvalfResult {
+  double value = 0.0;
+  std::optional<EvalfError> error;
+  bool ok() const { return !error; }
+};
+
+// The value in doubles for float() and JSON: real, and finite except the result of an integer
+// power; nothing otherwise (a symbol without a value, complex infinity, NaN, a pole, a complex
+// value, an integer exponent beyond 32 bits, a value that is not finite).
+std::optional<double> sym_to_f64(const Expr& e, const SymLookup& lookup);
+// The value in doubles for evalf(): infinities pass; the failures above are told apart.
+EvalfResult sym_evalf(const Expr& e, const SymLookup& lookup);
+
+// [SECTION] Coefficient lists
+//
+// Entry k is the coefficient of gen**k, an Expr free of gen; never empty, not trimmed.
+
+std::optional<std::vector<Expr>> sym_poly_coeffs(const Expr& e, std::string_view gen);
+std::vector<Expr> sym_coeff_mul(const std::vector<Expr>& a, const std::vector<Expr>& b);
+
+// [SECTION] Substitution, expansion, integration
+
+Expr sym_subs(const Expr& e, std::string_view var, const Expr& replacement);
+Expr sym_expand(const Expr& e);
+Expr sym_distribute(const Expr& a, const Expr& b);
+// An antiderivative without a constant; Unsupported "integrate of a non-polynomial" outside the
+// rules.
+PyOr<Expr> sym_integrate(const Expr& e, std::string_view var);
+Expr sym_integrate_poly(const std::vector<Expr>& coeffs, std::string_view var);
+
+// [SECTION] Polynomials
+
+// A polynomial in one generator with exact rational coefficients in ascending powers; the last
+// coefficient is never zero and no coefficients is the zero polynomial.
 struct Poly {
   std::vector<mpq_class> coeffs;
-  std::shared_ptr<const std::string> gen;
+  std::shared_ptr<const std::string> gen;  // the generator's name
+  // The coefficients as expressions, ascending, for coefficients that are not all rational;
+  // absent in every record the kernel builds.
   std::shared_ptr<const std::vector<Expr>> expr_coeffs;
 };
 
-// [SECTION] Value bodies
+// The square-free decomposition: the content and the factors with their multiplicities.
+struct SqfList {
+  mpq_class content;
+  std::vector<std::pair<Poly, std::uint32_t>> factors;
+};
+
+using PolyCoeffs = std::vector<mpq_class>;
+
+void poly_strip(PolyCoeffs& c);
+Poly poly_new(PolyCoeffs coeffs, std::shared_ptr<const std::string> gen);  // strips
+Poly poly_add(const Poly& a, const PolyCoeffs& b);
+Poly poly_neg(const Poly& a);
+Poly poly_mul(const Poly& a, const PolyCoeffs& b);
+Poly poly_pow(const Poly& a, std::uint32_t n);
+std::pair<Poly, Poly> poly_divmod(const Poly& a, const PolyCoeffs& b);
+Poly poly_gcd(const Poly& a, const Poly& c);
+Poly poly_monic(const Poly& a);
+Poly poly_diff(const Poly& a);
+Poly poly_integrate(const Poly& a);
+std::vector<mpq_class> poly_all_coeffs(const Poly& a);
+Poly poly_sqf_part(const Poly& a);
+SqfList poly_sqf_list(const Poly& a);
+Expr poly_as_expr(const Poly& a);
+
+// [SECTION] Runtime values and operators
 
 struct ExprBody final : Body {
   Expr e;
@@ -99,103 +369,29 @@ struct PolyBody final : Body {
   explicit PolyBody(Poly x) : p(std::move(x)) {}
 };
 
-// A Value of kind Expr holding the expression. Never fails.
+// A Value of kind Expr or Poly holding e or p. Never fails.
 Value sym_value_new(Expr e);
-
-// [SECTION] Operator layer, equality and order
+Value poly_value_new(Poly p);
 
 // The symbolic layer of the binary operators "+", "-", "*", "/" and "**": NotHandled when
 // neither operand is an Expr or a Poly; otherwise Handled with the Expr or Poly result, or with
-// Type "cannot use {} as an expression" (an operand beside a Poly that is no expression) or Type
-// "unsupported operand for {}" (an operand beside an Expr that is no expression).
+// Type "cannot use {} as an expression" (an operand beside a Poly that is no expression), Type
+// "unsupported operand for {}" (an operand beside an Expr that is no expression) or the size
+// limit's Unsupported "an integer beyond 64 bits".
 LayerResult sym_binop(const Value& a, const Value& b, std::string_view op);
-
-// Structural equality: the same kind, and the same number, name, terms in order, base and
-// exponent, or function and argument. Never fails.
-bool sym_eq(const Expr& a, const Expr& b);
 
 // The numeric order of two exact rationals (Less, Equal or Greater). Never fails.
 PyOrdering sym_cmp(const mpq_class& a, const mpq_class& b);
-
-// [SECTION] Numeric evaluation and texts
-
-// A symbol's value for a numeric evaluation, or nothing when the symbol has none.
-using SymLookup = std::function<std::optional<double>(std::string_view name)>;
-
-// The value of the expression in doubles: rationals to the nearest double, pi and e as their
-// doubles, sums, products, powers and functions evaluated on doubles. Nothing when a symbol has
-// no value, or for complex infinity and nan.
-std::optional<double> sym_to_f64(const Expr& e, const SymLookup& lookup);
-
-// Why a numeric evaluation (sym_evalf) found no real value.
-enum class SymEvalFailure : std::uint8_t {
-  Complex,  // the value is complex: asin/acos beyond [-1, 1], log of a negative, negative base to a fractional power
-  Other,    // a symbol without a value, complex infinity or nan, zero to a negative power
-};
-using SymEvalfResult = std::variant<double, SymEvalFailure>;
-
-// The numeric value of the tree in double precision, or why there is none.
-SymEvalfResult sym_evalf(const Expr& e, const SymLookup& lookup);
-
-// The distinct symbols of the expression, compared by name, in the order met. Never fails.
-std::vector<std::string> sym_symbols(const Expr& e);
-
-// The printed text in SymPy's notation ("pi", "E", "zoo", "nan", "x**2", "sqrt(2)", "1/x",
-// "2*x/3", "sin(x)", ...). Never fails.
-std::string sym_repr(const Expr& e);
-
-// [SECTION] Building expressions
-
-// An equal, independent expression (shared parts gain a reference). Never fails.
-Expr sym_clone(const Expr& e);
-
-// The negation in canonical form, the product of -1 and the expression. Never fails.
-Expr sym_neg(const Expr& e);
 
 // A Poly becomes its poly_as_expr; Bool, Int, BigInt and Fraction the equal rational; a Float
 // the exact rational of its binary value; an Expr a copy; any other kind fails with Type
 // "cannot use {} as an expression" (the runtime type name in the placeholder).
 PyOr<Expr> sym_as_expr(const Value& v);
 
-// The canonical sum of the terms: like terms collected, zero terms dropped, a single term
-// returned as itself. Never fails.
-Expr sym_add(std::vector<Expr> terms);
-// The canonical product of two factors. Never fails.
-Expr sym_mul2(Expr a, Expr b);
-// The canonical product of the factors. Never fails.
-Expr sym_mul(std::vector<Expr> factors);
-// The canonical power. Never fails.
-Expr sym_pow(Expr base, Expr exponent);
+// The value as a polynomial in gen: a Poly in that generator, or a value whose expression is a
+// polynomial in gen with rational coefficients; nothing otherwise.
+std::optional<Poly> poly_from_value(const std::shared_ptr<const std::string>& gen, const Value& v);
 
-// The expression with every occurrence of the symbol replaced, rebuilt canonically.
-Expr sym_subs(const Expr& e, std::string_view name, const Expr& replacement);
-// Sums expanded and products of sums multiplied out, recursively, rebuilt canonically.
-Expr sym_expand(const Expr& e);
-// The antiderivative, with constant term zero, of a polynomial in the symbol (its coefficients
-// may be any expressions free of it); Unsupported "integrate of a non-polynomial" otherwise.
-PyOr<Expr> sym_integrate(const Expr& e, std::string_view name);
-
-// [SECTION] Polynomial services
-
-// The sum, over the non-zero rational coefficients, of coefficient times the generator to the
-// power k. Never fails.
-Expr poly_as_expr(const Poly& p);
-// The Poly with every coefficient negated, same generator. Never fails.
-Poly poly_neg(const Poly& p);
-// The rational coefficients as Exprs from the highest power down; a single zero for the zero
-// polynomial. Never fails.
-std::vector<Expr> poly_all_coeffs(const std::vector<mpq_class>& coeffs);
-// Every coefficient divided by the leading one, same generator.
-Poly poly_monic(const Poly& p);
-// The polynomial divided by the greatest common divisor of itself and its derivative, same
-// generator.
-Poly poly_sqf_part(const Poly& p);
-// The square-free decomposition: the content and the factors with their multiplicities, in the
-// order the decomposition produces them.
-struct PolySqfList {
-  Expr content;
-  std::vector<std::pair<Poly, std::uint32_t>> factors;
-};
-PolySqfList poly_sqf_list(const Poly& p);
-// The antiderivative in the generator with constant term zero. Never fails.
-Poly poly_integrate(const Poly& p);
+// The methods of Expr and Poly receivers (evalf, expand, as_expr, integrate; monic, degree,
+// as_expr, sqf_part, sqf_list, integrate, all_coeffs).
+PyResult sym_call_method(const Value& receiver, std::string_view name, std::span<const Value> args);

@@ -2,7 +2,7 @@
 // one symbol, substitution, expansion and integration.
 #include <algorithm>
 
-#include "pysym/kernel.h"
+#include "pysym/pysym.h"
 
 namespace {
 
