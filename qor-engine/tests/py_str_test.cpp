@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "py/methods.h"
 #include "py/strmethods.h"
 #include "support/json_oracle.h"
 
@@ -172,15 +173,56 @@ TEST(StrMethods, CharacterClassTests) {
   });
 }
 
-TEST(StrMethods, UnknownNamesAndTranslateArgument) {
+Value table(std::vector<std::pair<Value, Value>> pairs) { return py_dict_new(std::move(pairs)); }
+
+TEST(StrMethods, TranslateLooksUpCodePointsByNumericEquality) {
+  run_cases({
+      {"abc", "translate", {table({{num(97), str("xy")}, {num(98), Value::none()}})}, text("xyc")},
+      {"a", "translate", {table({{num(97), num(0x110000)}})}, err(py_err_value("chr() arg not in range"))},
+      {"a", "translate", {table({{num(97), num(0xD800)}})}, err(py_err_value("chr() arg not in range"))},
+      {"a", "translate", {table({{num(97), num(-1)}})}, err(py_err_value("chr() arg not in range"))},
+      {"a",
+       "translate",
+       {table({{num(97), py_int_from_big(mpz_class(1) << 70)}})},
+       err(py_err_value("chr() arg not in range"))},
+      {"a", "translate", {table({{num(97), num(0x1F600)}})}, text("😀")},
+      {"ab", "translate", {table({{Value::from_float(97.0), str("A")}, {num(97), str("B")}})}, text("Ab")},
+      {"\x01", "translate", {table({{Value::from_bool(true), str("one")}})}, text("one")},
+      {"aé", "translate", {table({{num(233), num(101)}, {num(97), str("")}})}, text("e")},
+      {"a",
+       "translate",
+       {table({{num(97), Value::from_bool(true)}})},
+       err(py_err_type("character mapping must return integer, None or str"))},
+      {"a",
+       "translate",
+       {table({{num(97), Value::from_float(98.0)}})},
+       err(py_err_type("character mapping must return integer, None or str"))},
+      {"b", "translate", {table({{num(97), Value::from_float(98.0)}})}, text("b")},
+      {"abc", "translate", {py_list_new({})}, err(py_err_type("unsupported operand for translate"))},
+      {"", "translate", {num(5)}, text("")},
+      {"abc", "translate", {}, err(py_err_type("translate() missing an argument"))},
+  });
+}
+
+TEST(StrMethods, CallMethodRoutesTextsHere) {
+  std::vector<Value> args = {table({{num(97), str("b")}})};
+  PyResult r = call_method(str("aa"), "translate", args);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.value().str(), "bb");
+  r = call_method(str("ab"), "upper", {});
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.value().str(), "AB");
+  r = call_method(str("ab"), "conjugate", {});
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), py_err_unsupported("str.conjugate"));
+}
+
+TEST(StrMethods, UnknownNames) {
   run_cases({
       {"abc", "find", {str("a")}, err(py_err_unsupported("str.find"))},
       {"abc", "join", {}, err(py_err_unsupported("str.join"))},
       {"abc", "conjugate", {}, err(py_err_unsupported("str.conjugate"))},
       {"abc", "Upper", {}, err(py_err_unsupported("str.Upper"))},
-      {"abc", "translate", {}, err(py_err_type("translate() missing an argument"))},
-      {"abc", "translate", {py_list_new({})}, err(py_err_type("unsupported operand for translate"))},
-      {"", "translate", {num(5)}, text("")},
   });
 }
 
@@ -190,7 +232,7 @@ constexpr const char* STR_ORACLE = R"PY(
 import json, sys
 out = []
 for case in json.load(sys.stdin):
-    args = [tuple(a) if isinstance(a, list) else a for a in case["a"]]
+    args = [tuple(a) if isinstance(a, list) else dict(a["pairs"]) if isinstance(a, dict) else a for a in case["a"]]
     try:
         out.append(getattr(case["t"], case["m"])(*args))
     except Exception as e:
@@ -300,6 +342,12 @@ TEST(StrDifferential, MethodsAgreeWithCPythonOnCommonTexts) {
                                          {"endswith", {py_tuple_new({str("é"), str("c")})}},
                                          {"isascii", {}},
                                          {"isspace", {}},
+                                         {"translate",
+                                          {table({{num(97), str("ä")},
+                                                  {num(0x3A3), Value::none()},
+                                                  {num(32), num(0x2423)},
+                                                  {Value::from_bool(true), num(65)},
+                                                  {str("a"), str("no")}})}},
                                      });
 }
 

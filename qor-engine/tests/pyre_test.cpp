@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "py/methods.h"
+#include "py/text.h"
 #include "support/json_oracle.h"
 
 namespace {
@@ -344,6 +346,31 @@ TEST(ReMatch, MatchKeepsItsTextAndPatternAlive) {
   }
   EXPECT_EQ(result_json(re_group(m, Value::from_int(1))), Json::string("ö"));
   EXPECT_EQ(re_char_offset(m.as<MatchBody>(), m.as<MatchBody>().spans[1].start), 7u);
+}
+
+TEST(ReValues, ReprShowsPatternTextAndCharacterSpans) {
+  EXPECT_EQ(py_repr(pattern("a\\d+'")), "re.compile(\"a\\\\d+'\")");
+  EXPECT_EQ(py_repr(pattern("x", RE_IGNORECASE)), "re.compile('x')");
+  Value m = re_match(pattern("b"), ReMethod::Search, str("aéb")).take();
+  EXPECT_EQ(py_repr(m), "<re.Match object; span=(2, 3), match='b'>");
+  EXPECT_EQ(py_str(m), py_repr(m));
+  Value empty = re_match(pattern("x*"), ReMethod::Match, str("é")).take();
+  EXPECT_EQ(py_repr(empty), "<re.Match object; span=(0, 0), match=''>");
+}
+
+TEST(ReValues, CallMethodRoutesPatternsAndMatches) {
+  std::vector<Value> args = {str("k=v")};
+  PyResult m = call_method(pattern("(\\w)=(\\w)"), "match", args);
+  ASSERT_TRUE(m.ok());
+  PyResult groups = call_method(m.value(), "groups", {});
+  ASSERT_TRUE(groups.ok());
+  EXPECT_EQ(py_repr(groups.value()), "('k', 'v')");
+  PyResult bad = call_method(pattern("x"), "sub", args);
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.error(), py_err_unsupported("re.sub"));
+  bad = call_method(m.value(), "span", {});
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.error(), py_err_unsupported("Match.span"));
 }
 
 // [Differential test against CPython's re]

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "py/strmethods.h"
+#include "pyre.h"
 #include "pysym/pysym.h"
 
 namespace {
@@ -25,11 +27,11 @@ PyResult call_method(const Value& receiver, std::string_view name, std::span<con
     case ValueKind::Set:
       return unknown("method set.", name);
     case ValueKind::Str:
-      return unknown("str.", name);
+      return str_method(receiver.str(), name, args);
     case ValueKind::Pattern:
-      return unknown("re.", name);
+      return re_pattern_call(receiver, name, args);
     case ValueKind::Match:
-      return unknown("Match.", name);
+      return re_match_call(receiver, name, args);
     case ValueKind::Expr:
     case ValueKind::Poly:
       return sym_call_method(receiver, name, args);

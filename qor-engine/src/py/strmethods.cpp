@@ -15,10 +15,15 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstring>
+#include <iterator>
+#include <unordered_map>
 #include <vector>
 
 #include "panic.h"
+#include "py/compare.h"
+#include "py/methods.h"
 
 namespace {
 
@@ -581,17 +586,78 @@ PyResult str_method(std::string_view text, std::string_view name, std::span<cons
       return Value::from_bool(is_cased_text(text, false));
     case StrOp::Isspace:
       return Value::from_bool(!text.empty() && all_chars(text, str_is_space));
-    case StrOp::Translate:
-      if (args.empty()) return py_err_type("translate() missing an argument");
-      return str_translate(text, args[0]);
+    case StrOp::Translate: {
+      PY_TRY(Value table, method_arg(args, 0, name));
+      return str_translate(text, table);
+    }
   }
   return py_err_unsupported("str." + std::string(name));
 }
 
 // [SECTION] translate
 
+namespace {
+
+// The first pair whose key equals the code point (numeric equality: 97.0 and True count as the
+// numbers they equal), as an index into the pairs, or -1.
+std::ptrdiff_t find_key(const DictBody& table, char32_t c) {
+  const Value key = Value::from_int(static_cast<std::int64_t>(c));
+  for (std::size_t i = 0; i < table.pairs.size(); ++i) {
+    if (py_eq(table.pairs[i].first, key)) return static_cast<std::ptrdiff_t>(i);
+  }
+  return -1;
+}
+
+// An integer of unlimited size lies outside the 64-bit range and so outside the code points.
+PyStatus append_mapped(std::string& out, const Value& to) {
+  switch (to.kind()) {
+    case ValueKind::None:
+      return py_ok();
+    case ValueKind::Int:
+    case ValueKind::BigInt: {
+      std::int64_t c = to.is(ValueKind::Int) ? to.as_int() : -1;
+      if (c < 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return py_err_value("chr() arg not in range");
+      utf8_append(out, static_cast<char32_t>(c));
+      return py_ok();
+    }
+    case ValueKind::Str:
+      out += to.str();
+      return py_ok();
+    default:
+      return py_err_type("character mapping must return integer, None or str");
+  }
+}
+
+}  // namespace
+
 PyResult str_translate(std::string_view text, const Value& table) {
   if (text.empty()) return str_value(text);
   if (!table.is(ValueKind::Dict)) return py_err_type("unsupported operand for translate");
-  return py_err_unsupported("translate");
+  DictBody& dict = table.dict();
+  BorrowRead read(dict.borrow);
+  // Each distinct character is looked up once: ASCII in a table, the rest in a map.
+  std::ptrdiff_t ascii[128];
+  std::fill(std::begin(ascii), std::end(ascii), -2);
+  std::unordered_map<char32_t, std::ptrdiff_t> others;
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t start = i;
+    char32_t c = utf8_next(text, i);
+    std::ptrdiff_t at;
+    if (c < 128) {
+      if (ascii[c] == -2) ascii[c] = find_key(dict, c);
+      at = ascii[c];
+    } else {
+      auto [it, fresh] = others.try_emplace(c, -1);
+      if (fresh) it->second = find_key(dict, c);
+      at = it->second;
+    }
+    if (at < 0) {
+      out.append(text, start, i - start);
+      continue;
+    }
+    PY_CHECK(append_mapped(out, dict.pairs[static_cast<std::size_t>(at)].second));
+  }
+  return str_value(std::move(out));
 }

@@ -6,6 +6,7 @@
 
 #include "num.h"
 #include "pympf.h"
+#include "pyre.h"
 #include "pysym/pysym.h"
 
 namespace {
@@ -205,12 +206,22 @@ void py_repr_append(std::string& out, const Value& v) {
       out += "<function>";
       return;
     case ValueKind::Pattern:
-      // The regular-expression module gives patterns their text.
-      out += "re.compile(...)";
+      out += "re.compile(";
+      repr_str_append(out, v.as<PatternBody>().pattern);
+      out += ')';
       return;
-    case ValueKind::Match:
-      out += "<re.Match object>";
+    case ValueKind::Match: {
+      const MatchBody& m = v.as<MatchBody>();
+      const ReSpan& whole = m.spans[0];
+      out += "<re.Match object; span=(";
+      append_int(out, static_cast<std::int64_t>(re_char_offset(m, whole.start)));
+      out += ", ";
+      append_int(out, static_cast<std::int64_t>(re_char_offset(m, whole.end)));
+      out += "), match=";
+      repr_str_append(out, m.text.str().substr(whole.start, whole.end - whole.start));
+      out += '>';
       return;
+    }
     case ValueKind::Expr:
       out += sym_repr(v.as<ExprBody>().e);
       return;

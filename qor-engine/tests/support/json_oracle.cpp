@@ -40,6 +40,12 @@ Json oracle_json(const Value& v) {
         items.push_back(oracle_json(item));
       return Json::array(std::move(items));
     }
+    case ValueKind::Dict: {
+      Json::Array pairs;
+      for (const auto& [key, value] : v.dict().pairs)
+        pairs.push_back(Json::array({oracle_json(key), oracle_json(value)}));
+      return Json::object({{"pairs", Json::array(std::move(pairs))}});
+    }
     default:
       return Json::string("<" + std::string(py_type_name(v.kind())) + ">");
   }

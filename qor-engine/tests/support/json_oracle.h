@@ -18,5 +18,6 @@ struct OracleAnswer {
 OracleAnswer python_oracle(std::string_view script, const Json& input);
 
 // A runtime value as JSON for comparing with the oracle's answer: None as null, Bool, Int, Str,
-// and List and Tuple as arrays; any other kind as the string "<kind>".
+// List and Tuple as arrays, Dict as {"pairs": [[key, value], ...]}; any other kind as the string
+// "<kind>".
 Json oracle_json(const Value& v);
