@@ -9,11 +9,7 @@
 
 namespace {
 
-bool is_small_int(const Value& v) { return v.is(ValueKind::Bool) || v.is(ValueKind::Int); }
-
-std::int64_t small_int(const Value& v) { return v.is(ValueKind::Bool) ? v.as_bool() : v.as_int(); }
-
-bool is_real_double_kind(const Value& v) { return is_small_int(v) || v.is(ValueKind::Float); }
+bool is_real_double_kind(const Value& v) { return py_is_small_int(v) || v.is(ValueKind::Float); }
 
 bool is_exact_kind(const Value& v) { return v.is(ValueKind::BigInt) || v.is(ValueKind::Fraction); }
 
@@ -163,7 +159,7 @@ bool py_eq(const Value& a, const Value& b) {
   bool a_num = is_real_double_kind(a) || a.is(ValueKind::BigInt);
   bool b_num = is_real_double_kind(b) || b.is(ValueKind::BigInt);
   if (!a_num || !b_num) return false;
-  if (is_small_int(a) && is_small_int(b)) return small_int(a) == small_int(b);
+  if (py_is_small_int(a) && py_is_small_int(b)) return py_small_int(a) == py_small_int(b);
   PyOr<double> x = py_to_float(a);
   PyOr<double> y = py_to_float(b);
   double dx = x.ok() ? x.value() : NAN;
@@ -187,7 +183,7 @@ PyOr<PyOrdering> py_num_cmp(const Value& a, const Value& b) {
 }
 
 PyOr<PyOrdering> py_order(const Value& a, const Value& b) {
-  if (is_small_int(a) && is_small_int(b)) return order_of(small_int(a), small_int(b));
+  if (py_is_small_int(a) && py_is_small_int(b)) return order_of(py_small_int(a), py_small_int(b));
   if (a.is(ValueKind::Mpf) || b.is(ValueKind::Mpf)) {
     PyOrdering o = mpf_cmp(a, b);
     if (o == PyOrdering::Unordered) return py_err_unsupported("nan or not a number");
@@ -215,9 +211,9 @@ PyOr<bool> py_lt(const Value& a, const Value& b) {
     return py_subset(a, b) && !py_subset(b, a);
   }
   if (a.is(ValueKind::Mpf) || b.is(ValueKind::Mpf)) return mpf_cmp(a, b) == PyOrdering::Less;
-  if ((is_small_int(a) && b.is(ValueKind::Float)) || (a.is(ValueKind::Float) && is_real_double_kind(b))) {
-    double x = a.is(ValueKind::Float) ? a.as_float() : static_cast<double>(small_int(a));
-    double y = b.is(ValueKind::Float) ? b.as_float() : static_cast<double>(small_int(b));
+  if ((py_is_small_int(a) && b.is(ValueKind::Float)) || (a.is(ValueKind::Float) && is_real_double_kind(b))) {
+    double x = a.is(ValueKind::Float) ? a.as_float() : static_cast<double>(py_small_int(a));
+    double y = b.is(ValueKind::Float) ? b.as_float() : static_cast<double>(py_small_int(b));
     return x < y;
   }
   PY_TRY(PyOrdering o, py_order(a, b));
@@ -232,7 +228,7 @@ PyOr<bool> py_le(const Value& a, const Value& b) {
   }
   bool a_float = a.is(ValueKind::Float) || a.is(ValueKind::Mpf);
   bool b_float = b.is(ValueKind::Float) || b.is(ValueKind::Mpf);
-  if ((is_small_int(a) && b_float) || (a_float && (is_small_int(b) || b_float))) {
+  if ((py_is_small_int(a) && b_float) || (a_float && (py_is_small_int(b) || b_float))) {
     PY_TRY(double x, py_to_float(a));
     PY_TRY(double y, py_to_float(b));
     return x <= y;

@@ -33,6 +33,18 @@ std::uint64_t bit_length(const mpz_class& n) { return sgn(n) == 0 ? 0 : mpz_size
 
 }  // namespace
 
+mpz_class py_integer_mpz(const Value& v) {
+  if (v.is(ValueKind::BigInt)) return v.big();
+  mpz_class z;
+  mpz_set_si(z.get_mpz_t(), py_small_int(v));
+  return z;
+}
+
+mpq_class py_rational_mpq(const Value& v) {
+  if (v.is(ValueKind::Fraction)) return v.fraction();
+  return mpq_class(py_integer_mpz(v));
+}
+
 PyError py_err_int_limit() { return py_err_unsupported("an integer beyond 64 bits"); }
 
 PyOr<mpq_class> py_float_ratio(double x) {

@@ -1,6 +1,7 @@
 // Numbers: conversions between the numeric kinds, the arithmetic operators and powers.
 //
 // [SECTION] Limits and complex pairs
+// [SECTION] Integer kinds
 // [SECTION] Conversions
 // [SECTION] Arithmetic operators
 // [SECTION] Powers
@@ -29,6 +30,18 @@ struct PyComplex {
   double re = 0.0;
   double im = 0.0;
 };
+
+// [SECTION] Integer kinds
+
+// Bool or Int: the kinds served by 64-bit arithmetic.
+inline bool py_is_small_int(const Value& v) { return v.is(ValueKind::Int) || v.is(ValueKind::Bool); }
+inline std::int64_t py_small_int(const Value& v) { return v.is(ValueKind::Int) ? v.as_int() : v.as_bool(); }
+// Bool, Int or BigInt.
+inline bool py_is_integer(const Value& v) { return py_is_small_int(v) || v.is(ValueKind::BigInt); }
+// The integer of a Bool, Int or BigInt.
+mpz_class py_integer_mpz(const Value& v);
+// The rational of a Bool, Int, BigInt or Fraction.
+mpq_class py_rational_mpq(const Value& v);
 
 // [SECTION] Conversions
 

@@ -6,23 +6,8 @@
 
 namespace {
 
-bool is_small(const Value& v) { return v.is(ValueKind::Int) || v.is(ValueKind::Bool); }
-std::int64_t small(const Value& v) { return v.is(ValueKind::Int) ? v.as_int() : v.as_bool(); }
-bool is_integer(const Value& v) { return is_small(v) || v.is(ValueKind::BigInt); }
-bool is_rational(const Value& v) { return is_integer(v) || v.is(ValueKind::Fraction); }
-bool is_real(const Value& v) { return is_integer(v) || v.is(ValueKind::Float) || v.is(ValueKind::Mpf); }
-
-mpz_class to_mpz(const Value& v) {
-  if (v.is(ValueKind::BigInt)) return v.big();
-  mpz_class z;
-  mpz_set_si(z.get_mpz_t(), small(v));
-  return z;
-}
-
-mpq_class to_mpq(const Value& v) {
-  if (v.is(ValueKind::Fraction)) return v.fraction();
-  return mpq_class(to_mpz(v));
-}
+bool is_rational(const Value& v) { return py_is_integer(v) || v.is(ValueKind::Fraction); }
+bool is_real(const Value& v) { return py_is_integer(v) || v.is(ValueKind::Float) || v.is(ValueKind::Mpf); }
 
 PyResult float_mod(double x, double y) {
   if (y == 0.0) return py_err_zero_division();
@@ -38,23 +23,23 @@ PyResult float_mod(double x, double y) {
 }  // namespace
 
 PyResult py_mod(const Value& a, const Value& b) {
-  if (is_small(a) && is_small(b)) {
-    std::int64_t x = small(a), y = small(b);
+  if (py_is_small_int(a) && py_is_small_int(b)) {
+    std::int64_t x = py_small_int(a), y = py_small_int(b);
     if (y == 0) return py_err_zero_division();
     if (y == -1) return Value::from_int(0);  // also the remainder of the most negative Int
     std::int64_t r = x % y;
     if (r != 0 && ((r < 0) != (y < 0))) r += y;
     return Value::from_int(r);
   }
-  if (is_integer(a) && is_integer(b)) {
-    mpz_class y = to_mpz(b);
+  if (py_is_integer(a) && py_is_integer(b)) {
+    mpz_class y = py_integer_mpz(b);
     if (sgn(y) == 0) return py_err_zero_division();
     mpz_class r;
-    mpz_fdiv_r(r.get_mpz_t(), to_mpz(a).get_mpz_t(), y.get_mpz_t());
+    mpz_fdiv_r(r.get_mpz_t(), py_integer_mpz(a).get_mpz_t(), y.get_mpz_t());
     return py_int_from_big(std::move(r));
   }
   if ((a.is(ValueKind::Fraction) || b.is(ValueKind::Fraction)) && is_rational(a) && is_rational(b)) {
-    mpq_class x = to_mpq(a), y = to_mpq(b);
+    mpq_class x = py_rational_mpq(a), y = py_rational_mpq(b);
     if (sgn(y) == 0) return py_err_zero_division();
     mpq_class quotient = x / y;
     mpz_class floor;
