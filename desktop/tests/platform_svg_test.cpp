@@ -13,6 +13,11 @@
 #include "platform/svg.h"
 #include "platform/thread.h"
 
+// For the sanitizer build of this test program: memory that libraries keep until the process ends on purpose, the
+// fontconfig configuration the rasteriser makes current and the GL driver's state in the window tests (the driver's
+// compiled shader code has no module of its own, so the sanitizer files its allocations under its own library).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libasan.so\n"; }
+
 namespace {
 
 // One drawing of everything the figures use: text in each family, a class stylesheet, a clip path, a dash array,
