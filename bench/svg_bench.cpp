@@ -4,8 +4,10 @@
 // also pays for that thread's own font map, as every compute job does.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -87,16 +89,31 @@ const std::string& document() {
 
 bool g_first_done = false;
 
-// Runs first (benchmarks run in the order they are registered) and only once.
+// Runs first (benchmarks run in the order they are registered) and only once. The counters split the time into
+// the font set-up, the first parse and the first draw.
 void BM_SvgFirstRenderWithFontSetUp(benchmark::State& state) {
+  using clock = std::chrono::steady_clock;
+  auto ms = [](clock::time_point a, clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+  };
   for (auto _ : state) {
     if (g_first_done) {
       state.SkipWithError("the first render of the process has already happened");
       break;
     }
-    auto img = svg_render(document(), 2.0f);
     g_first_done = true;
-    if (!img || img->width != 1040 || img->height != 680) state.SkipWithError("render failed");
+    auto t0 = clock::now();
+    bool fonts = svg_fonts_ready();
+    auto t1 = clock::now();
+    std::optional<SvgDocument> doc = SvgDocument::parse(document());
+    auto t2 = clock::now();
+    std::optional<SvgImage> img;
+    if (doc) img = doc->draw(svg_pixel_side(doc->width(), 2.0f), svg_pixel_side(doc->height(), 2.0f), 2.0f);
+    auto t3 = clock::now();
+    if (!fonts || !img || img->width != 1040 || img->height != 680) state.SkipWithError("render failed");
+    state.counters["setup_ms"] = ms(t0, t1);
+    state.counters["parse_ms"] = ms(t1, t2);
+    state.counters["draw_ms"] = ms(t2, t3);
     benchmark::DoNotOptimize(img);
   }
 }
