@@ -63,6 +63,10 @@ TEST(PyPower, RationalPowers) {
       {"Fraction(1, 2) ** 100001", "!Unsupported: an exact power beyond 100000"},
       {"Fraction(1, 2) ** -100001", "!Unsupported: an exact power beyond 100000"},
       {"Fraction(0, 1) ** -1", "!ZeroDivision"},
+      // The size limit of exact integers holds for the parts of a rational power too.
+      {"Fraction(2**2097152, 3) ** 2 > 0", "True"},
+      {"Fraction(2**2097153, 3) ** 2", "!Unsupported: an integer beyond 64 bits"},
+      {"Fraction(3, 2**2097153) ** -2", "!Unsupported: an integer beyond 64 bits"},
       {"2 ** Fraction(2**70, 1)", "!Unsupported: an integer beyond 64 bits"},
       {"'a' ** Fraction(1, 1)", "!Type: unsupported operand for **"},
       {"'a' ** Fraction(1, 2)", "!Type: unsupported operand for **"},

@@ -1,6 +1,7 @@
 // Value texts: Python's repr and str for every kind.
 #include "py/text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -28,6 +29,26 @@ void append_mpz(std::string& out, const mpz_class& n) {
   mpz_get_str(out.data() + start, 10, n.get_mpz_t());
   out.resize(start + std::char_traits<char>::length(out.data() + start));
 }
+
+// The containers being printed on this thread. A List, Dict or Set met again inside itself
+// prints as "[...]" or "{...}", as Python prints it, instead of recursing without end.
+class PrintGuard {
+ public:
+  explicit PrintGuard(const Body* body) { active().push_back(body); }
+  ~PrintGuard() { active().pop_back(); }
+  PrintGuard(const PrintGuard&) = delete;
+  PrintGuard& operator=(const PrintGuard&) = delete;
+  static bool printing(const Body* body) {
+    const std::vector<const Body*>& a = active();
+    return std::find(a.begin(), a.end(), body) != a.end();
+  }
+
+ private:
+  static std::vector<const Body*>& active() {
+    static thread_local std::vector<const Body*> bodies;
+    return bodies;
+  }
+};
 
 void append_joined(std::string& out, const std::vector<Value>& items) {
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -163,6 +184,11 @@ void py_repr_append(std::string& out, const Value& v) {
       repr_str_append(out, v.str());
       return;
     case ValueKind::List: {
+      if (PrintGuard::printing(v.body())) {
+        out += "[...]";
+        return;
+      }
+      PrintGuard guard(v.body());
       BorrowRead r(v.list().borrow);
       out += '[';
       append_joined(out, v.list().items);
@@ -178,6 +204,11 @@ void py_repr_append(std::string& out, const Value& v) {
       return;
     }
     case ValueKind::Dict: {
+      if (PrintGuard::printing(v.body())) {
+        out += "{...}";
+        return;
+      }
+      PrintGuard guard(v.body());
       BorrowRead r(v.dict().borrow);
       out += '{';
       bool first = true;
@@ -192,6 +223,11 @@ void py_repr_append(std::string& out, const Value& v) {
       return;
     }
     case ValueKind::Set: {
+      if (PrintGuard::printing(v.body())) {
+        out += "{...}";
+        return;
+      }
+      PrintGuard guard(v.body());
       BorrowRead r(v.set().borrow);
       if (v.set().items.empty()) {
         out += "set()";
