@@ -130,8 +130,8 @@ namespace {
 enum class CaseTo { Upper, Lower };
 
 // ICU's full case mapping of UTF-8 text in the root locale (never the process locale, which could
-// be Turkish or Lithuanian); lower applies the final-sigma rule within the text.
-std::string icu_case(std::string_view text, CaseTo to) {
+// be Turkish or Lithuanian), appended to `out`; lower applies the final-sigma rule within the text.
+void icu_case_into(std::string& out, std::string_view text, CaseTo to) {
   static UCaseMap* const root = [] {
     UErrorCode e = U_ZERO_ERROR;
     UCaseMap* m = ucasemap_open("", 0, &e);
@@ -139,81 +139,110 @@ std::string icu_case(std::string_view text, CaseTo to) {
     return m;
   }();
   qor_assert(text.size() <= INT32_MAX / 3, "text fits ICU's 32-bit lengths");
-  // A full mapping at most triples the bytes of a character ("ΐ" upper-cases to three).
-  std::string out(text.size() * 3 + 8, '\0');
+  // A full mapping at most triples the bytes of a character ("ΐ" upper-cases to three); the
+  // scratch buffer is this thread's and only grows.
+  static thread_local std::string scratch;
+  if (scratch.size() < text.size() * 3 + 8) scratch.resize(text.size() * 3 + 8);
   UErrorCode e = U_ZERO_ERROR;
   auto convert = to == CaseTo::Upper ? ucasemap_utf8ToUpper : ucasemap_utf8ToLower;
-  int32_t n =
-      convert(root, out.data(), static_cast<int32_t>(out.size()), text.data(), static_cast<int32_t>(text.size()), &e);
+  int32_t n = convert(root, scratch.data(), static_cast<int32_t>(scratch.size()), text.data(),
+                      static_cast<int32_t>(text.size()), &e);
   if (e == U_BUFFER_OVERFLOW_ERROR) {
-    out.assign(static_cast<std::size_t>(n), '\0');
+    scratch.resize(static_cast<std::size_t>(n));
     e = U_ZERO_ERROR;
-    n = convert(root, out.data(), n, text.data(), static_cast<int32_t>(text.size()), &e);
+    n = convert(root, scratch.data(), n, text.data(), static_cast<int32_t>(text.size()), &e);
   }
   qor_assert(U_SUCCESS(e) || e == U_STRING_NOT_TERMINATED_WARNING, "ICU case mapping of valid UTF-8");
-  out.resize(static_cast<std::size_t>(n));
-  return out;
+  out.append(scratch.data(), static_cast<std::size_t>(n));
 }
 
-std::string ascii_case(std::string_view text, CaseTo to) {
-  std::string out(text);
-  for (char& c : out) {
+void ascii_case_into(std::string& out, std::string_view text, CaseTo to) {
+  std::size_t start = out.size();
+  out.append(text);
+  for (std::size_t i = start; i < out.size(); ++i) {
+    char& c = out[i];
     if (to == CaseTo::Upper ? (c >= 'a' && c <= 'z') : (c >= 'A' && c <= 'Z')) c ^= 0x20;
   }
-  return out;
+}
+
+void case_into(std::string& out, std::string_view text, CaseTo to) {
+  if (is_ascii(text)) {
+    ascii_case_into(out, text, to);
+  } else {
+    icu_case_into(out, text, to);
+  }
 }
 
 std::string map_case(std::string_view text, CaseTo to) {
-  return is_ascii(text) ? ascii_case(text, to) : icu_case(text, to);
+  std::string out;
+  out.reserve(text.size());
+  case_into(out, text, to);
+  return out;
 }
 
-// Appends the piece with its first character upper-cased and the rest lower-cased. The rest is
-// lowered together with the first character so that the final-sigma rule sees its context; in the
-// root locale every other mapping is context-free, so the first character's own lowering (alone)
-// tells how many characters of the lowered piece to skip.
-void capitalize_into(std::string& out, std::string_view piece) {
-  if (piece.empty()) return;
-  std::size_t after_first = 0;
-  utf8_next(piece, after_first);
-  std::string_view first = piece.substr(0, after_first);
-  out += map_case(first, CaseTo::Upper);
-  if (after_first == piece.size()) return;
-  if (is_ascii(piece)) {
-    out += ascii_case(piece.substr(after_first), CaseTo::Lower);
-    return;
+// The pieces of a text between U+0020 spaces (one piece when `at_spaces` is false).
+std::vector<std::string_view> pieces_of(std::string_view text, bool at_spaces) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  while (at_spaces) {
+    std::size_t space = text.find(' ', start);
+    if (space == std::string_view::npos) break;
+    pieces.push_back(text.substr(start, space - start));
+    start = space + 1;
   }
-  std::string lowered = icu_case(piece, CaseTo::Lower);
-  std::size_t skip_chars = char_count(icu_case(first, CaseTo::Lower));
-  std::size_t i = 0;
-  for (std::size_t k = 0; k < skip_chars && i < lowered.size(); ++k) utf8_next(lowered, i);
-  out.append(lowered, i, std::string::npos);
+  pieces.push_back(text.substr(start));
+  return pieces;
+}
+
+// Each piece between U+0020 spaces (the whole text for capitalize) becomes its first character
+// upper-cased followed by the rest lower-cased. The whole text is lowered at once, so the
+// final-sigma rule sees each character's context; a space neither maps from nor to anything else
+// and ends that context, so the lowered text splits into the same pieces. The first characters
+// are mapped together too, one per piece between spaces. In the root locale every mapping but
+// final sigma is context-free, so a first character's own lowering tells how many characters of
+// its lowered piece to skip.
+std::string capitalize_pieces(std::string_view text, bool at_spaces) {
+  if (is_ascii(text)) {
+    std::string out(text);
+    bool first = true;
+    for (char& c : out) {
+      if (first ? (c >= 'a' && c <= 'z') : (c >= 'A' && c <= 'Z')) c ^= 0x20;
+      first = at_spaces && c == ' ';
+    }
+    return out;
+  }
+  const std::vector<std::string_view> pieces = pieces_of(text, at_spaces);
+  std::string firsts;
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    std::size_t after_first = 0;
+    if (!pieces[k].empty()) utf8_next(pieces[k], after_first);
+    if (k > 0) firsts += ' ';
+    firsts.append(pieces[k].substr(0, after_first));
+  }
+  const std::string lowered = map_case(text, CaseTo::Lower);
+  const std::string firsts_upper = map_case(firsts, CaseTo::Upper);
+  const std::string firsts_lower = map_case(firsts, CaseTo::Lower);
+  const std::vector<std::string_view> low = pieces_of(lowered, at_spaces);
+  const std::vector<std::string_view> up = pieces_of(firsts_upper, at_spaces);
+  const std::vector<std::string_view> first_low = pieces_of(firsts_lower, at_spaces);
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    if (k > 0) out += ' ';
+    out.append(up[k]);
+    std::size_t skip = char_count(first_low[k]), i = 0;
+    for (std::size_t n = 0; n < skip && i < low[k].size(); ++n) utf8_next(low[k], i);
+    out.append(low[k].substr(i));
+  }
+  return out;
 }
 
 }  // namespace
 
 std::string str_upper(std::string_view text) { return map_case(text, CaseTo::Upper); }
 std::string str_lower(std::string_view text) { return map_case(text, CaseTo::Lower); }
-
-std::string str_capitalize(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  capitalize_into(out, text);
-  return out;
-}
-
-std::string str_title(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t start = 0;
-  while (true) {
-    std::size_t space = text.find(' ', start);
-    capitalize_into(out, text.substr(start, space == std::string_view::npos ? space : space - start));
-    if (space == std::string_view::npos) break;
-    out += ' ';
-    start = space + 1;
-  }
-  return out;
-}
+std::string str_capitalize(std::string_view text) { return capitalize_pieces(text, false); }
+std::string str_title(std::string_view text) { return capitalize_pieces(text, true); }
 
 // [SECTION] Substring search
 
@@ -326,6 +355,16 @@ PyResult strip_method(std::string_view text, std::span<const Value> args, bool f
                             [&](char32_t c) { return std::find(set.begin(), set.end(), c) != set.end(); }));
 }
 
+// Whether the character at byte `i` is white space; `i` moves past it either way.
+bool space_at(std::string_view text, std::size_t& i) {
+  auto b = static_cast<unsigned char>(text[i]);
+  if (b < 0x80) {
+    ++i;
+    return b == ' ' || (b >= 0x09 && b <= 0x0D);
+  }
+  return str_is_space(utf8_next(text, i));
+}
+
 Value pieces_between(std::string_view text, const std::vector<std::size_t>& at, std::size_t sep_size) {
   std::vector<Value> items;
   items.reserve(at.size() + 1);
@@ -343,17 +382,10 @@ PyResult split_method(std::string_view text, std::span<const Value> args) {
     std::vector<Value> items;
     std::size_t i = 0;
     while (i < text.size()) {
-      std::size_t start = i, next = i;
-      if (str_is_space(utf8_next(text, next))) {
-        i = next;
-        continue;
-      }
-      std::size_t end = start;
-      while (end < text.size()) {
-        next = end;
-        if (str_is_space(utf8_next(text, next))) break;
-        end = next;
-      }
+      std::size_t start = i;
+      if (space_at(text, i)) continue;
+      std::size_t end = i;
+      while (end < text.size() && !space_at(text, i)) end = i;
       items.push_back(str_value(text.substr(start, end - start)));
       i = end;
     }
