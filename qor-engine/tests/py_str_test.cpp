@@ -6,6 +6,7 @@
 #include "py/methods.h"
 #include "py/strmethods.h"
 #include "support/json_oracle.h"
+#include "support/pyeval_support.h"
 
 namespace {
 
@@ -224,6 +225,113 @@ TEST(StrMethods, UnknownNames) {
       {"abc", "conjugate", {}, err(py_err_unsupported("str.conjugate"))},
       {"abc", "Upper", {}, err(py_err_unsupported("str.Upper"))},
   });
+}
+
+// [Through the pyeval driver]
+
+TEST(StrPyeval, TheMethodsEdgeCasesAndFailureTexts) {
+  expect_pyeval({
+      {"'Straße'.upper()", "'STRASSE'"},
+      {"'ΟΔΟΣ'.lower()", "'οδος'"},
+      {"\"they're bill's\".title()", "\"They're Bill's\""},
+      {"'hello-world'.title()", "'Hello-world'"},
+      {"'hello  wORLD'.title()", "'Hello  World'"},
+      {"'  a b  '.split()", "['a', 'b']"},
+      {"'a b'.split(' ', 0)", "['a', 'b']"},
+      {"'a,,b,'.split(',')", "['a', '', 'b', '']"},
+      {"'ab'.split('')", "['', 'a', 'b', '']"},
+      {"'a\\r\\nb\\n'.splitlines()", "['a', 'b']"},
+      {"'a\\n\\nb'.splitlines()", "['a', '', 'b']"},
+      {"'a\\rb'.splitlines()", "['a\\rb']"},
+      {"'héllo'.index('l')", "2"},
+      {"'abc'.index('z')", "!Value: substring not found"},
+      {"'aaaa'.count('aa')", "2"},
+      {"'abc'.count('')", "4"},
+      {"'abc'.replace('b', 'XY')", "'aXYc'"},
+      {"'abc'.replace('', '-')", "'-a-b-c-'"},
+      {"'abc'.replace('b')", "!Type: missing argument"},
+      {"'7'.zfill(-3)", "'7'"},
+      {"'+7'.zfill(4)", "'+007'"},
+      {"'-42'.zfill(6)", "'-00042'"},
+      {"'-'.zfill(3)", "'-00'"},
+      {"'7'.zfill()", "!Type: zfill"},
+      {"'7'.zfill(2.0)", "!Type: an integer is required"},
+      {"'7'.zfill(2 ** 70)", "!Unsupported: an integer beyond 64 bits"},
+      {"'ab'.center(5)", "'  ab '"},
+      {"'ab'.center(6)", "'  ab  '"},
+      {"'abc'.center(6)", "' abc  '"},
+      {"'ab'.ljust(5, '*')", "'ab   '"},
+      {"'ab'.rjust()", "!Type: width"},
+      {"''.isdigit(), ''.isalpha(), ''.isspace(), ''.isupper(), ''.isascii()", "(False, False, False, False, True)"},
+      {"'A1'.isupper()", "True"},
+      {"'٣'.isdigit()", "False"},
+      {"'abc'.endswith(('x', 'bc'))", "True"},
+      {"'abc'.startswith(('x', 5))", "!Type: a str is required"},
+      {"'abc'.startswith(())", "False"},
+      {"'abc'.startswith()", "!Type: missing argument"},
+      {"'abc'.startswith(5)", "!Type: a str is required"},
+      {"'abc'.translate({97: 'xy', 98: None})", "'xyc'"},
+      {"'a'.translate({97: 0x110000})", "!Value: chr() arg not in range"},
+      {"'a'.translate({97: 1.5})", "!Type: character mapping must return integer, None or str"},
+      {"'a'.translate([1])", "!Type: unsupported operand for translate"},
+      {"''.translate(5)", "''"},
+      {"'a'.translate()", "!Type: translate() missing an argument"},
+      {"'abc'.find('a')", "!Unsupported: str.find"},
+      {"'abc'.join([])", "!Unsupported: str.join"},
+  });
+}
+
+TEST(StrPyeval, AgreesWithCPythonWhereTheRulesAgree) {
+  CpythonDiffOptions options;
+  options.errors_by_kind = true;
+  options.deviations = {
+      {"'ßa'.capitalize()", "'SSa'"},
+      {"'x-y'.title()", "'X-y'"},
+      {"'²'.isdigit()", "False"},
+      {"'\\x1c'.isspace()", "False"},
+      {"'a\\rb'.splitlines()", "['a\\rb']"},
+      {"'中'.isupper()", "True"},
+      {"'ab'.split('')", "['', 'a', 'b', '']"},
+      {"'a b c'.split(' ', 1)", "['a', 'b', 'c']"},
+  };
+  std::size_t agreed = expect_same_as_cpython(
+      {
+          "t = 'Ünïcödé TEXT with ΣΙΓΜΑΣ and straße'",
+          "t.upper()",
+          "t.lower()",
+          "t.capitalize()",
+          "t.title()",
+          "t.split()",
+          "t.split('ö')",
+          "t.index('Σ')",
+          "t.count('a')",
+          "t.replace('a', 'ä')",
+          "t.zfill(50)",
+          "t.center(50)",
+          "t.ljust(45)",
+          "t.rjust(45)",
+          "t.startswith('Ü')",
+          "t.endswith(('ß', 'e'))",
+          "t.isalpha()",
+          "t.isupper()",
+          "t.islower()",
+          "t.isascii()",
+          "t.strip('Üe')",
+          "'  x\\t'.strip()",
+          "'a\\nb\\r\\n'.splitlines()",
+          "'abc'.translate({97: 'A', 99: None, 98: 0x1F600})",
+          "'abc'.index('z')",
+          "'ßa'.capitalize()",
+          "'x-y'.title()",
+          "'²'.isdigit()",
+          "'\\x1c'.isspace()",
+          "'a\\rb'.splitlines()",
+          "'中'.isupper()",
+          "'ab'.split('')",
+          "'a b c'.split(' ', 1)",
+      },
+      options);
+  EXPECT_EQ(agreed, 33u);
 }
 
 // [Differential test against CPython's str methods]

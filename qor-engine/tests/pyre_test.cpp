@@ -10,6 +10,7 @@
 #include "py/methods.h"
 #include "py/text.h"
 #include "support/json_oracle.h"
+#include "support/pyeval_support.h"
 
 namespace {
 
@@ -371,6 +372,98 @@ TEST(ReValues, CallMethodRoutesPatternsAndMatches) {
   bad = call_method(m.value(), "span", {});
   ASSERT_FALSE(bad.ok());
   EXPECT_EQ(bad.error(), py_err_unsupported("Match.span"));
+}
+
+// [Through the pyeval driver]
+
+TEST(RePyeval, ModuleFunctionsMethodsAndTheirFailureTexts) {
+  expect_pyeval({
+      {"re.search('a$', 'xa\\n')", "<re.Match object; span=(1, 2), match='a'>"},
+      {"re.fullmatch('x{,3}', 'xxx')", "<re.Match object; span=(0, 3), match='xxx'>"},
+      {"re.fullmatch('x{a}', 'x{a}')", "<re.Match object; span=(0, 4), match='x{a}'>"},
+      {"re.match('[]a]', ']')", "<re.Match object; span=(0, 1), match=']'>"},
+      {"re.match('[^]]', ']')", "None"},
+      {"re.match('[[]', '[')", "<re.Match object; span=(0, 1), match='['>"},
+      {"re.search('abc\\\\Z', 'abc\\n')", "None"},
+      {"re.compile('ab\\\\')", "!Other: re.error: bad escape (end of pattern)"},
+      {"re.compile('(a')", "!Other: re.error: missing closing parenthesis"},
+      {"re.compile('a', 4)", "!Unsupported: re flags 4"},
+      {"re.compile('a', re.I)", "re.compile('a')"},
+      {"re.match('b', 'ab')", "None"},
+      {"re.search('b', 'ab').start()", "1"},
+      {"re.fullmatch('a|ab', 'ab')", "<re.Match object; span=(0, 2), match='ab'>"},
+      {"re.search('-', 'é-x').start()", "1"},
+      {"re.split(r'[;,]\\s*', 'a, b;c')", "['a', 'b', 'c']"},
+      {"re.split('(,)', 'a,b')", "['a', ',', 'b']"},
+      {"re.split('x', '')", "['']"},
+      {"re.findall(r'\\d+', 'a1b22')", "['1', '22']"},
+      {"re.findall(r'(\\w)=(\\d?)', 'a=1,b=')", "[('a', '1'), ('b', '')]"},
+      {"m = re.match('(a)|(b)', 'b')\nm.group(1)", "None"},
+      {"m = re.match('(a)|(b)', 'b')\nm.groups()", "(None, 'b')"},
+      {"m = re.match('(a)|(b)', 'b')\nm.groups('-')", "('-', 'b')"},
+      {"m = re.match('(a)|(b)', 'b')\nm.start(1)", "-1"},
+      {"m = re.match('(a)(b)', 'ab')\nm.group('nope')", "!Index"},
+      {"m = re.match('(a)(b)', 'ab')\nm.group(5)", "!Index"},
+      {"m = re.match('(a)(b)', 'ab')\nm.group(True)", "!Index"},
+      {"m = re.match('(?P<k>a)(?P<v>b)?', 'a')\nm.groupdict()", "{'k': 'a', 'v': None}"},
+      {"m = re.match('(?P<k>a)(?P<v>b)?', 'a')\nm.groupdict(0)", "{'k': 'a', 'v': 0}"},
+      {"m = re.match('a', 'a')\nm.end()", "!Unsupported: Match.end"},
+      {"p = re.compile('a')\np.match()", "!Type: match()"},
+      {"p = re.compile('a')\np.findall(5)", "!Type: a str is required"},
+      {"p = re.compile('a')\np.finditer('a')", "!Unsupported: re.finditer"},
+      {"p = re.compile('a')\np.sub('b', 'a')", "!Unsupported: re.sub"},
+      {"p = re.compile('(a|aa)+$')\np.match('" + std::string(40, 'a') + "!')",
+       "!Other: re.error: match limit exceeded"},
+  });
+}
+
+TEST(RePyeval, AgreesWithCPythonOnTheMethodsByName) {
+  CpythonDiffOptions options;
+  options.errors_by_kind = true;
+  // The Pattern's text is shown without its flags.
+  options.deviations = {{"re.compile('x', 2)", "re.compile('x')"}};
+  std::size_t agreed = expect_same_as_cpython(
+      {
+          "p = re.compile(r'(?P<key>\\w+)\\s*=\\s*(?P<value>[^;]*)')",
+          "p",
+          "p.match('a = 1; bb=2')",
+          "p.search('  a = 1; bb=2')",
+          "p.fullmatch('a = 1; bb=2')",
+          "p.findall('a = 1; bb=2')",
+          "p.split('a = 1; bb=2')",
+          "m = p.search('x: zé = ü; y')",
+          "m",
+          "m.group()",
+          "m.group(0)",
+          "m.group(2)",
+          "m.group('key')",
+          "m.groups()",
+          "m.groupdict()",
+          "m.start()",
+          "m.start(2)",
+          "m.start('value')",
+          "re.compile('x', 2)",
+          "re.compile('x', 2).findall('xXx')",
+          "re.compile('^b', 8).findall('a\\nb\\nb')",
+          "re.compile('a.b', 16).match('a\\nb')",
+          "re.compile('a b # c', 64).match('ab')",
+          "re.findall('(?i)straße', 'STRAẞE straße')",
+          "re.findall('x*', 'axbc')",
+          "re.split('x*', 'axbc')",
+          "re.split(r'\\b', 'ab cd')",
+          "re.findall(r'(?<=-)\\w+', 'a-b-cd')",
+          "re.findall(r'(\\w)\\1', 'aabbcd')",
+          "re.findall(r'(?P<c>\\w)(?P=c)', 'aabbcd')",
+          "re.findall('(a)|b', 'ab')",
+          "re.match('(a)(b)?', 'a').groups()",
+          "re.search('(a)(b)?', 'xa').start(2)",
+          "re.match('((a)|b)+', 'ab').groups()",
+          "re.search('é+', 'aééb')",
+          "re.compile('(')",
+          "re.match('a', 'a').group(3)",
+      },
+      options);
+  EXPECT_EQ(agreed, 37u);
 }
 
 // [Differential test against CPython's re]
