@@ -18,6 +18,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev xvfb x11-utils xauth
   # oracles for differential tests
   python3 python3-sympy python3-mpmath
+  # CPython's own math test data (math_testcases.txt)
+  libpython3.11-testsuite
 )
 
 missing=()

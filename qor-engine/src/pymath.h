@@ -6,6 +6,7 @@
 // [SECTION] Double routines
 // [SECTION] Gamma and sin(pi x)
 // [SECTION] Euclidean norm
+// [SECTION] The math module on values
 //
 // The double routines carry published algorithms unchanged: the ARM optimized-routines exp, log,
 // log2 and pow (with every product that is added to another term fused into one multiply-add, as
@@ -15,6 +16,9 @@
 #pragma once
 
 #include <span>
+#include <string_view>
+
+#include "py/value.h"
 
 // [SECTION] Double routines
 
@@ -54,3 +58,19 @@ double math_sinpi(double x);
 // the square root (Python's vector norm). An infinite max gives max, then found_nan gives NaN.
 // May scale the elements in place.
 double math_vector_norm(std::span<double> v, double max, bool found_nan);
+
+// [SECTION] The math module on values
+
+// The one-argument math function `name` applied to x: Python's math module, with its errors
+// ("math domain error" as Value, Overflow); an integer result for floor, ceil and trunc, a Bool for
+// isnan, isinf and isfinite, else a Float. Logarithms of integers beyond the double range are
+// exact to double precision. Non-numbers fail with py_to_float's error, even for an unknown name;
+// an unknown name with a number fails with Unsupported "math.{name}".
+PyResult math_call(std::string_view name, const Value& x);
+
+// atan2(y, x) of the two numbers (y converted first; the first failure is returned).
+PyResult math_atan2(const Value& y, const Value& x);
+
+// The Euclidean norm of the numbers (two of them for hypot), converted in order; the first
+// conversion failure is returned.
+PyResult math_hypot(std::span<const Value> args);

@@ -1,6 +1,7 @@
-// The math module's double routines: special values, gamma and the vector norm, and a seeded
+// The math module: the double routines' special values, gamma and the vector norm, a seeded
 // differential sample against CPython's math module (the full comparison over millions of
-// arguments is tools/mathcheck).
+// arguments is tools/mathcheck), and math_call, math_atan2 and math_hypot on values through
+// pyeval: the edge cases, CPython's math_testcases.txt and a differential run.
 #include "pymath.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/pyeval_support.h"
 #include "support/python_oracle.h"
 
 namespace {
@@ -461,6 +463,236 @@ TEST(PymathDifferential, DeliberateDifferencesFromCPythonBuilds) {
   // twice here.
   double v[2] = {6.7611494e-316, 3.43626931573071e-309};
   EXPECT_TRUE(same_double(math_vector_norm(v, v[1], false), 3.43626931573078e-309));
+}
+
+// [SECTION] The math module on values
+
+TEST(PymathCall, EdgeCases) {
+  expect_pyeval({
+      {"math.floor(5)", "5"},
+      {"math.floor(2.5)", "2"},
+      {"math.ceil(-0.5)", "0"},
+      {"math.trunc(-2.7)", "-2"},
+      {"math.floor(1e300) == 10**300", "False"},
+      {"math.floor(1e300)",
+       "1000000000000000052504760255204420248704468581108159154915854115511802457988908195786371375080447864043704443"
+       "832883878176942523235360430575644792184786706982848387200926575803737830233794788090059368953234970799945081"
+       "119038967640880074652742780142494579258788820056842838115669472196386865459400540160"},
+      {"math.floor(True)", "1"},
+      {"math.floor(10**30)", "1000000000000000000000000000000"},
+      {"math.ceil(-(10**30))", "-1000000000000000000000000000000"},
+      {"math.floor(Fraction(7, 2))", "3"},
+      {"math.ceil(Fraction(7, 2))", "4"},
+      {"math.floor(Fraction(-7, 2))", "-4"},
+      {"math.trunc(Fraction(-7, 2))", "-3"},
+      {"math.ceil(Fraction(-7, 2))", "-3"},
+      {"math.floor(Fraction(10**30 + 1, 2))", "500000000000000000000000000000"},
+      {"math.floor(float('nan'))", "!Value: cannot convert float NaN to integer"},
+      {"math.floor(float('inf'))", "!Overflow"},
+      {"math.trunc(float('-inf'))", "!Overflow"},
+      {"math.log(0)", "!Value: math domain error"},
+      {"math.log(-1)", "!Value: math domain error"},
+      {"math.log(-(10**400))", "!Value: math domain error"},
+      {"math.log(float('nan'))", "nan"},
+      {"math.log2(2**2000)", "2000.0"},
+      {"math.log2(2**2000 - 1)", "2000.0"},
+      {"math.log(10**400)", "921.0340371976182"},
+      {"math.log10(10**400)", "400.0"},
+      {"math.log10(-(10**400))", "!Value: math domain error"},
+      {"math.sqrt(10**400)", "!Overflow"},
+      {"math.exp(10**400)", "!Overflow"},
+      {"math.sqrt(-0.0)", "-0.0"},
+      {"math.sqrt(-1)", "!Value: math domain error"},
+      {"math.asin(float('nan'))", "!Value: math domain error"},
+      {"math.acos(float('nan'))", "!Value: math domain error"},
+      {"math.asin(1.0000000000000002)", "!Value: math domain error"},
+      {"math.atanh(float('nan'))", "nan"},
+      {"math.atanh(1)", "!Value: math domain error"},
+      {"math.acosh(1)", "0.0"},
+      {"math.acosh(0.5)", "!Value: math domain error"},
+      {"math.exp(710)", "!Overflow"},
+      {"math.exp(float('-inf'))", "0.0"},
+      {"math.exp(float('inf'))", "inf"},
+      {"math.expm1(710)", "!Overflow"},
+      {"math.sinh(-711)", "!Overflow"},
+      {"math.cosh(711)", "!Overflow"},
+      {"math.tanh(711)", "1.0"},
+      {"math.sin(float('inf'))", "!Value: math domain error"},
+      {"math.cos(float('-inf'))", "!Value: math domain error"},
+      {"math.tan(float('nan'))", "nan"},
+      {"math.log1p(-1)", "!Value: math domain error"},
+      {"math.log1p(-0.0)", "-0.0"},
+      {"math.gamma(0)", "!Value: math domain error"},
+      {"math.gamma(-2)", "!Value: math domain error"},
+      {"math.gamma(float('-inf'))", "!Value: math domain error"},
+      {"math.gamma(5)", "24.0"},
+      {"math.gamma(23)", "1.1240007277776077e+21"},
+      {"math.gamma(23) == 1124000727777607680000", "True"},
+      {"math.gamma(201)", "!Overflow"},
+      {"math.gamma(float('nan'))", "nan"},
+      {"math.lgamma(1)", "0.0"},
+      {"math.lgamma(2)", "0.0"},
+      {"math.lgamma(0)", "!Value: math domain error"},
+      {"math.lgamma(float('-inf'))", "inf"},
+      {"math.lgamma(1e306)", "!Overflow"},
+      {"math.radians(180)", "3.141592653589793"},
+      {"math.degrees(3.141592653589793)", "180.0"},
+      {"math.isnan(float('nan')), math.isinf(-1e309)", "(True, True)"},
+      {"math.isfinite(10**400)", "!Overflow"},
+      {"math.isfinite(1e308), math.isinf(1), math.isnan(Fraction(1, 3))", "(True, False, False)"},
+      {"math.fabs(-2)", "2.0"},
+      {"math.exp('a')", "!Type: a number is required"},
+      {"math.floor([1])", "!Type: a number is required"},
+      {"math.hypot(3, 4)", "5.0"},
+      {"math.hypot(float('inf'), float('nan'))", "inf"},
+      {"math.hypot(float('nan'), 1)", "nan"},
+      {"math.hypot(0, 0)", "0.0"},
+      {"math.hypot(-3, Fraction(4))", "5.0"},
+      {"math.hypot(10**400, 'a')", "!Overflow"},
+      {"math.hypot(1, 'a')", "!Type: a number is required"},
+      {"math.atan2(1, 1)", "0.7853981633974483"},
+      {"math.atan2(0.0, -0.0)", "3.141592653589793"},
+      {"math.atan2('a', 10**400)", "!Type: a number is required"},
+      {"math.atan2(10**400, 'a')", "!Overflow"},
+  });
+}
+
+TEST(PymathCall, UnknownNamesAfterTheConversion) {
+  PyResult r = math_call("cbrt", Value::from_float(1.0));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), py_err_unsupported("math.cbrt"));
+  PyResult t = math_call("cbrt", py_str_new("x"));
+  ASSERT_FALSE(t.ok());
+  EXPECT_EQ(t.error().kind, PyErrorKind::Type);
+  // A BigInt beyond the double range fails with the conversion's Overflow before the name is read.
+  PyResult o = math_call("cbrt", py_int_from_big(mpz_class(1) << 2000));
+  ASSERT_FALSE(o.ok());
+  EXPECT_EQ(o.error().kind, PyErrorKind::Overflow);
+}
+
+TEST(PymathCall, ResultKinds) {
+  EXPECT_TRUE(math_call("floor", Value::from_int(5)).value().is(ValueKind::Int));
+  EXPECT_TRUE(math_call("floor", Value::from_float(1e300)).value().is(ValueKind::BigInt));
+  EXPECT_TRUE(math_call("isnan", Value::from_float(1.0)).value().is(ValueKind::Bool));
+  EXPECT_TRUE(math_call("sqrt", Value::from_int(4)).value().is(ValueKind::Float));
+}
+
+// Every name over arguments of every numeric kind, against CPython's math module. Error messages
+// are the runtime's own for conversions (CPython says "must be real number, not str"), so errors
+// compare by kind; the Part's deliberate differences are listed.
+TEST(PymathCall, SameAsCPython) {
+  const char* names[] = {"floor", "ceil",  "trunc", "fabs",     "sqrt",  "exp",    "expm1",   "sinh",
+                         "cosh",  "tanh",  "log",   "log2",     "log10", "log1p",  "sin",     "cos",
+                         "tan",   "asin",  "acos",  "atan",     "asinh", "acosh",  "atanh",   "erf",
+                         "erfc",  "isnan", "isinf", "isfinite", "gamma", "lgamma", "radians", "degrees"};
+  const char* args[] = {"0",
+                        "-0.0",
+                        "0.5",
+                        "-0.5",
+                        "1",
+                        "-1",
+                        "2",
+                        "-2.5",
+                        "3.7",
+                        "1e-300",
+                        "-1e-300",
+                        "5e-324",
+                        "20.5",
+                        "-20.5",
+                        "170.5",
+                        "-170.5",
+                        "710",
+                        "-745.5",
+                        "1e300",
+                        "-1e300",
+                        "float('inf')",
+                        "-float('inf')",
+                        "float('nan')",
+                        "True",
+                        "10**30",
+                        "-(10**30)",
+                        "10**400",
+                        "-(10**400)",
+                        "Fraction(7, 2)",
+                        "Fraction(-1, 3)",
+                        "2**1023 * 2",
+                        "'a'",
+                        "1j",
+                        "[1]",
+                        "None",
+                        "0.9999999999999999"};
+  std::vector<std::string> lines;
+  for (const char* n : names)
+    for (const char* a : args) lines.push_back(std::string("math.") + n + "(" + a + ")");
+  for (const char* y : {"0.0", "-0.0", "1", "-1", "float('inf')", "float('nan')", "10**400", "'a'"})
+    for (const char* x : {"0.0", "-0.0", "2", "-3", "float('-inf')", "Fraction(1, 3)", "'b'"}) {
+      lines.push_back(std::string("math.atan2(") + y + ", " + x + ")");
+      lines.push_back(std::string("math.hypot(") + y + ", " + x + ")");
+    }
+  CpythonDiffOptions opt;
+  opt.errors_by_kind = true;
+  // asin and acos test that |x| <= 1 holds, so NaN is a domain error here.
+  opt.deviations = {{"math.asin(float('nan'))", "!Value: math domain error"},
+                    {"math.acos(float('nan'))", "!Value: math domain error"}};
+  expect_same_as_cpython(lines, opt);
+}
+
+// The rows of CPython's own math_testcases.txt (erf, erfc, expm1, gamma, lgamma, log1p, log2), with
+// the tolerances of CPython's test_math: 5 ulps by default, 20 for gamma, an absolute 1e-15 for
+// lgamma, and up to 1000 ulps for erfc of large arguments.
+TEST(PymathCall, CPythonMathTestcases) {
+  std::string dir;
+  ASSERT_EQ(python_run("import test, os; print(os.path.dirname(test.__file__))", "",
+                       [&](std::string_view line) { dir = line; }),
+            0);
+  std::FILE* f = std::fopen((dir + "/math_testcases.txt").c_str(), "r");
+  ASSERT_NE(f, nullptr) << "math_testcases.txt (Debian's libpython3.11-testsuite) not found in " << dir;
+  struct Row {
+    std::string id, fn;
+    double arg, expected;
+    std::string flags;
+  };
+  std::vector<Row> rows;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, f)) {
+    std::string line(buf);
+    if (auto c = line.find("--"); c != std::string::npos) line.resize(c);
+    auto arrow = line.find("->");
+    if (arrow == std::string::npos) continue;
+    char id[64], fn[32], arg[64], expected[64];
+    if (std::sscanf(line.substr(0, arrow).c_str(), "%63s %31s %63s", id, fn, arg) != 3) continue;
+    std::string rhs = line.substr(arrow + 2);
+    int used = 0;
+    if (std::sscanf(rhs.c_str(), "%63s%n", expected, &used) != 1) continue;
+    rows.push_back({id, fn, std::strtod(arg, nullptr), std::strtod(expected, nullptr), rhs.substr(used)});
+  }
+  std::fclose(f);
+  ASSERT_GT(rows.size(), 400u);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.id + ": " + row.fn + "(" + hex(row.arg) + ")");
+    PyResult r = math_call(row.fn, Value::from_float(row.arg));
+    if (row.flags.find("invalid") != std::string::npos || row.flags.find("divide-by-zero") != std::string::npos) {
+      ASSERT_FALSE(r.ok());
+      EXPECT_EQ(r.error(), py_err_value("math domain error"));
+      continue;
+    }
+    if (row.flags.find("overflow") != std::string::npos) {
+      ASSERT_FALSE(r.ok());
+      EXPECT_EQ(r.error().kind, PyErrorKind::Overflow);
+      continue;
+    }
+    ASSERT_TRUE(r.ok()) << py_error_kind_name(r.error().kind) << " " << r.error().message;
+    double got = r.value().as_float(), want = row.expected;
+    if (same_double(got, want) || (std::isnan(got) && std::isnan(want))) continue;
+    ASSERT_TRUE(std::isfinite(got) && std::isfinite(want)) << hex(got) << " vs " << hex(want);
+    double ulp_tol = 5, abs_tol = 0;
+    if (row.fn == "gamma") ulp_tol = 20;
+    if (row.fn == "lgamma") abs_tol = 1e-15;
+    if (row.fn == "erfc" && row.arg >= 0) ulp_tol = row.arg < 1 ? 10 : row.arg < 10 ? 100 : 1000;
+    double ulps =
+        std::fabs(static_cast<double>(static_cast<std::int64_t>(bits(got)) - static_cast<std::int64_t>(bits(want))));
+    EXPECT_TRUE(std::fabs(got - want) <= abs_tol || ulps <= ulp_tol) << hex(got) << " vs " << hex(want);
+  }
 }
 
 }  // namespace
