@@ -4,17 +4,10 @@
 
 #include <string>
 
+#include "py/kind_methods.h"
 #include "py/strmethods.h"
 #include "pyre.h"
 #include "pysym/pysym.h"
-
-namespace {
-
-PyError unknown(const char* prefix, std::string_view name) {
-  return py_err_unsupported(std::string(prefix) + std::string(name));
-}
-
-}  // namespace
 
 PyResult method_arg(std::span<const Value> args, std::size_t i, std::string_view name) {
   if (i >= args.size()) return py_err_type(std::string(name) + "() missing an argument");
@@ -22,10 +15,22 @@ PyResult method_arg(std::span<const Value> args, std::size_t i, std::string_view
 }
 
 PyResult call_method(const Value& receiver, std::string_view name, std::span<const Value> args) {
-  (void)args;
   switch (receiver.kind()) {
+    case ValueKind::Bool:
+    case ValueKind::Int:
+    case ValueKind::BigInt:
+    case ValueKind::Float:
+    case ValueKind::Complex:
+    case ValueKind::Fraction:
+      return number_method(receiver, name, args);
+    case ValueKind::List:
+      return list_method(receiver, name, args);
+    case ValueKind::Tuple:
+      return tuple_method(receiver, name, args);
+    case ValueKind::Dict:
+      return dict_method(receiver, name, args);
     case ValueKind::Set:
-      return unknown("method set.", name);
+      return set_method(receiver, name, args);
     case ValueKind::Str:
       return str_method(receiver.str(), name, args);
     case ValueKind::Pattern:
@@ -35,7 +40,7 @@ PyResult call_method(const Value& receiver, std::string_view name, std::span<con
     case ValueKind::Expr:
     case ValueKind::Poly:
       return sym_call_method(receiver, name, args);
-    default:
-      return unknown("method .", name);
+    default:  // None, Function and Mpf have no methods
+      return method_unknown(name);
   }
 }
