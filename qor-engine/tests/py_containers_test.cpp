@@ -13,6 +13,7 @@
 #include "num.h"
 #include "py/containers.h"
 #include "py/text.h"
+#include "pyre.h"
 #include "support/pyeval_support.h"
 #include "support/python_oracle.h"
 
@@ -110,6 +111,18 @@ TEST(PyContainers, IndexRules) {
   EXPECT_EQ(py_as_bigint(py_int_from_big(mpz_class("1000000000000000000000000000000"))),
             mpz_class("1000000000000000000000000000000"));
   EXPECT_FALSE(py_as_bigint(f64(2.0)).has_value());
+}
+
+// A Match is subscripted by its groups.
+TEST(PyContainers, MatchGroups) {
+  PyResult pattern = re_compile("(?P<first>a)(b)?");
+  ASSERT_TRUE(pattern.ok());
+  PyResult m = re_match(pattern.value(), ReMethod::Search, str("xa"));
+  ASSERT_TRUE(m.ok());
+  EXPECT_EQ(shown(py_getitem(m.value(), i64(0))), "'a'");
+  EXPECT_EQ(shown(py_getitem(m.value(), str("first"))), "'a'");
+  EXPECT_EQ(shown(py_getitem(m.value(), i64(2))), "None");
+  EXPECT_EQ(shown(py_getitem(m.value(), i64(3))), "!Index");
 }
 
 // Positions past the end of a long sequence and the most negative index stay out of range.

@@ -1,59 +1,14 @@
 // The builtins float, len, zip and the larger of two, and the float text rule.
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 #include "py/compare.h"
 #include "py/containers.h"
 #include "py/numeric.h"
+#include "py/strmethods.h"
 #include "py/text.h"
 
 namespace {
-
-// [SECTION] Float texts
-
-// Unicode White_Space.
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-// The code point that starts at byte i of UTF-8 text and its length in bytes; an invalid byte
-// reads as itself (it is never white space).
-char32_t decode_at(std::string_view s, std::size_t i, std::size_t& len) {
-  unsigned char b = static_cast<unsigned char>(s[i]);
-  int n = b < 0x80 ? 0 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-  if (i + n >= s.size()) n = 0;
-  char32_t c = n == 0 ? b : b & (0x3F >> n);
-  for (int k = 1; k <= n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  len = static_cast<std::size_t>(n) + 1;
-  return c;
-}
-
-// The byte length of the white-space character that ends at byte e (exclusive), or 0.
-std::size_t white_space_before(std::string_view s, std::size_t e) {
-  std::size_t b = e - 1;
-  while (b > 0 && e - b < 4 && (static_cast<unsigned char>(s[b]) & 0xC0) == 0x80) --b;
-  std::size_t len = 0;
-  char32_t c = decode_at(s, b, len);
-  return b + len == e && is_white_space(c) ? len : 0;
-}
-
-std::string_view trim_white_space(std::string_view s) {
-  std::size_t b = 0;
-  while (b < s.size()) {
-    std::size_t len = 0;
-    if (!is_white_space(decode_at(s, b, len))) break;
-    b += len;
-  }
-  std::size_t e = s.size();
-  while (e > b) {
-    std::size_t len = white_space_before(s, e);
-    if (len == 0) break;
-    e -= len;
-  }
-  return s.substr(b, e - b);
-}
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -114,7 +69,7 @@ std::optional<double> read_decimal(std::string_view s) {
 }  // namespace
 
 std::optional<double> coerce_parse_float(std::string_view text) {
-  std::string_view s = trim_white_space(text);
+  std::string_view s = str_strip_space(text);
   if (s.empty()) return std::nullopt;
   double sign = 1.0;
   if (s[0] == '+' || s[0] == '-') {

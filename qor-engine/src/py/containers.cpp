@@ -7,6 +7,7 @@
 
 #include "py/compare.h"
 #include "py/text.h"
+#include "pyre.h"
 
 namespace {
 
@@ -153,6 +154,8 @@ PyResult py_getitem(const Value& container, const Value& index) {
       BorrowRead r(body.borrow);
       return body.pairs[*at].second;
     }
+    case ValueKind::Match:
+      return re_group(container, index);
     default:
       return py_err_type("object is not subscriptable");
   }
