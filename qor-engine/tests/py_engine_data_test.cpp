@@ -13,6 +13,7 @@
 #include "py/text.h"
 #include "pympf.h"
 #include "pysym/pysym.h"
+#include "support/pyeval_support.h"
 #include "support/python_oracle.h"
 
 namespace {
@@ -163,6 +164,18 @@ TEST(PyEngineData, ValueToJson) {
   Json pj = value_to_json(poly);
   ASSERT_TRUE(pj.is_string());
   EXPECT_EQ(pj.as_string(), sym_repr(poly_as_expr(p)));
+}
+
+TEST(PyEngineData, ThroughPyeval) {
+  expect_pyeval({
+      {"to_json(-0.0)", "'0.0'"},
+      {"to_json([1e-5, 1e-6, 1e15, 1e16, 1.5e17])", "'[0.00001,1e-6,1000000000000000.0,1e16,1.5e17]'"},
+      {"to_json({1: 'a', '1': 'b', 2: None})", "'{\"1\":\"b\",\"2\":null}'"},
+      {"to_json((1, 'a', {2, 3}))", "'[1,\"a\",[2,3]]'"},
+      {"to_json([2**70, -42, True])", "'[1180591620717411303424,-42,true]'"},
+      {"to_json((1+2j, complex(float('nan'), 0)))", "'[{\"re\":1.0,\"im\":2.0},{\"re\":null,\"im\":0.0}]'"},
+      {"to_json([Fraction(1, 3), mpf('0.5'), float('inf')])", "'[0.3333333333333333,0.5,null]'"},
+  });
 }
 
 // A list that holds itself has no JSON form; the conversion stops at the depth limit.

@@ -2,12 +2,13 @@
 // builtins float, len, sum, zip and max2, and driver-only helpers for what has no syntax here:
 // setitem(c, i, x) for c[i] = x, loop(x) for the items a for-loop visits, index(x), parse_float
 // (the float text rule, None for no float text), set(x) (the distinct items of x), sorted(x) (for
-// comparing sets with CPython's) and function values: adder(n) is the function x -> x + n,
-// failing() one that fails with Value.
+// comparing sets with CPython's), to_json(x) (the compact JSON text of the value as engine data)
+// and function values: adder(n) is the function x -> x + n, failing() one that fails with Value.
 #include <algorithm>
 
 #include "py/compare.h"
 #include "py/containers.h"
+#include "py/engine_data.h"
 #include "py/numeric.h"
 #include "pyeval.h"
 
@@ -80,6 +81,7 @@ const PyevalRegistrar container_calls({
        Value n = a[0];
        return PyResult(py_function_new([n](Args args) { return py_add(args[0], n); }));
      }},
+    {"to_json", 1, 1, [](Args a) -> PyevalOutcome { return PyResult(py_str_new(json_write(value_to_json(a[0])))); }},
     {"failing", 0, 0,
      [](Args) -> PyevalOutcome {
        return PyResult(py_function_new([](Args) -> PyResult { return py_err_value("failing was called"); }));
