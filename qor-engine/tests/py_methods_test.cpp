@@ -68,7 +68,7 @@ TEST(PyMethods, ListChanges) {
   expect_pyeval({
       {"x = [1]\ny = x\nx.append(2)\ny", "None\n[1, 2]"},
       {"x = [1]\n_ = x.appendleft(0)\nx", "[0, 1]"},
-      {"x = [1]\n_ = x.append(x)\nlen(x)", "2"},
+      {"x = [1]\n_ = x.append(x)\nlen(x)\n_ = x.clear()", "2"},
       {"x = [1, 2]\n_ = x.extend(x)\nx", "[1, 2, 1, 2]"},
       {"x = []\n_ = x.extend('ab')\n_ = x.extend({3: 4})\nx", "['a', 'b', 3]"},
       {"x = [1]\nx.extend(5)\nx", "!Type: object is not iterable\n[1]"},

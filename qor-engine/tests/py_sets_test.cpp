@@ -52,7 +52,7 @@ TEST(PySets, WithThemselves) {
       {"s = {1, 2}\n_ = s.intersection_update(s)\ns", "{1, 2}"},
       {"s = {1, 2}\n_ = s.difference_update(s)\ns", "set()"},
       {"s = {1, 2}\ns.issubset(s)", "True"},
-      {"s = {1}\n_ = s.add(s)\nlen(s)", "2"},
+      {"s = {1}\n_ = s.add(s)\nlen(s)\n_ = s.clear()", "2"},
   });
 }
 
