@@ -7,10 +7,12 @@ Each line is skipped (blank or '#'), an assignment `name = expr` / `name += expr
 unless it fails) or an expression (prints its repr). A failure prints "!ZeroDivision",
 "!Overflow", "!Index", or "!Value: ...", "!Type: ...", "!Key: ...", "!Other: ..." with CPython's
 own message. With --per-line every input line gives exactly one output line (empty where nothing
-prints). The driver-only helpers: fmt_sig(x, n) is '%.*g' % (n, x) and mpf is mpmath's.
+prints). The driver-only helpers: fmt_sig(x, n) is '%.*g' % (n, x) and mpf is mpmath's; the
+containers' max2, setitem, loop, index, parse_float, adder and failing are written below.
 """
 import builtins
 import math
+import operator
 import re
 import sys
 import warnings
@@ -33,6 +35,35 @@ def fmt_sig(x, n):
 
 def zip2(a, b):
     return list(builtins.zip(a, b))
+
+
+def max2(a, b):
+    return b if a < b else a
+
+
+def setitem(c, i, x):
+    c[i] = x
+
+
+def loop(x):
+    return [item for item in x]
+
+
+def parse_float(text):
+    try:
+        return float(text)
+    except ValueError:
+        return None
+
+
+def adder(n):
+    return lambda x: x + n
+
+
+def failing():
+    def f(x):
+        raise ValueError("failing was called")
+    return f
 
 
 def error_line(e):
@@ -80,7 +111,9 @@ def run_line(line, names):
 
 def main():
     per_line = "--per-line" in sys.argv[1:]
-    names = {"math": math, "re": re, "Fraction": Fraction, "fmt_sig": fmt_sig, "zip": zip2, "mpf": mpf}
+    names = {"math": math, "re": re, "Fraction": Fraction, "fmt_sig": fmt_sig, "zip": zip2, "mpf": mpf,
+             "max2": max2, "setitem": setitem, "loop": loop, "index": operator.index,
+             "parse_float": parse_float, "adder": adder, "failing": failing}
     out = []
     text = sys.stdin.read()
     lines = text.split("\n")
