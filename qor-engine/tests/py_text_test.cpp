@@ -111,10 +111,21 @@ TEST(PyText, Containers) {
       {"{'k': [None, True]}", "{'k': [None, True]}"},
       {"str(['a'])", "\"['a']\""},
       {"(1, 2.5, 1j)", "(1, 2.5, 1j)"},
-      {"x = [1]\nx += [x]\nx", "[1, [...]]"},
-      {"x = [1]\nx += [(x,)]\nstr(x)", "'[1, ([...],)]'"},
       {"x = [1]\ny = [x, x]\ny", "[[1], [1]]"},
   });
+}
+
+TEST(PyText, AContainerInsideItselfPrintsAsAnEllipsis) {
+  Value list = py_list_new({Value::from_int(1)});
+  Value dict = py_dict_new({});
+  list.list().items.push_back(py_tuple_new({list}));
+  list.list().items.push_back(dict);
+  dict.dict().pairs.emplace_back(py_str_new("k"), list);
+  EXPECT_EQ(py_repr(list), "[1, ([...],), {'k': [...]}]");
+  EXPECT_EQ(py_repr(dict), "{'k': [1, ([...],), {...}]}");
+  // Break the cycles, which reference counting cannot free.
+  list.list().items.clear();
+  dict.dict().pairs.clear();
 }
 
 TEST(PyText, OtherKinds) {
