@@ -228,6 +228,13 @@ TEST(PyDiff, DeliberateDifferences) {
       {"(-float('inf')) ** 2.75", "(-inf+infj)"},
       // A complex power that leaves the double range from finite parts is an Overflow.
       {"complex(7, 6.661335935187293e+82) ** 10", "!Overflow"},
+      // The modulus of a complex number is Python's vector norm (math.hypot), not the C
+      // library's hypot that CPython's abs uses; here they differ in the last bit.
+      {"abs(complex(-2.5201308667036475, -0.5))", "2.5692527289685763"},
+      // A complex power with a non-integral exponent takes its modulus from the runtime's own
+      // hypotenuse routine (exact squares under one square root), not the C library's hypot.
+      {"complex(-0.863564410061965, -4.2003770976291985) ** 2.264247432546888",
+       "(-17.33441016988519+20.722585173918127j)"},
       // The runtime's error texts.
       {"1 + 'a'", "!Type: unsupported operand for +"},
       {"None < 1", "!Type: '<' not supported"},

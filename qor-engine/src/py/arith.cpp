@@ -15,6 +15,7 @@
 
 #include "py/compare.h"
 #include "py/numeric.h"
+#include "pymath.h"
 #include "pympf.h"
 #include "pysym/pysym.h"
 
@@ -69,42 +70,6 @@ PyOr<std::pair<double, double>> double_pair(const Value& a, const Value& b) {
   PY_TRY(double x, py_to_float(a));
   PY_TRY(double y, py_to_float(b));
   return std::pair{x, y};
-}
-
-// The Euclidean norm of two magnitudes with lossless scaling, exact squares and compensated
-// summation, then one differential correction of the square root (Python's vector norm).
-double complex_modulus(double a, double b, bool found_nan) {
-  double max = std::fmax(a, b);
-  if (std::isinf(max)) return max;
-  if (found_nan) return NAN;
-  if (max == 0.0) return max;
-  int e;
-  std::frexp(max, &e);
-  if (e < -1023) {
-    // Subnormal: scale into the normal range first.
-    return complex_modulus(a * 0x1p1022, b * 0x1p1022, false) * 0x1p-1022;
-  }
-  double scale = std::ldexp(1.0, -e);
-  double csum = 1.0, frac1 = 0.0, frac2 = 0.0;
-  for (double v : {a, b}) {
-    double x = v * scale;
-    double hi = x * x;
-    double lo = std::fma(x, x, -hi);
-    double s = csum + hi;
-    frac2 += (csum - s) + hi;
-    csum = s;
-    frac1 += lo;
-  }
-  double h = std::sqrt(csum - 1.0 + (frac1 + frac2));
-  double hi = -h * h;
-  double lo = std::fma(-h, h, -hi);
-  double s = csum + hi;
-  frac2 += (csum - s) + hi;
-  csum = s;
-  frac1 += lo;
-  double x = csum - 1.0 + (frac1 + frac2);
-  h += x / (2.0 * h);
-  return h / scale;
 }
 
 // [SECTION] Addition and subtraction
@@ -380,7 +345,8 @@ PyResult py_abs(const Value& a) {
       if ((std::isnan(re) && std::isinf(im)) || (std::isinf(re) && std::isnan(im))) {
         return Value::from_float(std::numeric_limits<double>::infinity());
       }
-      double r = complex_modulus(std::fabs(re), std::fabs(im), std::isnan(re) || std::isnan(im));
+      double v[2] = {std::fabs(re), std::fabs(im)};
+      double r = math_vector_norm(v, std::fmax(v[0], v[1]), std::isnan(re) || std::isnan(im));
       if (std::isfinite(re) && std::isfinite(im) && std::isinf(r)) return py_err_overflow();
       return Value::from_float(r);
     }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "py/numeric.h"
+#include "pymath.h"
 #include "pympf.h"
 #include "pysym/pysym.h"
 
@@ -12,12 +13,6 @@ namespace {
 bool is_real(const Value& v) { return py_is_integer(v) || v.is(ValueKind::Float) || v.is(ValueKind::Mpf); }
 
 PyError unsupported() { return py_err_type("unsupported operand for **"); }
-
-// The double routines of the powers: the platform's exp, log and pow, whose published algorithms
-// the runtime's math module carries.
-double pow_routine(double x, double y) { return std::pow(x, y); }
-double exp_routine(double x) { return std::exp(x); }
-double ln_routine(double x) { return std::log(x); }
 
 PyComplex c_mul(PyComplex x, PyComplex y) { return {x.re * y.re - x.im * y.im, x.re * y.im + x.im * y.re}; }
 
@@ -210,7 +205,7 @@ PyResult py_float_pow(double x, double y) {
       return Value::from_complex(z.re, z.im);
     }
   }
-  double r = pow_routine(x, y);
+  double r = math_pow(x, y);
   if (std::isfinite(x) && std::isfinite(y) && std::isinf(r)) return py_err_overflow();
   return Value::from_float(r);
 }
@@ -237,12 +232,12 @@ PyOr<PyComplex> py_complex_pow(PyComplex z, PyComplex w) {
     r = {0.0, 0.0};
   } else {
     double vabs = c_hypot(a, b);
-    double len = pow_routine(vabs, c);
+    double len = math_pow(vabs, c);
     double at = std::atan2(b, a);
     double phase = at * c;
     if (d != 0.0) {
-      len /= exp_routine(at * d);
-      phase += d * ln_routine(vabs);
+      len /= math_exp(at * d);
+      phase += d * math_ln(vabs);
     }
     r = {len * std::cos(phase), len * std::sin(phase)};
   }
