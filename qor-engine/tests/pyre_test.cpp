@@ -613,6 +613,24 @@ TEST(ReDifferential, HandPickedCasesAgreeWithCPython) {
   std::vector<ReCase> cases;
   for (const auto& [p, f] : patterns)
     for (const char* t : texts) cases.push_back({p, f, t});
+  // The input coercion's edge patterns on edge lists as users write them.
+  const char* edge_patterns[] = {
+      "[;,]\\s*",
+      "\\s*([^\\s\\-–]+)\\s*[-–]\\s*([^\\s\\-–]+)(?:\\s+([-+−]?[\\d.]+(?:[eE][-+]?\\d+)?))?\\s*",
+      "\\s*(\\S+)\\s+(\\S+)(?:\\s+([-+−]?[\\d.]+(?:[eE][-+]?\\d+)?))?\\s*",
+  };
+  const char* edge_texts[] = {"A-B 4; B-C 2.5, C-D",
+                              " A – B  −1e-3 ",
+                              "Oslo Bergen 463",
+                              "a-b-c",
+                              "x y z w",
+                              "A-B 4;;B C",
+                              "Å–Ø 2",
+                              "A-",
+                              " ; ",
+                              "node1-node2 1.5e+3"};
+  for (const char* p : edge_patterns)
+    for (const char* t : edge_texts) cases.push_back({p, 0, t});
   EXPECT_EQ(compare_with_cpython(cases, true), cases.size());
 }
 
