@@ -95,29 +95,29 @@ PyResult rounded(std::string_view name, const Value& arg, double x) {
 
 bool is_log_name(std::string_view name) { return name == "log" || name == "log2" || name == "log10"; }
 
-// The one-argument functions of a double, by name; nothing for an unknown name.
-std::optional<PyResult> call_on_double(std::string_view name, const Value& arg, double x) {
+// The one-argument functions of a double, by name; Unsupported "math.{name}" for an unknown name.
+PyResult call_on_double(std::string_view name, const Value& arg, double x) {
   auto is = [&](const char* text) { return name == text; };
   switch (name.size()) {
     case 3:
       if (is("exp")) return range_checked(math_exp(x), x);
-      if (is("log")) return x <= 0 ? PyResult(domain_error()) : float_result(math_ln(x));
+      if (is("log")) return x <= 0 ? domain_error() : float_result(math_ln(x));
       if (is("sin") || is("cos") || is("tan")) {
-        if (std::isinf(x)) return PyResult(domain_error());
+        if (std::isinf(x)) return domain_error();
         return float_result(is("sin") ? std::sin(x) : is("cos") ? std::cos(x) : std::tan(x));
       }
       if (is("erf")) return float_result(std::erf(x));
       break;
     case 4:
       if (is("ceil")) return rounded(name, arg, x);
-      if (is("sqrt")) return x < 0 ? PyResult(domain_error()) : float_result(std::sqrt(x));
+      if (is("sqrt")) return x < 0 ? domain_error() : float_result(std::sqrt(x));
       if (is("sinh")) return range_checked(math_sinh(x), x);
       if (is("cosh")) return range_checked(math_cosh(x), x);
       if (is("tanh")) return float_result(math_tanh(x));
-      if (is("log2")) return x <= 0 ? PyResult(domain_error()) : float_result(math_log2(x));
+      if (is("log2")) return x <= 0 ? domain_error() : float_result(math_log2(x));
       if (is("fabs")) return float_result(std::fabs(x));
       if (is("asin") || is("acos")) {
-        if (!(std::fabs(x) <= 1.0)) return PyResult(domain_error());
+        if (!(std::fabs(x) <= 1.0)) return domain_error();
         return float_result(is("asin") ? std::asin(x) : std::acos(x));
       }
       if (is("atan")) return float_result(std::atan(x));
@@ -125,14 +125,14 @@ std::optional<PyResult> call_on_double(std::string_view name, const Value& arg, 
       break;
     case 5:
       if (is("expm1")) return range_checked(math_expm1(x), x);
-      if (is("log10")) return x <= 0 ? PyResult(domain_error()) : float_result(math_log10(x));
-      if (is("log1p")) return x <= -1 ? PyResult(domain_error()) : float_result(expr_log1p(x));
+      if (is("log10")) return x <= 0 ? domain_error() : float_result(math_log10(x));
+      if (is("log1p")) return x <= -1 ? domain_error() : float_result(expr_log1p(x));
       if (is("floor") || is("trunc")) return rounded(name, arg, x);
       if (is("asinh")) return float_result(std::asinh(x));
-      if (is("acosh")) return x < 1 ? PyResult(domain_error()) : float_result(std::acosh(x));
-      if (is("atanh")) return std::fabs(x) >= 1 ? PyResult(domain_error()) : float_result(std::atanh(x));
-      if (is("isnan")) return PyResult(Value::from_bool(std::isnan(x)));
-      if (is("isinf")) return PyResult(Value::from_bool(std::isinf(x)));
+      if (is("acosh")) return x < 1 ? domain_error() : float_result(std::acosh(x));
+      if (is("atanh")) return std::fabs(x) >= 1 ? domain_error() : float_result(std::atanh(x));
+      if (is("isnan")) return Value::from_bool(std::isnan(x));
+      if (is("isinf")) return Value::from_bool(std::isinf(x));
       if (is("gamma")) return gamma_result(math_gamma(x));
       break;
     case 6:
@@ -143,12 +143,12 @@ std::optional<PyResult> call_on_double(std::string_view name, const Value& arg, 
       if (is("degrees")) return float_result(x * RAD_TO_DEG);
       break;
     case 8:
-      if (is("isfinite")) return PyResult(Value::from_bool(std::isfinite(x)));
+      if (is("isfinite")) return Value::from_bool(std::isfinite(x));
       break;
     default:
       break;
   }
-  return std::nullopt;
+  return py_err_unsupported("math." + std::string(name));
 }
 
 // Each argument converted to a double and made non-negative into `out` (as long as `args`), with
@@ -181,11 +181,10 @@ PyResult math_call(std::string_view name, const Value& x) {
   } else if (x.is(ValueKind::Fraction)) {
     if (std::optional<Rounding> how = rounding_of(name)) return fraction_to_int(x.fraction(), *how);
   }
+  if (x.is(ValueKind::Float)) return call_on_double(name, x, x.as_float());
   PyOr<double> d = py_to_float(x);
   if (!d.ok()) return d.take_error();
-  std::optional<PyResult> r = call_on_double(name, x, d.value());
-  if (!r) return py_err_unsupported("math." + std::string(name));
-  return std::move(*r);
+  return call_on_double(name, x, d.value());
 }
 
 PyResult math_atan2(const Value& y, const Value& x) {

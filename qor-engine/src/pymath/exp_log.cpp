@@ -18,12 +18,12 @@ namespace pymath {
 // sign * 2^(k/N) * (1 + tmp) when the exponent may leave the normal range; sbits holds the
 // (signed) scale's bits with an exponent that may have wrapped, ki the k of the reduction (its
 // sign bit set when the result may underflow).
-static double exp_special(double tmp, std::uint64_t sbits, std::uint64_t ki) {
+double exp_special(double tmp, std::uint64_t sbits, std::uint64_t ki) {
   if ((ki & 0x80000000) == 0) {
     // k > 0: the scale's exponent may have overflowed by up to 460.
     sbits -= 1009ull << 52;
     double scale = as_f64(sbits);
-    return 0x1p1009 * std::fma(scale, tmp, scale);
+    return 0x1p1009 * fused(scale, tmp, scale);
   }
   // k < 0: round to the final precision before scaling into the subnormal range, so the result is
   // rounded once. The product scale * tmp is rounded on its own here.
@@ -42,30 +42,9 @@ static double exp_special(double tmp, std::uint64_t sbits, std::uint64_t ki) {
   return 0x1p-1022 * y;
 }
 
-double exp_reduced(double x, double xtail, std::uint32_t sign_bias, bool near_range_edge) {
-  const ExpData& d = EXP_DATA;
-  // exp(x) = 2^(k/N) * exp(r) with x = k ln2/N + r and |r| <= ln2/(2N).
-  double kd = std::fma(d.invln2N, x, d.shift);
-  std::uint64_t ki = as_u64(kd);
-  kd -= d.shift;
-  double r = std::fma(kd, d.negln2loN, std::fma(kd, d.negln2hiN, x));
-  r += xtail;
-  // 2^(k/N) ~= scale * (1 + tail).
-  std::uint64_t idx = 2 * (ki % EXP_N);
-  std::uint64_t top = (ki + sign_bias) << (52 - EXP_TABLE_BITS);
-  double tail = as_f64(d.tab[idx]);
-  std::uint64_t sbits = d.tab[idx + 1] + top;
-  double r2 = r * r;
-  double tmp =
-      std::fma(r2 * r2, std::fma(r, d.poly[3], d.poly[2]), std::fma(r2, std::fma(r, d.poly[1], d.poly[0]), tail + r));
-  if (near_range_edge) return exp_special(tmp, sbits, ki);
-  double scale = as_f64(sbits);
-  return std::fma(scale, tmp, scale);
-}
-
 }  // namespace pymath
 
-double math_exp(double x) {
+PYMATH_FMA_CLONES double math_exp(double x) {
   std::uint32_t abstop = top12(x) & 0x7ff;
   if (abstop - top12(0x1p-54) >= top12(512.0) - top12(0x1p-54)) {
     // |x| < 2^-54: 1 + x (0 is a common input).
@@ -81,7 +60,7 @@ double math_exp(double x) {
   return exp_reduced(x, 0.0, 0, false);
 }
 
-double math_ln(double x) {
+PYMATH_FMA_CLONES double math_ln(double x) {
   const LogData& d = LOG_DATA;
   std::uint64_t ix = as_u64(x);
   std::uint32_t top = top16(x);
@@ -94,9 +73,9 @@ double math_ln(double x) {
     double r = x - 1.0;
     double r2 = r * r;
     double r3 = r * r2;
-    double p3 = std::fma(r3, b[10], std::fma(r2, b[9], std::fma(r, b[8], b[7])));
-    double p2 = std::fma(r3, p3, std::fma(r2, b[6], std::fma(r, b[5], b[4])));
-    double p1 = std::fma(r3, p2, std::fma(r2, b[3], std::fma(r, b[2], b[1])));
+    double p3 = fused(r3, b[10], fused(r2, b[9], fused(r, b[8], b[7])));
+    double p2 = fused(r3, p3, fused(r2, b[6], fused(r, b[5], b[4])));
+    double p1 = fused(r3, p2, fused(r2, b[3], fused(r, b[2], b[1])));
     // r split so that rhi * rhi is exact; the r^2 term is added in two parts.
     double w = r * 0x1p27;
     double rhi = r + w - w;
@@ -104,8 +83,8 @@ double math_ln(double x) {
     w = rhi * rhi * b[0];  // b[0] = -0.5
     double hi = r + w;
     double lo = r - hi + w;
-    lo = std::fma(b[0] * rlo, rhi + r, lo);
-    double y = std::fma(r3, p1, lo);
+    lo = fused(b[0] * rlo, rhi + r, lo);
+    double y = fused(r3, p1, lo);
     return y + hi;
   }
   double special;
@@ -114,19 +93,19 @@ double math_ln(double x) {
   LogReduction red = log_reduce(ix, 0x3fe6000000000000, LOG_TABLE_BITS);
   double invc = d.tab[red.i].invc;
   double logc = d.tab[red.i].logc;
-  double r = std::fma(red.z, invc, -1.0);
+  double r = fused(red.z, invc, -1.0);
   double kd = static_cast<double>(red.k);
-  double w = std::fma(kd, d.ln2hi, logc);
+  double w = fused(kd, d.ln2hi, logc);
   double hi = w + r;
-  double lo = std::fma(kd, d.ln2lo, w - hi + r);
+  double lo = fused(kd, d.ln2lo, w - hi + r);
   const double* a = d.poly;
   double r2 = r * r;
-  double p = std::fma(r2, std::fma(r, a[4], a[3]), std::fma(r, a[2], a[1]));
-  double y = std::fma(r * r2, p, std::fma(r2, a[0], lo));
+  double p = fused(r2, fused(r, a[4], a[3]), fused(r, a[2], a[1]));
+  double y = fused(r * r2, p, fused(r2, a[0], lo));
   return y + hi;
 }
 
-double math_log2(double x) {
+PYMATH_FMA_CLONES double math_log2(double x) {
   const Log2Data& d = LOG2_DATA;
   std::uint64_t ix = as_u64(x);
   std::uint32_t top = top16(x);
@@ -138,15 +117,15 @@ double math_log2(double x) {
     const double* b = d.poly1;
     double r = x - 1.0;
     double hi = r * d.invln2hi;
-    double lo = std::fma(r, d.invln2lo, std::fma(r, d.invln2hi, -hi));
+    double lo = fused(r, d.invln2lo, fused(r, d.invln2hi, -hi));
     double r2 = r * r;
     double r4 = r2 * r2;
-    double q = std::fma(r, b[1], b[0]);
-    double y = std::fma(r2, q, hi);
-    lo += std::fma(r2, q, hi - y);
-    double p_hi = std::fma(r2, std::fma(r, b[9], b[8]), std::fma(r, b[7], b[6]));
-    double p_lo = std::fma(r2, std::fma(r, b[5], b[4]), std::fma(r, b[3], b[2]));
-    lo = std::fma(r4, std::fma(r4, p_hi, p_lo), lo);
+    double q = fused(r, b[1], b[0]);
+    double y = fused(r2, q, hi);
+    lo += fused(r2, q, hi - y);
+    double p_hi = fused(r2, fused(r, b[9], b[8]), fused(r, b[7], b[6]));
+    double p_lo = fused(r2, fused(r, b[5], b[4]), fused(r, b[3], b[2]));
+    lo = fused(r4, fused(r4, p_hi, p_lo), lo);
     return y + lo;
   }
   double special;
@@ -156,17 +135,17 @@ double math_log2(double x) {
   double invc = d.tab[red.i].invc;
   double logc = d.tab[red.i].logc;
   double kd = static_cast<double>(red.k);
-  double r = std::fma(red.z, invc, -1.0);
+  double r = fused(red.z, invc, -1.0);
   double t1 = r * d.invln2hi;
-  double t2 = std::fma(r, d.invln2lo, std::fma(r, d.invln2hi, -t1));
+  double t2 = fused(r, d.invln2lo, fused(r, d.invln2hi, -t1));
   double t3 = kd + logc;
   double hi = t3 + t1;
   double lo = t3 - hi + t1 + t2;
   const double* a = d.poly;
   double r2 = r * r;
   double r4 = r2 * r2;
-  double p = std::fma(r4, std::fma(r, a[5], a[4]), std::fma(r2, std::fma(r, a[3], a[2]), std::fma(r, a[1], a[0])));
-  return std::fma(r2, p, lo) + hi;
+  double p = fused(r4, fused(r, a[5], a[4]), fused(r2, fused(r, a[3], a[2]), fused(r, a[1], a[0])));
+  return fused(r2, p, lo) + hi;
 }
 
 double math_log10(double x) {

@@ -10,7 +10,7 @@
 
 using namespace pymath;
 
-double math_expm1(double x) {
+PYMATH_FMA_CLONES double math_expm1(double x) {
   constexpr double LN2_HI = 6.93147180369123816490e-01;       // 0x3fe62e42 fee00000
   constexpr double LN2_LO = 1.90821492927058770002e-10;       // 0x3dea39ef 35793c76
   constexpr double O_THRESHOLD = 7.09782712893383973096e+02;  // 0x40862E42 FEFA39EF
@@ -55,7 +55,7 @@ double math_expm1(double x) {
     } else {
       k = static_cast<std::int32_t>(INVLN2 * x + (negative ? -0.5 : 0.5));
       double t = k;
-      hi = std::fma(-t, LN2_HI, x);  // t * LN2_HI is exact here
+      hi = fused(-t, LN2_HI, x);  // t * LN2_HI is exact here
       lo = t * LN2_LO;
     }
     x = hi - lo;
@@ -69,16 +69,16 @@ double math_expm1(double x) {
   // x is now in the primary range.
   double hfx = 0.5 * x;
   double hxs = x * hfx;
-  double r1_ = std::fma(hxs, Q1, 1.0);
+  double r1_ = fused(hxs, Q1, 1.0);
   double h2 = hxs * hxs;
-  double r2_ = std::fma(hxs, Q3, Q2);
+  double r2_ = fused(hxs, Q3, Q2);
   double h4 = h2 * h2;
-  double r3_ = std::fma(hxs, Q5, Q4);
-  double r1 = std::fma(h4, r3_, std::fma(h2, r2_, r1_));
-  double t = std::fma(-r1, hfx, 3.0);
-  double e = hxs * ((r1 - t) / std::fma(-x, t, 6.0));
-  if (k == 0) return x - std::fma(x, e, -hxs);
-  e = std::fma(x, e - c, -c);
+  double r3_ = fused(hxs, Q5, Q4);
+  double r1 = fused(h4, r3_, fused(h2, r2_, r1_));
+  double t = fused(-r1, hfx, 3.0);
+  double e = hxs * ((r1 - t) / fused(-x, t, 6.0));
+  if (k == 0) return x - fused(x, e, -hxs);
+  e = fused(x, e - c, -c);
   e -= hxs;
   if (k == -1) return 0.5 * (x - e) - 0.5;
   if (k == 1) {

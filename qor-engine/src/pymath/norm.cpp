@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "pymath.h"
+#include "pymath/tables.h"
 
 namespace {
 
@@ -12,19 +13,19 @@ namespace {
 struct DoubleLength {
   double hi, lo;
 };
-DoubleLength fast_sum(double a, double b) {
+PYMATH_INLINE DoubleLength fast_sum(double a, double b) {
   double x = a + b;
   return {x, (a - x) + b};
 }
 // x * y as hi + lo exactly.
-DoubleLength exact_product(double x, double y) {
+PYMATH_INLINE DoubleLength exact_product(double x, double y) {
   double z = x * y;
-  return {z, std::fma(x, y, -z)};
+  return {z, pymath::fused(x, y, -z)};
 }
 
 }  // namespace
 
-double math_vector_norm(std::span<double> v, double max, bool found_nan) {
+PYMATH_FMA_CLONES double math_vector_norm(std::span<double> v, double max, bool found_nan) {
   if (std::isinf(max)) return max;
   if (found_nan) return std::numeric_limits<double>::quiet_NaN();
   if (max == 0.0 || v.size() <= 1) return max;

@@ -14,7 +14,7 @@ namespace {
 constexpr double INF = std::numeric_limits<double>::infinity();
 
 // log(x) as hi + tail for x's bits ix (subnormals normalised with the exponent running negative).
-double log_inline(std::uint64_t ix, double* tail) {
+PYMATH_INLINE double log_inline(std::uint64_t ix, double* tail) {
   const PowLogData& d = POW_LOG_DATA;
   LogReduction red = log_reduce(ix, 0x3fe6955500000000, POW_LOG_TABLE_BITS);
   double z = red.z;
@@ -23,11 +23,11 @@ double log_inline(std::uint64_t ix, double* tail) {
   double logc = d.tab[red.i].logc;
   double logctail = d.tab[red.i].logctail;
   // z/c - 1 is exact: 1/c has few significant bits.
-  double r = std::fma(z, invc, -1.0);
+  double r = fused(z, invc, -1.0);
   // k ln2 + log(c) + r.
-  double t1 = std::fma(kd, d.ln2hi, logc);
+  double t1 = fused(kd, d.ln2hi, logc);
   double t2 = t1 + r;
-  double lo1 = std::fma(kd, d.ln2lo, logctail);
+  double lo1 = fused(kd, d.ln2lo, logctail);
   double lo2 = t1 - t2 + r;
   const double* a = d.poly;
   double ar = a[0] * r;  // a[0] = -0.5
@@ -35,18 +35,18 @@ double log_inline(std::uint64_t ix, double* tail) {
   double ar3 = r * ar2;
   // k ln2 + log(c) + r + a[0] r^2.
   double hi = t2 + ar2;
-  double lo3 = std::fma(ar, r, -ar2);
+  double lo3 = fused(ar, r, -ar2);
   double lo4 = t2 - hi + ar2;
   // log1p(r) - r - a[0] r^2.
-  double q = std::fma(ar2, std::fma(ar2, std::fma(r, a[6], a[5]), std::fma(r, a[4], a[3])), std::fma(r, a[2], a[1]));
-  double lo = std::fma(ar3, q, lo1 + lo2 + lo3 + lo4);
+  double q = fused(ar2, fused(ar2, fused(r, a[6], a[5]), fused(r, a[4], a[3])), fused(r, a[2], a[1]));
+  double lo = fused(ar3, q, lo1 + lo2 + lo3 + lo4);
   double y = hi + lo;
   *tail = hi - y + lo;
   return y;
 }
 
 // sign * exp(x + xtail) with |xtail| < 2^-8/N and |xtail| <= |x|; sign_bias is SIGN_BIAS or 0.
-double exp_inline(double x, double xtail, std::uint32_t sign_bias) {
+PYMATH_INLINE double exp_inline(double x, double xtail, std::uint32_t sign_bias) {
   std::uint32_t abstop = top12(x) & 0x7ff;
   if (abstop - top12(0x1p-54) >= top12(512.0) - top12(0x1p-54)) {
     if (abstop - top12(0x1p-54) >= 0x80000000) {
@@ -78,7 +78,7 @@ bool zero_inf_nan(std::uint64_t i) { return 2 * i - 1 >= 2 * as_u64(INF) - 1; }
 
 }  // namespace
 
-double math_pow(double x, double y) {
+PYMATH_FMA_CLONES double math_pow(double x, double y) {
   std::uint32_t sign_bias = 0;
   std::uint64_t ix = as_u64(x);
   std::uint64_t iy = as_u64(y);
@@ -124,6 +124,6 @@ double math_pow(double x, double y) {
   double lo;
   double hi = log_inline(ix, &lo);
   double ehi = y * hi;
-  double elo = std::fma(y, lo, std::fma(y, hi, -ehi));
+  double elo = fused(y, lo, fused(y, hi, -ehi));
   return exp_inline(ehi, elo, sign_bias);
 }

@@ -6,7 +6,21 @@
 #include <cstdint>
 #include <limits>
 
+// The routines that use fused multiply-adds are built twice, for processors with the instruction
+// and without (chosen once when the program loads); fused() is one instruction in the first and
+// the C library's fma in the second. A fused multiply-add is exactly rounded either way, so both
+// give the same bits; only the speed differs.
+#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
+#define PYMATH_FMA_CLONES __attribute__((target_clones("fma", "default")))
+#else
+#define PYMATH_FMA_CLONES
+#endif
+#define PYMATH_INLINE [[gnu::always_inline]] inline
+
 namespace pymath {
+
+// a * b + c with one rounding.
+PYMATH_INLINE double fused(double a, double b, double c) { return __builtin_fma(a, b, c); }
 
 inline std::uint64_t as_u64(double x) { return std::bit_cast<std::uint64_t>(x); }
 inline double as_f64(std::uint64_t u) { return std::bit_cast<double>(u); }
@@ -76,7 +90,29 @@ extern const PowLogData POW_LOG_DATA;
 // |xtail| < 2^-8/N, with sign_bias 0 or SIGN_BIAS (a negative result). `near_range_edge` says
 // that |x| >= 512, where the result may leave the normal range.
 inline constexpr std::uint32_t SIGN_BIAS = 0x800 << EXP_TABLE_BITS;
-double exp_reduced(double x, double xtail, std::uint32_t sign_bias, bool near_range_edge);
+
+// sign * 2^(k/N) * (1 + tmp) when the exponent may leave the normal range (exp_log.cpp).
+double exp_special(double tmp, std::uint64_t sbits, std::uint64_t ki);
+
+PYMATH_INLINE double exp_reduced(double x, double xtail, std::uint32_t sign_bias, bool near_range_edge) {
+  const ExpData& d = EXP_DATA;
+  // exp(x) = 2^(k/N) * exp(r) with x = k ln2/N + r and |r| <= ln2/(2N).
+  double kd = fused(d.invln2N, x, d.shift);
+  std::uint64_t ki = as_u64(kd);
+  kd -= d.shift;
+  double r = fused(kd, d.negln2loN, fused(kd, d.negln2hiN, x));
+  r += xtail;
+  // 2^(k/N) ~= scale * (1 + tail).
+  std::uint64_t idx = 2 * (ki % EXP_N);
+  std::uint64_t top = (ki + sign_bias) << (52 - EXP_TABLE_BITS);
+  double tail = as_f64(d.tab[idx]);
+  std::uint64_t sbits = d.tab[idx + 1] + top;
+  double r2 = r * r;
+  double tmp = fused(r2 * r2, fused(r, d.poly[3], d.poly[2]), fused(r2, fused(r, d.poly[1], d.poly[0]), tail + r));
+  if (near_range_edge) return exp_special(tmp, sbits, ki);
+  double scale = as_f64(sbits);
+  return fused(scale, tmp, scale);
+}
 
 // x = 2^k z with z in [off, 2 off) and exact, z lying in subinterval i of the table's N.
 struct LogReduction {
