@@ -94,6 +94,10 @@ TEST(Pyeval, CallsAndFailures) {
       {"1 $ 2", "!Driver: syntax error at column 3: unexpected character '$'"},
       {"012", "!Driver: syntax error at column 1: leading zeros in a decimal integer literal"},
       {"1__0", "!Driver: syntax error at column 1: bad number literal"},
+      {"'\\xff'", "'\xc3\xbf'"},                                  // the escape: U+00FF
+      {"'\xc3\xa9'", "'\xc3\xa9'"},                               // UTF-8 text: U+00E9
+      {"'a\xff'", "!Driver: the line is not UTF-8 text"},         // a byte that is no UTF-8
+      {"'\xed\xa0\x80'", "!Driver: the line is not UTF-8 text"},  // a surrogate
       {std::string(200, '(') + "1" + std::string(200, ')'), "!Driver: syntax error at column 51: too deeply nested"},
       {std::string(300, '-') + "1", "!Driver: syntax error at column 101: too deeply nested"},
   });

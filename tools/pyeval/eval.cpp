@@ -934,6 +934,31 @@ Ev eval(const Node& n, const Names& names) {
   return driver_error("unknown syntax");
 }
 
+// Well-formed UTF-8: no stray continuation bytes, no overlong forms, no surrogates, nothing past
+// U+10FFFF.
+bool valid_utf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t n = (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : 0;
+    if (n == 0 || i + n >= s.size()) return false;  // a stray or unknown byte, or a cut sequence
+    std::uint32_t cp = c & (0x3F >> n);
+    for (std::size_t k = 1; k <= n; ++k) {
+      unsigned char d = static_cast<unsigned char>(s[i + k]);
+      if ((d & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    static const std::uint32_t MIN[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < MIN[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return false;
+    i += n + 1;
+  }
+  return true;
+}
+
 // `name = rest` or `name += rest`: the name, the operator and the expression text.
 struct Assignment {
   std::string name;
@@ -971,6 +996,7 @@ std::optional<std::string> PyevalSession::run_line(std::string_view line) {
   std::size_t first = line.find_first_not_of(" \t\r");
   if (first == std::string_view::npos || line[first] == '#') return std::nullopt;
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+  if (!valid_utf8(line)) return "!Driver: the line is not UTF-8 text";
 
   std::vector<Token> toks;
   if (std::optional<std::string> problem = Lexer(line).run(toks)) return "!Driver: " + *problem;
