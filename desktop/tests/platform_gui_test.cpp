@@ -158,6 +158,11 @@ TEST_F(HeadlessGui, SettingTheSameFontsAgainChangesNothing) {
   frame();
   EXPECT_EQ(gui_->font_generation(), builds + 1);
   EXPECT_FLOAT_EQ(gui_->font("math", 30)->FontSize, 30.0f);
+  // Other definitions and then the ones in use again before the next frame: nothing to build.
+  gui_->set_fonts(program_fonts());
+  gui_->set_fonts(bigger);
+  frame();
+  EXPECT_EQ(gui_->font_generation(), builds + 1);
 }
 
 TEST_F(HeadlessGui, ReservedShortcutsAreKeptFromTheWidgetsAndConsumed) {

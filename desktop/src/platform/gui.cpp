@@ -265,8 +265,11 @@ void GuiContext::run_frame(const std::function<void()>& body) {
 
 void GuiContext::set_fonts(GuiFontDefinitions definitions) {
   if (definitions.glyph_ranges.empty() || definitions.glyph_ranges.back() != 0) definitions.glyph_ranges.push_back(0);
-  const GuiFontDefinitions& current = fonts_waiting_ ? *fonts_waiting_ : fonts_in_use_;
-  if (definitions == current) return;
+  if (fonts_waiting_ && definitions == *fonts_waiting_) return;
+  if (font_generation_ > 0 && definitions == fonts_in_use_) {
+    fonts_waiting_.reset();  // back to what is built already
+    return;
+  }
   fonts_waiting_ = std::move(definitions);
 }
 
