@@ -207,6 +207,25 @@ TEST(PlatformSvg, NoSystemFontFileIsOpened) {
   while (std::getline(maps, line)) EXPECT_EQ(line.find("/usr/share/fonts"), std::string::npos) << line;
 }
 
+TEST(PlatformSvg, ReferencesToFilesAreNotFollowed) {
+  // The program reads no files: an image element naming an existing PNG draws nothing, while the same element
+  // with the picture inside the document (a one-pixel red PNG as a data URL) draws it.
+  std::string png = std::string(QOR_SOURCE_DIR) + "/assets/icon.png";
+  auto image_svg = [](const std::string& reference) {
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"64\" "
+           "height=\"64\"><image width=\"64\" height=\"64\" xlink:href=\"" +
+           reference + "\"/></svg>";
+  };
+  EXPECT_EQ(ink_in(render_ok(image_svg("file://" + png), 1.0f), 0, 0, 64, 64, 1.0f), 0);
+  EXPECT_EQ(ink_in(render_ok(image_svg(png), 1.0f), 0, 0, 64, 64, 1.0f), 0);
+  const std::string red_pixel =
+      "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGP4z8DwHwAFAAH/"
+      "iZk9HQAAAABJRU5ErkJggg==";
+  SvgImage inline_image = render_ok(image_svg(red_pixel), 1.0f);
+  EXPECT_EQ(ink_in(inline_image, 0, 0, 64, 64, 1.0f), 64 * 64);
+  EXPECT_EQ(pixel_at(inline_image, 32, 32, 1.0f).r, 255);
+}
+
 TEST(PlatformSvg, FourThreadsAtOnceGiveIdenticalPixels) {
   SvgImage reference = render_ok(SAMPLER_SVG, 2.0f);
   std::vector<std::optional<SvgImage>> results(4);
