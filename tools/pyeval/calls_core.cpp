@@ -81,7 +81,6 @@ const PyevalRegistrar core_calls({
     {"abs", 1, 1, [](std::span<const Value> a) -> PyevalOutcome { return py_abs(a[0]); }},
     {"complex", 1, 2, make_complex},
     {"Fraction", 1, 2, make_fraction},
-    {"mpf", 1, 1, make_mpf},
     {"fmt_sig", 2, 2,
      [](std::span<const Value> a) -> PyevalOutcome {
        PyOr<double> x = py_to_float(a[0]);
@@ -95,6 +94,7 @@ const PyevalRegistrar core_calls({
 
 const PyevalRegistrar fallback_calls(
     {
+        {"mpf", 1, 1, make_mpf},
         {"float", 1, 1,
          [](std::span<const Value> a) -> PyevalOutcome {
            if (a[0].is(ValueKind::Str)) return parse_float(a[0].str());
