@@ -1,6 +1,7 @@
 // Comparison, equality and ordering: the operators through pyeval, py_unique and py_is.
 #include <gtest/gtest.h>
 
+#include "panic.h"
 #include "py/compare.h"
 #include "py/text.h"
 #include "support/pyeval_support.h"
@@ -92,3 +93,20 @@ TEST(PyCompare, UniqueKeepsTheFirstOfEqualItems) {
 }
 
 }  // namespace
+
+// A container that holds itself has no end to compare; the comparison stops as a defect (a panic,
+// caught where a computation's boundary is) instead of exhausting the stack, and the thread's
+// comparisons work normally afterwards.
+TEST(PyCompare, SelfHoldingContainersStopAsADefect) {
+  PanicHook old = panic_set_hook([](const std::string&) {});
+  const std::string panic =
+      "!Driver: panic: containers compared deeper than 1000 levels (a container that holds itself?)";
+  expect_pyeval({
+      {"a = [1]\na.append(a)\na == a", "None\n" + panic},
+      {"a = [1]\na.append(a)\nb = [1]\nb.append(b)\na < b", "None\nNone\n" + panic},
+      {"d = {}\nsetitem(d, 'k', [d])\nd == d", "None\n" + panic},
+      {"t = [0]\nt.append((t,))\nt in [[0, (t,)]]", "None\n" + panic},
+      {"a = [1]\na.append(a)\na == a\n[[1, 2]] == [[1, 2]]", "None\n" + panic + "\nTrue"},
+  });
+  panic_set_hook(old);
+}

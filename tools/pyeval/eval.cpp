@@ -1009,7 +1009,15 @@ std::optional<std::string> PyevalSession::run_line(std::string_view line) {
   std::string problem;
   NodePtr tree = Parser(std::move(toks)).parse_line(problem);
   if (!tree) return "!Driver: " + problem;
-  Ev result = eval(*tree, names_->values);
+  // A panic is a defect of the runtime, not an answer: say so on the line and go on, as a compute
+  // job's boundary would.
+  std::optional<Ev> evaluated;
+  try {
+    evaluated.emplace(eval(*tree, names_->values));
+  } catch (const Panic& p) {
+    return "!Driver: panic: " + p.message();
+  }
+  Ev result = std::move(*evaluated);
   if (!assign) return result.line();
   if (!result.ok()) return result.line();
   Value v = result.take();

@@ -3,11 +3,36 @@
 
 #include <cmath>
 
+#include "panic.h"
 #include "py/numeric.h"
 #include "pympf.h"
 #include "pysym/pysym.h"
 
 namespace {
+
+// Equality and order descend into nested containers. Nothing the system builds nests deeper than a
+// few levels; a container that holds itself would otherwise recurse until the stack is gone, so
+// past this depth the comparison stops as a program defect.
+constexpr int MAX_COMPARE_NESTING = 1000;
+
+class NestingGuard {
+ public:
+  NestingGuard() {
+    if (++depth() > MAX_COMPARE_NESTING) {
+      --depth();  // this guard's destructor will not run; the enclosing ones unwind the rest
+      qor_panic("containers compared deeper than 1000 levels (a container that holds itself?)");
+    }
+  }
+  ~NestingGuard() { --depth(); }
+  NestingGuard(const NestingGuard&) = delete;
+  NestingGuard& operator=(const NestingGuard&) = delete;
+
+ private:
+  static int& depth() {
+    static thread_local int d = 0;
+    return d;
+  }
+};
 
 bool is_real_double_kind(const Value& v) { return py_is_small_int(v) || v.is(ValueKind::Float); }
 
@@ -20,6 +45,7 @@ PyOrdering order_of(const T& x, const T& y) {
 
 bool items_equal(const std::vector<Value>& a, const std::vector<Value>& b) {
   if (a.size() != b.size()) return false;
+  NestingGuard nesting;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (!py_eq(a[i], b[i])) return false;
   }
@@ -27,6 +53,7 @@ bool items_equal(const std::vector<Value>& a, const std::vector<Value>& b) {
 }
 
 bool contains_equal(const std::vector<Value>& items, const Value& x) {
+  NestingGuard nesting;
   for (const Value& item : items) {
     if (py_eq(x, item)) return true;
   }
@@ -55,6 +82,7 @@ bool dict_eq(const Value& a, const Value& b) {
   const auto& pa = a.dict().pairs;
   const auto& pb = b.dict().pairs;
   if (pa.size() != pb.size()) return false;
+  NestingGuard nesting;
   for (const auto& [key, value] : pa) {
     bool found = false;
     for (const auto& [k2, v2] : pb) {
@@ -94,6 +122,7 @@ PyOr<PyOrdering> sequence_order(const Value& a, const Value& b) {
   PY_TRY(std::vector<Value> xs, py_iter(a));
   PY_TRY(std::vector<Value> ys, py_iter(b));
   std::size_t n = std::min(xs.size(), ys.size());
+  NestingGuard nesting;
   for (std::size_t i = 0; i < n; ++i) {
     if (!py_eq(xs[i], ys[i])) return py_order(xs[i], ys[i]);
   }
