@@ -197,7 +197,7 @@ def binary_families(name, g, n):
     pairs = []
     if name == "pow":
         pairs += list(zip(g.bitpatterns(w(0.05)), g.bitpatterns(w(0.05))))
-        pairs += list(zip(g.uniform(0.0, 10.0, w(0.25)), g.uniform(-300.0, 300.0, w(0.25))))
+        pairs += list(zip(g.uniform(0.0, 10.0, w(0.35)), g.uniform(-300.0, 300.0, w(0.35))))
         pairs += list(zip(g.uniform(0.9, 1.1, w(0.15)), g.uniform(-1e4, 1e4, w(0.15))))
         pairs += list(zip(g.loguniform(-1074, 1024, w(0.15)), g.uniform(-2.0, 2.0, w(0.15))))
         # Results near the overflow and underflow thresholds.
@@ -395,7 +395,9 @@ def ulp_of(v):
 def ulp_errors(task):
     """Worst ulp errors of (ours, cpython) over a chunk: [(name, args, ours, cpy)...]."""
     name, items = task
-    worst = [0.0, None, 0.0, None]
+    # ours (ulp, args), cpython (ulp, args), ours where |result| >= 0.5 (ulp, args), ours where
+    # |result| < 0.5 (absolute error, args): lgamma's relative error is unbounded at its zeros.
+    worst = [0.0, None, 0.0, None, 0.0, None, 0.0, None]
     big = mpmath.mpf(2) ** 1024
     for args, ours, cpy in items:
         prec = 256 if name in ("gamma", "lgamma", "sinpi") else 160
@@ -414,10 +416,15 @@ def ulp_errors(task):
             for slot, val in ((0, ours), (2, cpy)):
                 if val is None or not math.isfinite(val):
                     continue
-                err = float(abs(mpmath.mpf(val) - e) / u)
+                diff = abs(mpmath.mpf(val) - e)
+                err = float(diff / u)
                 if err > worst[slot]:
                     worst[slot] = err
                     worst[slot + 1] = args
+                if slot == 0 and abs(e) >= 0.5 and err > worst[4]:
+                    worst[4], worst[5] = err, args
+                if slot == 0 and abs(e) < 0.5 and float(diff) > worst[6]:
+                    worst[6], worst[7] = float(diff), args
     return worst
 
 
@@ -484,6 +491,8 @@ def check(binary, name, n, seed, jobs, out):
         parts = pool.map(ulp_errors, tasks)
     worst_ours = max(parts, key=lambda p: p[0])
     worst_cpy = max(parts, key=lambda p: p[2])
+    worst_large = max(parts, key=lambda p: p[4])
+    worst_small_abs = max(parts, key=lambda p: p[6])
 
     total = len(args)
     res = {
@@ -505,6 +514,10 @@ def check(binary, name, n, seed, jobs, out):
           f"worst ulp ours {worst_ours[0]:.3f} at {worst_ours[1]}  "
           f"cpython {f'{worst_cpy[2]:.3f}' if cpy is not None else '-'}  "
           f"[{res['seconds']:.0f} s]", file=out, flush=True)
+    if name == "lgamma":
+        print(f"        lgamma where |result| >= 0.5: worst ulp {worst_large[4]:.3f} at {worst_large[5]}; "
+              f"where |result| < 0.5: worst absolute error {worst_small_abs[6]:.3g} at {worst_small_abs[7]}",
+              file=out, flush=True)
     for a, o, c in res["unexplained"]:
         print(f"    unexplained: args {a!r} ours {o!r} cpython {c!r}", file=out, flush=True)
     return res
