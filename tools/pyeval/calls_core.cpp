@@ -1,5 +1,5 @@
 // Driver calls of the runtime core: repr, str, abs, complex, Fraction, and the driver-only
-// helpers fmt_sig(x, n) and mpf('text'); float() stands in until the builtins register theirs.
+// helper fmt_sig(x, n).
 #include <cmath>
 #include <cstdlib>
 
@@ -7,7 +7,6 @@
 #include "py/numeric.h"
 #include "py/text.h"
 #include "pyeval.h"
-#include "pympf.h"
 
 namespace {
 
@@ -44,37 +43,6 @@ PyevalOutcome make_fraction(std::span<const Value> a) {
   return PyResult(py_fraction_new(parts[0] / parts[1]));
 }
 
-// Python's float() of a text, as far as the tests need it before the runtime's own float text rule.
-PyevalOutcome parse_float(std::string_view text) {
-  std::string t(text);
-  std::size_t b = t.find_first_not_of(" \t\n\r\f\v");
-  std::size_t e = t.find_last_not_of(" \t\n\r\f\v");
-  std::string core = b == std::string::npos ? std::string() : t.substr(b, e - b + 1);
-  bool plain = !core.empty() && core.find_first_of("xXpP_(") == std::string::npos;
-  if (plain) {
-    char* end = nullptr;
-    double x = std::strtod(core.c_str(), &end);
-    if (end == core.c_str() + core.size()) return PyResult(Value::from_float(x));
-  }
-  return PyResult(py_err_value("could not convert string to float: " + repr_str(text)));
-}
-
-PyevalOutcome make_mpf(std::span<const Value> a) {
-  auto* body = new MpfBody(mpf_precision());
-  Value v = Value::from_body(ValueKind::Mpf, body);
-  if (a[0].is(ValueKind::Str)) {
-    std::string text(a[0].str());
-    if (mpfr_set_str(body->v, text.c_str(), 10, MPFR_RNDN) != 0) return driver("mpf() of a text that is no number");
-  } else if (a[0].is(ValueKind::Float)) {
-    mpfr_set_d(body->v, a[0].as_float(), MPFR_RNDN);
-  } else if (a[0].is(ValueKind::Int)) {
-    mpfr_set_si(body->v, a[0].as_int(), MPFR_RNDN);
-  } else {
-    return driver("mpf() takes a text, an int or a float here");
-  }
-  return PyResult(std::move(v));
-}
-
 const PyevalRegistrar core_calls({
     {"repr", 1, 1, [](std::span<const Value> a) -> PyevalOutcome { return PyResult(py_str_new(py_repr(a[0]))); }},
     {"str", 1, 1, [](std::span<const Value> a) -> PyevalOutcome { return PyResult(py_str_new(py_str(a[0]))); }},
@@ -91,18 +59,5 @@ const PyevalRegistrar core_calls({
        return PyResult(py_str_new(fmt_sig(x.value(), static_cast<int>(a[1].as_int()))));
      }},
 });
-
-const PyevalRegistrar fallback_calls(
-    {
-        {"mpf", 1, 1, make_mpf},
-        {"float", 1, 1,
-         [](std::span<const Value> a) -> PyevalOutcome {
-           if (a[0].is(ValueKind::Str)) return parse_float(a[0].str());
-           PyOr<double> x = py_to_float(a[0]);
-           if (!x.ok()) return PyResult(x.take_error());
-           return PyResult(Value::from_float(x.value()));
-         }},
-    },
-    PyevalPriority::Fallback);
 
 }  // namespace

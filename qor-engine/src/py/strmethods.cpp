@@ -23,6 +23,7 @@
 
 #include "panic.h"
 #include "py/compare.h"
+#include "py/containers.h"
 #include "py/methods.h"
 
 namespace {
@@ -305,25 +306,10 @@ std::vector<std::size_t> boundaries(std::string_view text) {
 
 // [SECTION] Arguments
 
-// An integer argument: Bool or Int; Unsupported "an integer beyond 64 bits" for BigInt; Type "an
-// integer is required" otherwise.
-PyOr<std::int64_t> int_arg(const Value& v) {
-  switch (v.kind()) {
-    case ValueKind::Bool:
-      return std::int64_t{v.as_bool()};
-    case ValueKind::Int:
-      return v.as_int();
-    case ValueKind::BigInt:
-      return py_err_unsupported("an integer beyond 64 bits");
-    default:
-      return py_err_type("an integer is required");
-  }
-}
-
 // The width argument of zfill, ljust, rjust and center, or `missing` (a Type text) without one.
 PyOr<std::int64_t> width_arg(std::span<const Value> args, const char* missing) {
   if (args.empty()) return py_err_type(missing);
-  return int_arg(args[0]);
+  return py_index(args[0]);
 }
 
 }  // namespace
