@@ -637,6 +637,17 @@ TEST(SymTransform, Integrate) {
   }
 }
 
+TEST(SymTransform, IntegrateSharedCoefficients) {
+  // Beyond 64 the power is not multiplied out; its coefficient list in y shares subtrees among
+  // entries, which the final expansion expands once each.
+  auto r = sym_integrate(P("(x*y**2 + z*y)**108"), "y");
+  ASSERT_TRUE(r.ok());
+  Expr e = sym_expand(r.value());
+  ASSERT_TRUE(e.is(ExprKind::Add));
+  EXPECT_EQ(e.items().size(), 109u);
+  EXPECT_TRUE(sym_eq(sym_subs(sym_subs(e, "x", P("0")), "z", P("1")), P("y**109/109")));
+}
+
 // [SECTION] Size limits
 
 TEST(SymLimits, HugeExactPowersMarkTheLimit) {

@@ -3,20 +3,13 @@
 #include <cmath>
 #include <cstdint>
 
+#include "pymath.h"
 #include "pysym/pysym.h"
 
 namespace {
 
 constexpr double PI = 3.141592653589793;
 constexpr double E = 2.718281828459045;
-
-// The runtime's own double routines for pow, exp, log and the hyperbolic functions.
-double sym_math_pow(double x, double y) { return std::pow(x, y); }
-double sym_math_exp(double x) { return std::exp(x); }
-double sym_math_log(double x) { return std::log(x); }
-double sym_math_sinh(double x) { return std::sinh(x); }
-double sym_math_cosh(double x) { return std::cosh(x); }
-double sym_math_tanh(double x) { return std::tanh(x); }
 
 // Why float() finds no value: no real double, or a complex one (callers treat both alike).
 enum class FloatEvalError : std::uint8_t { Undefined, ComplexResult };
@@ -130,7 +123,7 @@ Result<P> eval_pow(const Expr& e, const SymLookup& lookup, bool& exempt) {
       return fail<P>(EvalfError::ComplexResult);
     }
   }
-  return value<P>(sym_math_pow(x, y.value));
+  return value<P>(math_pow(x, y.value));
 }
 
 template <class P>
@@ -159,13 +152,13 @@ Result<P> eval_func(ExprFunc f, double a) {
     case ExprFunc::Atan:
       return value<P>(std::atan(a));
     case ExprFunc::Sinh:
-      return value<P>(sym_math_sinh(a));
+      return value<P>(math_sinh(a));
     case ExprFunc::Cosh:
-      return value<P>(sym_math_cosh(a));
+      return value<P>(math_cosh(a));
     case ExprFunc::Tanh:
-      return value<P>(sym_math_tanh(a));
+      return value<P>(math_tanh(a));
     case ExprFunc::Exp:
-      return value<P>(sym_math_exp(a));
+      return value<P>(math_exp(a));
     case ExprFunc::Log:
       if (a < 0) return fail<P>(complex_result<P>());
       if (a == 0) {
@@ -175,7 +168,7 @@ Result<P> eval_func(ExprFunc f, double a) {
           return value<P>(-HUGE_VAL);
         }
       }
-      return value<P>(sym_math_log(a));
+      return value<P>(math_ln(a));
     case ExprFunc::Abs:
       return value<P>(std::fabs(a));
   }

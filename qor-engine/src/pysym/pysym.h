@@ -107,6 +107,9 @@ struct Expr {
   ExprKind kind() const noexcept { return n_->kind; }
   bool is(ExprKind k) const noexcept { return n_->kind == k; }
   bool same(const Expr& o) const noexcept { return n_ == o.n_; }
+  // The node's identity, and whether more than this handle holds it (shared constants always).
+  const void* node() const noexcept { return n_; }
+  bool shared() const noexcept { return n_->refs > 1; }
 
   const mpq_class& rational() const noexcept;          // Rational
   std::string_view name() const noexcept;              // Symbol
@@ -226,6 +229,8 @@ Expr sym_clone(const Expr& e);
 // The distinct symbol names of e in order of first occurrence (views into e's nodes).
 std::vector<std::string_view> sym_symbols(const Expr& e);
 bool sym_has_symbol(const Expr& e, std::string_view name);
+// The most bits of any numerator or denominator in e.
+std::uint64_t sym_rational_bits(const Expr& e);
 
 // [SECTION] Sums, products, powers, functions
 

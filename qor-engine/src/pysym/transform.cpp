@@ -1,36 +1,17 @@
 // Whole-expression transformations rebuilt through the canonical builders: coefficient lists in
 // one symbol, substitution, expansion and integration.
 #include <algorithm>
+#include <unordered_map>
 
 #include "pysym/pysym.h"
 
 namespace {
 
-// The most bits of any numerator or denominator in e.
-std::uint64_t rational_bits(const Expr& e) {
-  switch (e.kind()) {
-    case ExprKind::Rational:
-      return std::max(mpz_sizeinbase(e.rational().get_num_mpz_t(), 2), mpz_sizeinbase(e.rational().get_den_mpz_t(), 2));
-    case ExprKind::Add:
-    case ExprKind::Mul: {
-      std::uint64_t most = 0;
-      for (const Expr& t : e.items()) most = std::max(most, rational_bits(t));
-      return most;
-    }
-    case ExprKind::Pow:
-      return std::max(rational_bits(e.base()), rational_bits(e.exponent()));
-    case ExprKind::Function:
-      return rational_bits(e.arg());
-    default:
-      return 0;
-  }
-}
-
 // Multiplying out n copies of the sum `base` would make numbers past the size limit: marks the
 // limit and answers true.
 bool multiplied_out_too_large(const Expr& base, std::uint64_t n) {
   std::uint64_t terms = base.is(ExprKind::Add) ? base.items().size() : 1;
-  std::uint64_t per = rational_bits(base) + 64 - static_cast<std::uint64_t>(__builtin_clzll(terms + 1));
+  std::uint64_t per = sym_rational_bits(base) + 64 - static_cast<std::uint64_t>(__builtin_clzll(terms + 1));
   if (n * per <= SYM_MAX_POW_BITS) return false;
   sym_limit_mark();
   return true;
@@ -57,6 +38,25 @@ bool finite_zero(const Expr& x, const Expr& y) {
 PyError non_polynomial() { return py_err_unsupported("integrate of a non-polynomial"); }
 
 }  // namespace
+
+std::uint64_t sym_rational_bits(const Expr& e) {
+  switch (e.kind()) {
+    case ExprKind::Rational:
+      return std::max(mpz_sizeinbase(e.rational().get_num_mpz_t(), 2), mpz_sizeinbase(e.rational().get_den_mpz_t(), 2));
+    case ExprKind::Add:
+    case ExprKind::Mul: {
+      std::uint64_t most = 0;
+      for (const Expr& t : e.items()) most = std::max(most, sym_rational_bits(t));
+      return most;
+    }
+    case ExprKind::Pow:
+      return std::max(sym_rational_bits(e.base()), sym_rational_bits(e.exponent()));
+    case ExprKind::Function:
+      return sym_rational_bits(e.arg());
+    default:
+      return 0;
+  }
+}
 
 std::vector<Expr> sym_coeff_mul(const std::vector<Expr>& a, const std::vector<Expr>& b) {
   std::vector<Expr> c(a.size() + b.size() - 1, sym_integer(0));  // one shared zero node
@@ -154,21 +154,29 @@ Expr sym_distribute(const Expr& a, const Expr& b) {
   return sym_add(std::move(products));
 }
 
-Expr sym_expand(const Expr& e) {
+namespace {
+
+// Expanded forms of the shared subtrees met in one expansion: a subtree that several parents hold
+// (coefficient lists share their entries) is expanded once, not once per path to it.
+using ExpandMemo = std::unordered_map<const void*, Expr>;
+
+Expr expand(const Expr& e, ExpandMemo& memo);
+
+Expr expand_node(const Expr& e, ExpandMemo& memo) {
   switch (e.kind()) {
     case ExprKind::Add: {
       std::vector<Expr> terms;
       terms.reserve(e.items().size());
-      for (const Expr& t : e.items()) terms.push_back(sym_expand(t));
+      for (const Expr& t : e.items()) terms.push_back(expand(t, memo));
       return sym_add(std::move(terms));
     }
     case ExprKind::Mul: {
       Expr run = sym_integer(1);
-      for (const Expr& f : e.items()) run = sym_distribute(run, sym_expand(f));
+      for (const Expr& f : e.items()) run = sym_distribute(run, expand(f, memo));
       return run;
     }
     case ExprKind::Pow: {
-      Expr b = sym_expand(e.base());
+      Expr b = expand(e.base(), memo);
       auto n = small_whole(e.exponent(), 1, 64);
       if (b.is(ExprKind::Add) && n && !multiplied_out_too_large(b, *n)) {
         Expr run = sym_integer(1);
@@ -178,10 +186,27 @@ Expr sym_expand(const Expr& e) {
       return sym_pow(std::move(b), e.exponent());
     }
     case ExprKind::Function:
-      return sym_apply_func(e.func(), sym_expand(e.arg()));
+      return sym_apply_func(e.func(), expand(e.arg(), memo));
     default:
       return e;
   }
+}
+
+Expr expand(const Expr& e, ExpandMemo& memo) {
+  bool composite = e.is(ExprKind::Add) || e.is(ExprKind::Mul) || e.is(ExprKind::Pow) || e.is(ExprKind::Function);
+  if (!composite || !e.shared()) return expand_node(e, memo);
+  auto hit = memo.find(e.node());
+  if (hit != memo.end()) return hit->second;
+  Expr r = expand_node(e, memo);
+  memo.emplace(e.node(), r);
+  return r;
+}
+
+}  // namespace
+
+Expr sym_expand(const Expr& e) {
+  ExpandMemo memo;
+  return expand(e, memo);
 }
 
 Expr sym_integrate_poly(const std::vector<Expr>& c, std::string_view var) {
