@@ -66,7 +66,8 @@ TEST(SymOrder, SpecialValuesAndEquality) {
 }
 
 TEST(SymSymbols, FirstOccurrenceOrder) {
-  auto names = sym_symbols(P("x*y + x**z"));
+  Expr e = P("x*y + x**z");
+  auto names = sym_symbols(e);  // views into e's nodes
   ASSERT_EQ(names.size(), 3u);
   EXPECT_EQ(names[0], "x");
   EXPECT_EQ(names[1], "y");
