@@ -101,12 +101,14 @@ TEST(PyCompare, SelfHoldingContainersStopAsADefect) {
   PanicHook old = panic_set_hook([](const std::string&) {});
   const std::string panic =
       "!Driver: panic: containers compared deeper than 1000 levels (a container that holds itself?)";
+  // Each case breaks its cycle at the end, so that the containers are freed.
   expect_pyeval({
-      {"a = [1]\na.append(a)\na == a", "None\n" + panic},
-      {"a = [1]\na.append(a)\nb = [1]\nb.append(b)\na < b", "None\nNone\n" + panic},
-      {"d = {}\nsetitem(d, 'k', [d])\nd == d", "None\n" + panic},
-      {"t = [0]\nt.append((t,))\nt in [[0, (t,)]]", "None\n" + panic},
-      {"a = [1]\na.append(a)\na == a\n[[1, 2]] == [[1, 2]]", "None\n" + panic + "\nTrue"},
+      {"a = [1]\na.append(a)\na == a\na.clear()", "None\n" + panic + "\nNone"},
+      {"a = [1]\na.append(a)\nb = [1]\nb.append(b)\na < b\na.clear()\nb.clear()",
+       "None\nNone\n" + panic + "\nNone\nNone"},
+      {"d = {}\nsetitem(d, 'k', [d])\nd == d\nsetitem(d, 'k', 0)", "None\n" + panic + "\nNone"},
+      {"t = [0]\nt.append((t,))\nt in [[0, (t,)]]\nt.clear()", "None\n" + panic + "\nNone"},
+      {"a = [1]\na.append(a)\na == a\n[[1, 2]] == [[1, 2]]\na.clear()", "None\n" + panic + "\nTrue\nNone"},
   });
   panic_set_hook(old);
 }
