@@ -9,8 +9,9 @@
 // The routines that use fused multiply-adds are built twice, for processors with the instruction
 // and without (chosen once when the program loads); fused() is one instruction in the first and
 // the C library's fma in the second. A fused multiply-add is exactly rounded either way, so both
-// give the same bits; only the speed differs.
-#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
+// give the same bits; only the speed differs. The program is built with GCC; clang (used for the
+// fuzzing builds) does not resolve these clones reliably, so there each routine is built once.
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && !defined(__clang__)
 #define PYMATH_FMA_CLONES __attribute__((target_clones("fma", "default")))
 #else
 #define PYMATH_FMA_CLONES
