@@ -139,6 +139,7 @@ bool sym_is_zero(const Expr& e) { return e.is(ExprKind::Rational) && sgn(e.ratio
 bool sym_is_integer(const Expr& e) { return e.is(ExprKind::Rational) && e.rational().get_den() == 1; }
 
 int sym_order(const Expr& a, const Expr& b) {
+  if (a.same(b)) return 0;  // shared subtrees (powers' bases, repeated factors) compare at once
   if (a.kind() != b.kind()) return a.kind() < b.kind() ? -1 : 1;
   switch (a.kind()) {
     case ExprKind::Rational: {
