@@ -10,6 +10,7 @@
 #include "py/numeric.h"
 #include "py/text.h"
 #include "pysym/pysym.h"
+#include "support/sym_parse.h"
 
 namespace {
 
@@ -244,6 +245,11 @@ TEST_F(SymLayer, SizeLimitsFailWithTheRuntimeLimit) {
   Value wide = ok(op(ok(op(ok(op(x, "*", huge)), "+", Value::from_int(1))), "**", Value::from_int(64)));
   EXPECT_EQ(repr(call_method(wide, "expand", {})), limit);
   EXPECT_EQ(repr(op(poly(ok(op(x, "*", huge))), "**", Value::from_int(100))), limit);
+  // Multiplying out past the bound on the factors of its products (millions of products, under
+  // functions and a reciprocal); the integral expands first and stops the same way.
+  Value vast = sym_value_new(sym_parse("tan(1/tan((x + y + pi + E + 1)**16*(x*y - x + E*x - pi - 2)**16))"));
+  EXPECT_EQ(repr(call_method(vast, "expand", {})), limit);
+  EXPECT_EQ(repr(call_method(vast, "integrate", std::vector<Value>{x})), limit);
   // The mark does not outlive the failed operation.
   EXPECT_EQ(repr(op(x, "+", two)), "Expr x + 2");
 }

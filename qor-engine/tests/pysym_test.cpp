@@ -673,6 +673,49 @@ TEST(SymLimits, HugeExactPowersMarkTheLimit) {
   EXPECT_TRUE(sym_limit_take());
 }
 
+// A sum of n terms, each the symbol <prefix>i times `common`.
+Expr sum_of(const char* prefix, int n, const Expr& common) {
+  std::vector<Expr> terms;
+  for (int i = 0; i < n; ++i) terms.push_back(sym_mul2(sym_symbol(prefix + std::to_string(i)), common));
+  return sym_add(std::move(terms));
+}
+
+TEST(SymLimits, ExpansionIsBoundedByTheFactorsOfItsProducts) {
+  // 64 terms of 511 factors times 64 single symbols: 64*511*64 + 64*64 = 2**21 factors exactly.
+  std::vector<Expr> shared;
+  for (int i = 0; i < 510; ++i) shared.push_back(sym_symbol("c" + std::to_string(i)));
+  Expr common = sym_mul(std::move(shared));
+  Expr wide = sum_of("a", 64, common), single = sum_of("b", 64, sym_integer(1));
+  sym_limit_clear();
+  Expr all = sym_distribute(wide, single);
+  EXPECT_FALSE(sym_limit_take());
+  ASSERT_TRUE(all.is(ExprKind::Add));
+  EXPECT_EQ(all.items().size(), 4096u);
+  // One factor more in one term passes the bound: the plain product stays, with the limit marked.
+  Expr wider = sym_add2(sum_of("a", 63, common), sym_mul2(sym_symbol("a63"), sym_mul2(sym_symbol("d"), common)));
+  Expr stopped = sym_distribute(wider, single);
+  EXPECT_TRUE(sym_limit_take());
+  EXPECT_TRUE(stopped.is(ExprKind::Mul));
+
+  // Readable expansions stay below it, and an expanded form expands again at no cost.
+  Expr cube = sym_expand(P("(x + y + z)**64"));
+  EXPECT_FALSE(sym_limit_take());
+  ASSERT_TRUE(cube.is(ExprKind::Add));
+  EXPECT_EQ(cube.items().size(), 2145u);
+  EXPECT_TRUE(sym_eq(sym_expand(cube), cube));
+  EXPECT_FALSE(sym_limit_take());
+
+  // The product of two powers whose multiplied-out forms have 4,845 terms each: 23 million
+  // products before like terms meet, which ran out of memory; alone and inside functions and a
+  // reciprocal, as the fuzzer built it. The expansion stops at the bound; integration with it.
+  sym_expand(P("(x + y + pi + E + 1)**16*(x*y - x + E*x - pi - 2)**16"));
+  EXPECT_TRUE(sym_limit_take());
+  auto r = sym_integrate(P("tan(1/tan((x + y + pi + E + 1)**16*(x*y - x + E*x - pi - 2)**16))"), "x");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), py_err_int_limit());
+  EXPECT_TRUE(sym_limit_take());
+}
+
 TEST(SymLimits, PerfectPowerSearchIsBounded) {
   mpz_class big = 1;
   big <<= SYM_MAX_ROOT_BITS;  // one bit past the limit

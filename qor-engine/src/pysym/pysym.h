@@ -274,6 +274,15 @@ std::optional<Expr> sym_extract_minus(const Expr& e);
 inline constexpr std::uint64_t SYM_MAX_POW_BITS = MAX_BIG_BITS;
 // The largest integer that the perfect-power search takes apart, in bits.
 inline constexpr std::uint64_t SYM_MAX_ROOT_BITS = 65536;
+// The most factors that one expansion takes into its pairwise products, in all (2**21). Multiplying
+// two sums out builds the product of every term of one with every term of the other before like
+// terms are collected, and each product holds the factors of both its terms (a term that is no
+// product counts one), so this bounds the memory and the time of an expansion: some 150 MB and a
+// second at most. Readable results stay below it: (x + y + z)**64 takes about 670,000 factors
+// (2,145 terms), (a + b + c + d + e)**20 about 1,270,000 (10,626 terms), the product of two
+// 500-term sums of the form c*x about 1,000,000. An expansion that would pass it stops and marks
+// the limit.
+inline constexpr std::uint64_t SYM_MAX_EXPAND_FACTORS = std::uint64_t{1} << 21;
 
 void sym_limit_mark();
 bool sym_limit_marked();
@@ -320,10 +329,14 @@ std::vector<Expr> sym_coeff_mul(const std::vector<Expr>& a, const std::vector<Ex
 // [SECTION] Substitution, expansion, integration
 
 Expr sym_subs(const Expr& e, std::string_view var, const Expr& replacement);
+// The expansion, or, when multiplying out would take more than SYM_MAX_EXPAND_FACTORS factors into
+// products, a partly expanded equal expression with the limit marked.
 Expr sym_expand(const Expr& e);
+// a*b with their sums multiplied out, under the same bound as one expansion.
 Expr sym_distribute(const Expr& a, const Expr& b);
 // An antiderivative without a constant; Unsupported "integrate of a non-polynomial" outside the
-// rules.
+// rules, or the size limit's Unsupported "an integer beyond 64 bits" (with the limit marked) when
+// the expansion of e stops at its bound.
 PyOr<Expr> sym_integrate(const Expr& e, std::string_view var);
 Expr sym_integrate_poly(const std::vector<Expr>& coeffs, std::string_view var);
 

@@ -140,73 +140,101 @@ Expr sym_subs(const Expr& e, std::string_view var, const Expr& r) {
   }
 }
 
-Expr sym_distribute(const Expr& a, const Expr& b) {
+namespace {
+
+// One expansion: the expanded forms of the shared subtrees met (a subtree that several parents
+// hold, as coefficient lists share their entries, is expanded once, not once per path to it), and
+// the factors taken into products so far against SYM_MAX_EXPAND_FACTORS.
+struct Expansion {
+  std::unordered_map<const void*, Expr> memo;
+  std::uint64_t factors = 0;
+  bool stopped = false;  // the bound was met: the limit is marked and nothing more is multiplied out
+};
+
+// The factors of all the terms: a term that is no product counts one.
+std::uint64_t factor_count(const std::vector<Expr>& terms) {
+  std::uint64_t n = 0;
+  for (const Expr& t : terms) n += t.is(ExprKind::Mul) ? t.items().size() : 1;
+  return n;
+}
+
+Expr distribute(const Expr& a, const Expr& b, Expansion& x) {
   // Two single terms: the sum of one product is that product.
   if (!a.is(ExprKind::Add) && !b.is(ExprKind::Add)) return sym_mul2(a, b);
   std::vector<Expr> one_a, one_b;
   const auto& xs = terms_of(a, one_a);
   const auto& ys = terms_of(b, one_b);
+  // Checked before any product is built: the products are the memory that would run out. Each
+  // term of a meets every term of b, so its factors enter |b| products, and the other way round.
+  std::uint64_t factors = factor_count(xs) * ys.size() + factor_count(ys) * xs.size();
+  if (x.stopped || factors > SYM_MAX_EXPAND_FACTORS - x.factors) {
+    if (!x.stopped) sym_limit_mark();
+    x.stopped = true;
+    return sym_mul2(a, b);
+  }
+  x.factors += factors;
   std::vector<Expr> products;
   products.reserve(xs.size() * ys.size());
-  for (const Expr& x : xs) {
-    for (const Expr& y : ys) products.push_back(sym_mul2(x, y));
+  for (const Expr& s : xs) {
+    for (const Expr& t : ys) products.push_back(sym_mul2(s, t));
   }
   return sym_add(std::move(products));
 }
 
-namespace {
+Expr expand(const Expr& e, Expansion& x);
 
-// Expanded forms of the shared subtrees met in one expansion: a subtree that several parents hold
-// (coefficient lists share their entries) is expanded once, not once per path to it.
-using ExpandMemo = std::unordered_map<const void*, Expr>;
-
-Expr expand(const Expr& e, ExpandMemo& memo);
-
-Expr expand_node(const Expr& e, ExpandMemo& memo) {
+Expr expand_node(const Expr& e, Expansion& x) {
   switch (e.kind()) {
     case ExprKind::Add: {
       std::vector<Expr> terms;
       terms.reserve(e.items().size());
-      for (const Expr& t : e.items()) terms.push_back(expand(t, memo));
+      for (const Expr& t : e.items()) terms.push_back(expand(t, x));
       return sym_add(std::move(terms));
     }
     case ExprKind::Mul: {
       Expr run = sym_integer(1);
-      for (const Expr& f : e.items()) run = sym_distribute(run, expand(f, memo));
+      for (const Expr& f : e.items()) run = distribute(run, expand(f, x), x);
       return run;
     }
     case ExprKind::Pow: {
-      Expr b = expand(e.base(), memo);
+      Expr b = expand(e.base(), x);
       auto n = small_whole(e.exponent(), 1, 64);
       if (b.is(ExprKind::Add) && n && !multiplied_out_too_large(b, *n)) {
         Expr run = sym_integer(1);
-        for (std::uint32_t i = 0; i < *n; ++i) run = sym_distribute(run, b);
-        return run;
+        for (std::uint32_t i = 0; i < *n && !x.stopped; ++i) run = distribute(run, b, x);
+        if (!x.stopped) return run;
       }
       return sym_pow(std::move(b), e.exponent());
     }
     case ExprKind::Function:
-      return sym_apply_func(e.func(), expand(e.arg(), memo));
+      return sym_apply_func(e.func(), expand(e.arg(), x));
     default:
       return e;
   }
 }
 
-Expr expand(const Expr& e, ExpandMemo& memo) {
+Expr expand(const Expr& e, Expansion& x) {
+  // Once stopped, the rest stays as it is: the caller turns the mark into the limit's error.
+  if (x.stopped) return e;
   bool composite = e.is(ExprKind::Add) || e.is(ExprKind::Mul) || e.is(ExprKind::Pow) || e.is(ExprKind::Function);
-  if (!composite || !e.shared()) return expand_node(e, memo);
-  auto hit = memo.find(e.node());
-  if (hit != memo.end()) return hit->second;
-  Expr r = expand_node(e, memo);
-  memo.emplace(e.node(), r);
+  if (!composite || !e.shared()) return expand_node(e, x);
+  auto hit = x.memo.find(e.node());
+  if (hit != x.memo.end()) return hit->second;
+  Expr r = expand_node(e, x);
+  x.memo.emplace(e.node(), r);
   return r;
 }
 
 }  // namespace
 
+Expr sym_distribute(const Expr& a, const Expr& b) {
+  Expansion x;
+  return distribute(a, b, x);
+}
+
 Expr sym_expand(const Expr& e) {
-  ExpandMemo memo;
-  return expand(e, memo);
+  Expansion x;
+  return expand(e, x);
 }
 
 Expr sym_integrate_poly(const std::vector<Expr>& c, std::string_view var) {
@@ -222,7 +250,11 @@ Expr sym_integrate_poly(const std::vector<Expr>& c, std::string_view var) {
 }
 
 PyOr<Expr> sym_integrate(const Expr& e, std::string_view var) {
-  Expr expanded = sym_expand(e);
+  Expansion x;
+  Expr expanded = expand(e, x);
+  // A stopped expansion is no polynomial to take apart: its unexpanded powers would be multiplied
+  // out again by the coefficient lists.
+  if (x.stopped) return py_err_int_limit();
   if (auto c = sym_poly_coeffs(expanded, var)) return sym_integrate_poly(*c, var);
   std::vector<Expr> single;
   std::vector<Expr> out, polynomial;
