@@ -250,6 +250,9 @@ TEST_F(SymLayer, SizeLimitsFailWithTheRuntimeLimit) {
   Value vast = sym_value_new(sym_parse("tan(1/tan((x + y + pi + E + 1)**16*(x*y - x + E*x - pi - 2)**16))"));
   EXPECT_EQ(repr(call_method(vast, "expand", {})), limit);
   EXPECT_EQ(repr(call_method(vast, "integrate", std::vector<Value>{x})), limit);
+  // A polynomial road whose coefficient list nests past its bounds.
+  Value nested = sym_value_new(sym_parse("(y + x + x**2)**128"));
+  EXPECT_EQ(repr(op(poly(x1), "+", nested)), limit);
   // The mark does not outlive the failed operation.
   EXPECT_EQ(repr(op(x, "+", two)), "Expr x + 2");
 }

@@ -716,6 +716,30 @@ TEST(SymLimits, ExpansionIsBoundedByTheFactorsOfItsProducts) {
   EXPECT_TRUE(sym_limit_take());
 }
 
+TEST(SymLimits, CoefficientListsAreBounded) {
+  sym_limit_clear();
+  // A power of a binomial with a symbol for a coefficient: one list product per step, all kept.
+  auto binomial = sym_poly_coeffs(P("(y + x)**512"), "x");
+  ASSERT_TRUE(binomial.has_value());
+  EXPECT_EQ(binomial->size(), 513u);
+  EXPECT_EQ(sym_repr((*binomial)[1]), "512*y**511");
+  // A long sum whose terms share a degree: each entry is collected once, not once per term.
+  Expr wide = sym_expand(P("x*(a + b + c + d + e)**16"));
+  auto linear = sym_poly_coeffs(wide, "x");
+  ASSERT_TRUE(linear.has_value());
+  ASSERT_EQ(linear->size(), 2u);
+  EXPECT_TRUE(sym_eq((*linear)[1], sym_expand(P("(a + b + c + d + e)**16"))));
+  EXPECT_FALSE(sym_limit_take());
+  // Entries that are sums in y nest with every product: gigabytes for the first, hours of
+  // comparisons for the second. Both stop at the bounds, and integration with them.
+  EXPECT_FALSE(sym_poly_coeffs(P("(y + x + x**2)**128"), "x").has_value());
+  EXPECT_TRUE(sym_limit_take());
+  auto r = sym_integrate(P("(x**2 + x*y + 1)**512"), "x");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), py_err_int_limit());
+  EXPECT_TRUE(sym_limit_take());
+}
+
 TEST(SymLimits, PerfectPowerSearchIsBounded) {
   mpz_class big = 1;
   big <<= SYM_MAX_ROOT_BITS;  // one bit past the limit

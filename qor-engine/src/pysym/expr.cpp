@@ -57,6 +57,7 @@ const char* const FUNC_NAMES[EXPR_FUNC_COUNT] = {"sin",  "cos",  "tan",  "sec", 
                                                  "atan", "sinh", "cosh", "tanh", "exp", "log", "Abs"};
 
 thread_local bool limit_marked = false;
+thread_local std::uint64_t order_steps = 0;
 
 }  // namespace
 
@@ -139,6 +140,7 @@ bool sym_is_zero(const Expr& e) { return e.is(ExprKind::Rational) && sgn(e.ratio
 bool sym_is_integer(const Expr& e) { return e.is(ExprKind::Rational) && e.rational().get_den() == 1; }
 
 int sym_order(const Expr& a, const Expr& b) {
+  ++order_steps;
   if (a.same(b)) return 0;  // shared subtrees (powers' bases, repeated factors) compare at once
   if (a.kind() != b.kind()) return a.kind() < b.kind() ? -1 : 1;
   switch (a.kind()) {
@@ -244,6 +246,8 @@ bool sym_has_symbol(const Expr& e, std::string_view name) {
   walk_symbols(e, visit);
   return found;
 }
+
+std::uint64_t sym_order_steps() { return order_steps; }
 
 void sym_limit_mark() { limit_marked = true; }
 bool sym_limit_marked() { return limit_marked; }

@@ -154,6 +154,9 @@ bool sym_is_integer(const Expr& e);  // a Rational with denominator 1
 
 // The canonical total order: negative, zero or positive.
 int sym_order(const Expr& a, const Expr& b);
+// The nodes that sym_order has visited on this thread so far: a meter of the work of sorting and
+// collecting, read before and after a piece of work.
+std::uint64_t sym_order_steps();
 struct SymOrderLess {
   bool operator()(const Expr& a, const Expr& b) const { return sym_order(a, b) < 0; }
 };
@@ -283,6 +286,14 @@ inline constexpr std::uint64_t SYM_MAX_ROOT_BITS = 65536;
 // 500-term sums of the form c*x about 1,000,000. An expansion that would pass it stops and marks
 // the limit.
 inline constexpr std::uint64_t SYM_MAX_EXPAND_FACTORS = std::uint64_t{1} << 21;
+// A coefficient list (sym_poly_coeffs) is bounded the same way: the handles that its products of
+// two polynomials in the generator take in count against SYM_MAX_EXPAND_FACTORS, and the nodes
+// that collecting those products compares (sym_order_steps) against SYM_MAX_COEFF_STEPS (2**28,
+// about a second). Its entries are not multiplied out, so the products of a power's repeated
+// multiplication nest ever deeper. Rational entries count for neither: their numbers are bounded
+// by SYM_MAX_POW_BITS. (y + z + x)**100 takes about 30,000,000 steps; a list that passes either
+// bound is absent, with the limit marked.
+inline constexpr std::uint64_t SYM_MAX_COEFF_STEPS = std::uint64_t{1} << 28;
 
 void sym_limit_mark();
 bool sym_limit_marked();

@@ -58,45 +58,116 @@ std::uint64_t sym_rational_bits(const Expr& e) {
   }
 }
 
-std::vector<Expr> sym_coeff_mul(const std::vector<Expr>& a, const std::vector<Expr>& b) {
-  std::vector<Expr> c(a.size() + b.size() - 1, sym_integer(0));  // one shared zero node
+namespace {
+
+// One coefficient list: the handles that the products of two polynomials in the generator have
+// taken in so far, against SYM_MAX_EXPAND_FACTORS, and the nodes that collecting the products of
+// entries has compared, against SYM_MAX_COEFF_STEPS. A product of entries that are sums in other
+// symbols is not multiplied out, so repeated products nest and collect ever longer and deeper sums:
+// the entries of (y + x + x**2)**128 would fill gigabytes, and those of (x**2 + x*y + 1)**512 take
+// hours to compare. Rational entries are bounded by the size limit on their numbers and count
+// nothing.
+struct CoeffWork {
+  std::uint64_t handles = 0;
+  std::uint64_t steps = 0;
+  bool stopped = false;  // a size limit was met: the limit is marked and the list is absent
+  void stop() {
+    if (!stopped) sym_limit_mark();
+    stopped = true;
+  }
+};
+
+// The handles a term takes into a product: the terms of a sum, the factors of a product, else one.
+std::uint64_t handles_of(const Expr& e) { return e.is(ExprKind::Add) || e.is(ExprKind::Mul) ? e.items().size() : 1; }
+
+// The handles that the products of a's entries with b's take in (zeros make none; two rationals
+// count nothing): each entry enters one product for every entry of the other list.
+std::uint64_t product_handles(const std::vector<Expr>& a, const std::vector<Expr>& b) {
+  struct Tally {
+    std::uint64_t handles = 0, entries = 0, rational = 0;
+  };
+  auto tally = [](const std::vector<Expr>& v) {
+    Tally t;
+    for (const Expr& e : v) {
+      if (sym_is_zero(e)) continue;
+      t.handles += handles_of(e);
+      ++t.entries;
+      if (e.is(ExprKind::Rational)) ++t.rational;
+    }
+    return t;
+  };
+  Tally ta = tally(a), tb = tally(b);
+  return ta.handles * tb.entries + tb.handles * ta.entries - 2 * ta.rational * tb.rational;
+}
+
+// The sum of the parts of one entry: the Rational 0 for none, the part itself for one.
+Expr sum_parts(std::vector<Expr>& parts) {
+  if (parts.empty()) return sym_integer(0);
+  if (parts.size() == 1) return std::move(parts.front());
+  return sym_add(std::move(parts));
+}
+
+// Each entry is summed once from all its products: adding them one at a time would collect the
+// growing sum again for every product.
+std::optional<std::vector<Expr>> coeff_mul(const std::vector<Expr>& a, const std::vector<Expr>& b, CoeffWork* w) {
+  if (w && a.size() >= 2 && b.size() >= 2) {
+    std::uint64_t n = product_handles(a, b);
+    if (w->stopped || n > SYM_MAX_EXPAND_FACTORS - w->handles) {
+      w->stop();
+      return std::nullopt;
+    }
+    w->handles += n;
+  }
+  std::vector<std::vector<Expr>> parts(a.size() + b.size() - 1);
   for (std::size_t i = 0; i < a.size(); ++i) {
     for (std::size_t j = 0; j < b.size(); ++j) {
-      // A zero factor makes a zero product, which leaves the entry as it is (coefficients are
-      // never complex infinity or NaN inside a product); a zero entry takes the product itself.
+      // A zero factor makes a zero product, which adds nothing to the entry (coefficients are
+      // never complex infinity or NaN inside a product).
       if (finite_zero(a[i], b[j]) || finite_zero(b[j], a[i])) continue;
-      Expr product = sym_mul2(a[i], b[j]);
-      c[i + j] = sym_is_zero(c[i + j]) ? std::move(product) : sym_add2(std::move(c[i + j]), std::move(product));
+      parts[i + j].push_back(sym_mul2(a[i], b[j]));
     }
   }
+  std::vector<Expr> c;
+  c.reserve(parts.size());
+  std::uint64_t before = sym_order_steps();
+  for (auto& p : parts) {
+    c.push_back(sum_parts(p));
+    if (w && sym_order_steps() - before > SYM_MAX_COEFF_STEPS - w->steps) {
+      w->stop();
+      return std::nullopt;
+    }
+  }
+  if (w) w->steps += sym_order_steps() - before;
   return c;
 }
 
-std::optional<std::vector<Expr>> sym_poly_coeffs(const Expr& e, std::string_view gen) {
+std::optional<std::vector<Expr>> poly_coeffs(const Expr& e, std::string_view gen, CoeffWork& w) {
   if (!sym_has_symbol(e, gen)) return std::vector<Expr>{e};
   switch (e.kind()) {
     case ExprKind::Symbol:
       return std::vector<Expr>{sym_integer(0), sym_integer(1)};
     case ExprKind::Add: {
-      std::vector<Expr> run{sym_integer(0)};
+      // Entry k is the sum of every term's entry k, summed once.
+      std::vector<std::vector<Expr>> parts(1);
       for (const Expr& t : e.items()) {
-        auto c = sym_poly_coeffs(t, gen);
+        auto c = poly_coeffs(t, gen, w);
         if (!c) return std::nullopt;
-        if (c->size() > run.size()) run.resize(c->size());
-        for (std::size_t k = 0; k < run.size(); ++k) {
-          Expr left = run[k].empty() ? sym_integer(0) : std::move(run[k]);
-          Expr right = k < c->size() ? (*c)[k] : sym_integer(0);
-          run[k] = sym_add2(std::move(left), std::move(right));
-        }
+        if (c->size() > parts.size()) parts.resize(c->size());
+        for (std::size_t k = 0; k < c->size(); ++k) parts[k].push_back(std::move((*c)[k]));
       }
+      std::vector<Expr> run;
+      run.reserve(parts.size());
+      for (auto& p : parts) run.push_back(sym_add(std::move(p)));
       return run;
     }
     case ExprKind::Mul: {
       std::vector<Expr> run{sym_integer(1)};
       for (const Expr& f : e.items()) {
-        auto c = sym_poly_coeffs(f, gen);
+        auto c = poly_coeffs(f, gen, w);
         if (!c) return std::nullopt;
-        run = sym_coeff_mul(run, *c);
+        auto next = coeff_mul(run, *c, &w);
+        if (!next) return std::nullopt;
+        run = std::move(*next);
       }
       return run;
     }
@@ -108,16 +179,34 @@ std::optional<std::vector<Expr>> sym_poly_coeffs(const Expr& e, std::string_view
         run.back() = sym_integer(1);
         return run;
       }
-      auto c = sym_poly_coeffs(e.base(), gen);
+      auto c = poly_coeffs(e.base(), gen, w);
       if (!c) return std::nullopt;
-      if (multiplied_out_too_large(e.base(), *n)) return std::nullopt;
+      if (multiplied_out_too_large(e.base(), *n)) {
+        w.stopped = true;
+        return std::nullopt;
+      }
       std::vector<Expr> run{sym_integer(1)};
-      for (std::uint32_t i = 0; i < *n; ++i) run = sym_coeff_mul(run, *c);
+      for (std::uint32_t i = 0; i < *n; ++i) {
+        auto next = coeff_mul(run, *c, &w);
+        if (!next) return std::nullopt;
+        run = std::move(*next);
+      }
       return run;
     }
     default:
       return std::nullopt;
   }
+}
+
+}  // namespace
+
+std::vector<Expr> sym_coeff_mul(const std::vector<Expr>& a, const std::vector<Expr>& b) {
+  return *coeff_mul(a, b, nullptr);
+}
+
+std::optional<std::vector<Expr>> sym_poly_coeffs(const Expr& e, std::string_view gen) {
+  CoeffWork w;
+  return poly_coeffs(e, gen, w);
 }
 
 Expr sym_subs(const Expr& e, std::string_view var, const Expr& r) {
@@ -255,14 +344,18 @@ PyOr<Expr> sym_integrate(const Expr& e, std::string_view var) {
   // A stopped expansion is no polynomial to take apart: its unexpanded powers would be multiplied
   // out again by the coefficient lists.
   if (x.stopped) return py_err_int_limit();
-  if (auto c = sym_poly_coeffs(expanded, var)) return sym_integrate_poly(*c, var);
+  // One bound for all the coefficient lists of the integration; past it the integration stops.
+  CoeffWork w;
+  if (auto c = poly_coeffs(expanded, var, w)) return sym_integrate_poly(*c, var);
+  if (w.stopped) return py_err_int_limit();
   std::vector<Expr> single;
   std::vector<Expr> out, polynomial;
   for (const Expr& t : terms_of(expanded, single)) {
-    if (sym_poly_coeffs(t, var)) {
+    if (poly_coeffs(t, var, w)) {
       polynomial.push_back(t);
       continue;
     }
+    if (w.stopped) return py_err_int_limit();
     std::vector<Expr> one;
     const std::vector<Expr>& factors = t.is(ExprKind::Mul) ? t.items() : (one.assign(1, t), one);
     std::vector<Expr> others;
@@ -280,7 +373,8 @@ PyOr<Expr> sym_integrate(const Expr& e, std::string_view var) {
     ExprFunc kind = g->func();
     if (kind != ExprFunc::Sin && kind != ExprFunc::Cos && kind != ExprFunc::Exp) return non_polynomial();
     const Expr& u = g->arg();
-    auto line = sym_poly_coeffs(sym_expand(u), var);
+    auto line = poly_coeffs(sym_expand(u), var, w);
+    if (w.stopped) return py_err_int_limit();
     if (!line || line->size() != 2 || sym_is_zero((*line)[1])) return non_polynomial();
     Expr anti = kind == ExprFunc::Sin   ? sym_neg(sym_apply_func(ExprFunc::Cos, u))
                 : kind == ExprFunc::Cos ? sym_apply_func(ExprFunc::Sin, u)
@@ -289,8 +383,8 @@ PyOr<Expr> sym_integrate(const Expr& e, std::string_view var) {
     out.push_back(sym_div(sym_mul2(std::move(c), std::move(anti)), (*line)[1]));
   }
   if (!polynomial.empty()) {
-    auto c = sym_poly_coeffs(sym_add(std::move(polynomial)), var);
-    if (!c) return non_polynomial();  // only when a size limit stopped the coefficient list
+    auto c = poly_coeffs(sym_add(std::move(polynomial)), var, w);
+    if (!c) return py_err_int_limit();  // only when a size limit stopped the coefficient list
     out.push_back(sym_integrate_poly(*c, var));
   }
   return sym_add(std::move(out));
