@@ -49,6 +49,8 @@ std::size_t nodes(const Expr& e, std::size_t limit) {
 }
 
 // A rough count of the terms that multiplying out every whole power would make (saturating).
+// Expansion goes into the bases of the powers it leaves (reciprocals, roots) and into function
+// arguments, so those weigh what their insides weigh.
 double expansion_weight(const Expr& e) {
   switch (e.kind()) {
     case ExprKind::Add: {
@@ -68,7 +70,7 @@ double expansion_weight(const Expr& e) {
         double n = std::min(1e6, mpz_get_d(e.exponent().rational().get_num_mpz_t()));
         return std::min(1e9, std::exp(std::lgamma(n + w) - std::lgamma(n + 1) - std::lgamma(w)));
       }
-      return 1;
+      return expansion_weight(e.base());
     case ExprKind::Function:
       return expansion_weight(e.arg());
     default:
