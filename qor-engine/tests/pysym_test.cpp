@@ -723,6 +723,13 @@ TEST(SymLimits, CoefficientListsAreBounded) {
   ASSERT_TRUE(binomial.has_value());
   EXPECT_EQ(binomial->size(), 513u);
   EXPECT_EQ(sym_repr((*binomial)[1]), "512*y**511");
+  // A sparse power: 33,799 entries, of which the products pair only the non-zero ones.
+  auto sparse = sym_poly_coeffs(P("(x**262*y + x**131)**129"), "x");
+  ASSERT_TRUE(sparse.has_value());
+  EXPECT_EQ(sparse->size(), 33799u);
+  EXPECT_EQ(sym_repr((*sparse)[131 * 129]), "1");
+  EXPECT_EQ(sym_repr((*sparse)[131 * 130]), "129*y");
+  EXPECT_EQ(sym_repr(sparse->back()), "y**129");
   // A long sum whose terms share a degree: each entry is collected once, not once per term.
   Expr wide = sym_expand(P("x*(a + b + c + d + e)**16"));
   auto linear = sym_poly_coeffs(wide, "x");

@@ -100,6 +100,17 @@ std::uint64_t product_handles(const std::vector<Expr>& a, const std::vector<Expr
   return ta.handles * tb.entries + tb.handles * ta.entries - 2 * ta.rational * tb.rational;
 }
 
+// The positions of v's entries that can make a non-zero product with an entry of `other`.
+std::vector<std::size_t> pairing_entries(const std::vector<Expr>& v, const std::vector<Expr>& other) {
+  bool infinite = std::any_of(other.begin(), other.end(),
+                              [](const Expr& e) { return e.is(ExprKind::ComplexInfinity) || e.is(ExprKind::NaN); });
+  std::vector<std::size_t> at;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (infinite || !sym_is_zero(v[i])) at.push_back(i);
+  }
+  return at;
+}
+
 // The sum of the parts of one entry: the Rational 0 for none, the part itself for one.
 Expr sum_parts(std::vector<Expr>& parts) {
   if (parts.empty()) return sym_integer(0);
@@ -118,11 +129,14 @@ std::optional<std::vector<Expr>> coeff_mul(const std::vector<Expr>& a, const std
     }
     w->handles += n;
   }
+  // A zero factor makes a zero product, which adds nothing to the entry (coefficients are never
+  // complex infinity or NaN inside a product). The lists of sparse powers are mostly zeros, so
+  // only the entries that can make a product are paired: the others, and a list's zeros when the
+  // other list holds complex infinity or NaN.
+  std::vector<std::size_t> ai = pairing_entries(a, b), bj = pairing_entries(b, a);
   std::vector<std::vector<Expr>> parts(a.size() + b.size() - 1);
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    for (std::size_t j = 0; j < b.size(); ++j) {
-      // A zero factor makes a zero product, which adds nothing to the entry (coefficients are
-      // never complex infinity or NaN inside a product).
+  for (std::size_t i : ai) {
+    for (std::size_t j : bj) {
       if (finite_zero(a[i], b[j]) || finite_zero(b[j], a[i])) continue;
       parts[i + j].push_back(sym_mul2(a[i], b[j]));
     }
