@@ -65,10 +65,12 @@ double expansion_weight(const Expr& e) {
     }
     case ExprKind::Pow:
       if (sym_is_integer(e.exponent()) && mpz_cmp_ui(e.exponent().rational().get_num_mpz_t(), 1) > 0) {
-        // The monomials of a sum of w terms to the n: C(n + w - 1, w - 1).
+        // The terms that n successive products of a sum of w terms make along the way: the
+        // monomials of its powers 1 to n, C(n + w, w) - 1 (a power's conversion to a coefficient
+        // list makes all of them, up to the 512th power).
         double w = expansion_weight(e.base());
         double n = std::min(1e6, mpz_get_d(e.exponent().rational().get_num_mpz_t()));
-        return std::min(1e9, std::exp(std::lgamma(n + w) - std::lgamma(n + 1) - std::lgamma(w)));
+        return std::min(1e9, std::exp(std::lgamma(n + w + 1) - std::lgamma(n + 1) - std::lgamma(w + 1)) - 1);
       }
       return expansion_weight(e.base());
     case ExprKind::Function:
