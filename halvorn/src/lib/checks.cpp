@@ -42,8 +42,12 @@ PyResult check_limit(std::string_view name, const Num& value, const Num& limit, 
   PY_TRY(std::string limit_text, format_text(limit, spec));
   std::string message;
   message.reserve(name.size() + 2 * limit_text.size() + 32);
-  message.append(name).append(" must be between -").append(limit_text).append(" and ").append(limit_text).append(
-      " degrees");
+  message.append(name)
+      .append(" must be between -")
+      .append(limit_text)
+      .append(" and ")
+      .append(limit_text)
+      .append(" degrees");
   return require(inside, message);
 }
 

@@ -42,7 +42,8 @@ constexpr NativeSignature SIGNATURES[] = {
     sig("saturation_mixing_ratio", {req("p"), req("T")}),
     sig("saturation_vapor_pressure", {req("T")}),
     sig("scale_height", {req("T")}),
-    sig("seafloor_depth_age", {req("t"), opt("dr", 2500.0), opt("Tm", 1573.15), opt("Tw", 273.15), opt("alpha", 3e-05), opt("kappa", 1e-06), opt("rho_m", 3300.0), opt("rho_w", 1000.0)}),
+    sig("seafloor_depth_age", {req("t"), opt("dr", 2500.0), opt("Tm", 1573.15), opt("Tw", 273.15), opt("alpha", 3e-05),
+                               opt("kappa", 1e-06), opt("rho_m", 3300.0), opt("rho_w", 1000.0)}),
     sig("seawater_adiabatic_gradient", {req("S"), req("T"), req("p")}),
     sig("seawater_density", {req("S"), req("T"), req("p")}),
     sig("seawater_density_surface", {req("S"), req("T")}),
@@ -136,10 +137,16 @@ NativeResult solve_native(const std::string& key, const NativeArgs& args) {
   if (signature == nullptr) return NativeResult::none();
   const ProcedureBinding* binding = native_binding(key);
   if (binding == nullptr) return NativeResult::none();
-  if (binding->arity != signature->count) qor_panic("the procedure " + key + " takes a different number of inputs");
+  return native_call(*signature, *binding, args);
+}
+
+NativeResult native_call(const NativeSignature& signature, const ProcedureBinding& procedure, const NativeArgs& args) {
+  if (procedure.arity != signature.count) {
+    qor_panic("the procedure " + std::string(signature.key) + " takes a different number of inputs");
+  }
   std::array<Value, NATIVE_MAX_INPUTS> values;
-  for (std::size_t i = 0; i < signature->count; ++i) {
-    const NativeInput& input = signature->inputs[i];
+  for (std::size_t i = 0; i < signature.count; ++i) {
+    const NativeInput& input = signature.inputs[i];
     auto found = args.find(std::string(input.symbol));
     if (found != args.end()) {
       values[i] = value_from_input(found->second);
@@ -151,5 +158,5 @@ NativeResult solve_native(const std::string& key, const NativeArgs& args) {
       return NativeResult::none();
     }
   }
-  return finish_native(binding->fn(std::span<Value>(values.data(), signature->count)));
+  return finish_native(procedure.fn(std::span<Value>(values.data(), signature.count)));
 }

@@ -43,9 +43,8 @@ constexpr std::size_t procedure_arity(R (*)(A...)) {
 // Calls F with args[0], ..., args[n-1] moved into its parameters (Value or Num, in pack order).
 template <auto F>
 PyResult procedure_call(std::span<Value> args) {
-  return [&]<std::size_t... I>(std::index_sequence<I...>) {
-    return F(std::move(args[I])...);
-  }(std::make_index_sequence<procedure_arity(F)>{});
+  return [&]<std::size_t... I>(std::index_sequence<I...>) { return F(std::move(args[I])...); }
+  (std::make_index_sequence<procedure_arity(F)>{});
 }
 
 // The binding of a procedure function of any number of inputs to its capability key.
@@ -90,3 +89,8 @@ const ProcedureBinding* native_binding(std::string_view key);
 // procedure and finishes its result (finish_native). None for a key that is not one of the 85, a
 // key whose procedure is not bound, or a required input missing from `args`.
 NativeResult solve_native(const std::string& key, const NativeArgs& args);
+
+// The part of solve_native after the key is matched: the inputs of `signature` from `args` (or
+// their defaults) passed to `procedure`, whose result is finished. None when a required input is
+// missing; a procedure whose arity is not the signature's is a program defect (a panic).
+NativeResult native_call(const NativeSignature& signature, const ProcedureBinding& procedure, const NativeArgs& args);

@@ -14,12 +14,24 @@ void append_debug_quoted(std::string& out, std::string_view text) {
   out += '"';
   for (unsigned char c : text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '\0': out += "\\0"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
       default:
         if (c < 0x20 || c == 0x7f) {
           char buf[16];
@@ -47,7 +59,8 @@ std::string finish_debug_text(const PyError& error) {
       append_debug_quoted(out, error.message);
       out += ')';
       break;
-    default: break;
+    default:
+      break;
   }
   return out;
 }
@@ -56,9 +69,12 @@ NativeResult finish_native(PyResult result) {
   if (!result.ok()) {
     PyError error = result.take_error();
     switch (error.kind) {
-      case PyErrorKind::Value: return NativeResult::refused(std::move(error.message));
-      case PyErrorKind::ZeroDivision: return NativeResult::refused(FINISH_DIVIDES_BY_ZERO);
-      case PyErrorKind::Overflow: return NativeResult::refused(FINISH_TOO_LARGE);
+      case PyErrorKind::Value:
+        return NativeResult::refused(std::move(error.message));
+      case PyErrorKind::ZeroDivision:
+        return NativeResult::refused(FINISH_DIVIDES_BY_ZERO);
+      case PyErrorKind::Overflow:
+        return NativeResult::refused(FINISH_TOO_LARGE);
       default:
         if (std::getenv("QOR_DEBUG") != nullptr) {
           std::string line = "internal error: " + finish_debug_text(error) + "\n";

@@ -29,15 +29,24 @@ std::span<const ProcedureBinding> procedures_lithosphere_groundwater();
 
 // Every topic's bindings, in the order above.
 inline constexpr std::span<const ProcedureBinding> (*PROCEDURE_TOPICS[])() = {
-    procedures_thermodynamics,          procedures_moisture,
-    procedures_wind_dynamics,           procedures_radiation_solar,
-    procedures_seawater,                procedures_ocean_waves,
-    procedures_geochronology,           procedures_seismology,
-    procedures_plates_isostasy,         procedures_sediment,
-    procedures_distances,               procedures_magnitudes,
-    procedures_sample_lists,            procedures_thermodynamics_more,
-    procedures_moisture_heat_index,     procedures_atmosphere_ocean_dynamics,
-    procedures_radiation_climate,       procedures_lithosphere_groundwater,
+    procedures_thermodynamics,
+    procedures_moisture,
+    procedures_wind_dynamics,
+    procedures_radiation_solar,
+    procedures_seawater,
+    procedures_ocean_waves,
+    procedures_geochronology,
+    procedures_seismology,
+    procedures_plates_isostasy,
+    procedures_sediment,
+    procedures_distances,
+    procedures_magnitudes,
+    procedures_sample_lists,
+    procedures_thermodynamics_more,
+    procedures_moisture_heat_index,
+    procedures_atmosphere_ocean_dynamics,
+    procedures_radiation_climate,
+    procedures_lithosphere_groundwater,
 };
 
 // Called directly by plate_velocity (plates_isostasy.cpp); defined in distances.cpp.
