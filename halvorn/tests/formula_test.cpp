@@ -169,6 +169,14 @@ TEST(Formula, ConditionsStopAtTheFirstDecidingComparison) {
   }
 }
 
+TEST(Formula, BlameNamesTheInput) {
+  Num L = F(0.0);
+  EXPECT_EQ(blame(F(1.0) / L, "L").error(), py_err_value("L makes the formula divide by zero"));
+  EXPECT_EQ(blame(exp(F(1000.0)), "t").error(), py_err_value("t makes the result too large to compute"));
+  EXPECT_EQ(blame(log(L), "L").error(), py_err_value("math domain error"));
+  EXPECT_EQ(shown(blame(F(1.0) / 4, "L")), "0.25");
+}
+
 TEST(Formula, WorkLimitFailsTheStepThatPassesIt) {
   Num T = F(300.0);
   Num e;

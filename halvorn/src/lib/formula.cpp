@@ -1,6 +1,7 @@
 #include "lib/formula.h"
 
 #include <array>
+#include <string>
 
 #include "lib/rounding.h"
 #include "py/compare.h"
@@ -113,6 +114,18 @@ PyOr<std::vector<Num>> items(const Num& iterable) {
   out.reserve(values.value().size());
   for (Value& v : values.value()) out.emplace_back(std::move(v));
   return out;
+}
+
+Num blame(Num x, std::string_view input) {
+  if (x.ok()) return x;
+  switch (x.error().kind) {
+    case PyErrorKind::ZeroDivision:
+      return py_err_value(std::string(input) + " makes the formula divide by zero");
+    case PyErrorKind::Overflow:
+      return py_err_value(std::string(input) + " makes the result too large to compute");
+    default:
+      return x;
+  }
 }
 
 PyOr<bool> Compare::eval() const {

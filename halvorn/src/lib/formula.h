@@ -153,6 +153,12 @@ Num zip(const Num& a, const Num& b);             // py_zip
 // The items of an iterable, in order (py_iter), or its failure.
 PyOr<std::vector<Num>> items(const Num& iterable);
 
+// The failure of a step that one input alone can cause, named after that input: a division by
+// zero carried by x becomes the refusal "{input} makes the formula divide by zero", an overflow
+// "{input} makes the result too large to compute"; anything else passes unchanged. Without it,
+// finish_native refuses such failures in the capability's name ("these inputs make ...").
+Num blame(Num x, std::string_view input);
+
 // [SECTION] Conditions
 
 template <class C>

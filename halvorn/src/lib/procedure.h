@@ -23,9 +23,13 @@
 //    A branch on a comparison: PY_TRY(bool cold, test(T <= 40)); an absent optional input:
 //    PY_TRY(bool absent, test(is_none(tc))).
 // 4. The answer: return answer({{"p", p}, {"T", T}}); in pack output order; every output is
-//    rounded by clean_number there, and the first failure of any step is the answer. For an
+//    rounded by clean_number there, and the first failing output (in output order) is the answer;
+//    where outputs are computed in another order than they are answered and each could fail on
+//    its own, PY_CHECK(x.status()) each right after computing it. For an
 //    output that exists only with an optional input, build an Answer: out.add("w", w) ... and
 //    return std::move(out).result().
+// Procedures live in an anonymous namespace of their topic file; one that another topic calls
+// directly (epicentral_distance) is declared in procedures/procedures.h instead.
 // Errors are never caught or rewritten by the procedure: a refusal is a Value error (the user
 // reads "{name}: {message}."); a division by zero or overflow that the checks let through becomes
 // a refusal in finish_native, every other kind an internal error.
