@@ -185,9 +185,9 @@ def to_value(kind, raw):
 
 def arguments(key, inputs):
     """The procedure's arguments in call order, defaults filled in."""
-    _, spec = TABLE[key]
+    _, signature = TABLE[key]
     args = []
-    for symbol, kind, default in spec:
+    for symbol, kind, default in signature:
         if symbol in inputs:
             args.append(to_value(kind, inputs[symbol]))
         elif default is REQUIRED:
