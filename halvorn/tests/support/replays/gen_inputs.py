@@ -29,6 +29,8 @@ import registry  # noqa: E402
 
 EDGE = 0.04   # chance of each bound
 WIDE = 0.05   # chance of the far ends of an open-ended range
+TINY = 5e-324  # the smallest positive double
+HUGE = 1.7976931348623157e308
 
 
 class Draw:
@@ -110,26 +112,26 @@ def gen_key(key, d):
             x = r.random()
             if x < 0.08:
                 return d.choice([0.0, -0.0])
-            return d.signed(d.lu(1e-3, 100.0, wide=(1e-300, 1e300)))
+            return d.signed(d.lu(1e-3, 100.0, wide=(TINY, HUGE)))
         return dict(u=comp(), v=comp())
     if key == "wind_components":
         direction = d.choice([0.0, 90.0, 180.0, 270.0, 360.0]) if r.random() < 0.1 else d.u(0, 360)
-        speed = 0.0 if r.random() < 0.04 else d.lu(1e-3, 100.0, wide=(1e-300, 1e300))
+        speed = 0.0 if r.random() < 0.04 else d.lu(1e-3, 100.0, wide=(TINY, HUGE))
         return dict(speed=speed, direction=direction)
     if key == "wind_chill":
         return dict(T=d.u(200, 283.15), V=d.u(1.34112, 60, lo_open=True, hi_open=True))
     if key == "rossby_wave_speed":
-        return dict(U=d.lu(0.01, 100.0, wide=(1e-300, 1e300)), lat=d.lat(5, 85),
+        return dict(U=d.lu(0.01, 100.0, wide=(TINY, HUGE)), lat=d.lat(5, 85),
                     Lx=d.lu(100000.0, 40000000.0))
     if key == "rossby_number":
-        return dict(U=d.lu(1e-3, 100.0, wide=(1e-300, 1e300)),
-                    L=d.lu(1e3, 1e7, wide=(1e-300, 1e300)), lat=d.lat(1, 90))
+        return dict(U=d.lu(1e-3, 100.0, wide=(TINY, HUGE)),
+                    L=d.lu(1e3, 1e7, wide=(TINY, HUGE)), lat=d.lat(1, 90))
     if key == "wien_peak_wavelength":
         return dict(T=d.lu(1, 100000.0))
     if key == "solar_elevation_angle":
         return dict(lat=d.u(-90.0, 90.0), decl=d.u(-23.5, 23.5), H=d.u(-180, 180))
     if key == "planetary_equilibrium_temperature":
-        return dict(S=d.lu(1.0, 1e5, wide=(1e-300, 1e300)), albedo=d.u(0, 1, hi_open=True))
+        return dict(S=d.lu(1.0, 1e5, wide=(TINY, HUGE)), albedo=d.u(0, 1, hi_open=True))
     if key in ("sound_speed_seawater", "seawater_density", "seawater_adiabatic_gradient"):
         return dict(S=d.u(0, 42), T=d.u(271.15, 313.15), p=d.u(0, 100000000.0))
     if key == "seawater_potential_temperature":
@@ -145,22 +147,22 @@ def gen_key(key, d):
     if key == "pure_water_density":
         return dict(T=d.u(273.15, 313.15))
     if key == "wave_dispersion":
-        return dict(T=d.u(0.5, 60), h=d.lu(1e-3, 11000, wide=(1e-300, 11000)))
+        return dict(T=d.u(0.5, 60), h=d.lu(1e-3, 11000, wide=(TINY, 11000)))
     if key == "shallow_water_wave":
-        inputs = dict(h=d.lu(1e-3, 11000, wide=(1e-300, 11000)))
-        d.maybe(inputs, "distance", lambda: d.lu(1.0, 2e7, wide=(1e-300, 1e300)))
+        inputs = dict(h=d.lu(1e-3, 11000, wide=(TINY, 11000)))
+        d.maybe(inputs, "distance", lambda: d.lu(1.0, 2e7, wide=(TINY, HUGE)))
         return inputs
     if key == "ocean_pressure_from_depth":
         return dict(depth=d.u(0, 11000), lat=d.u(-90.0, 90.0))
     if key == "ocean_depth_from_pressure":
         return dict(p=d.u(0, 120000000.0), lat=d.u(-90.0, 90.0))
     if key == "radiometric_age":
-        return dict(ratio=d.lu(1e-9, 1000000.0, wide=(1e-300, 1000000.0)),
-                    half_life=d.lu(1.0, 1e12, wide=(1e-300, 1e300)))
+        return dict(ratio=d.lu(1e-9, 1000000.0, wide=(TINY, 1000000.0)),
+                    half_life=d.lu(1.0, 1e12, wide=(TINY, HUGE)))
     if key == "radiocarbon_age":
         return dict(F=d.lu(1e-05, 1.0))
     if key == "radioactive_decay_remaining":
-        h = d.lu(1e-3, 1e12, wide=(1e-300, 1e300))
+        h = d.lu(1e-3, 1e12, wide=(TINY, HUGE))
         t = d.u(0, 60 * h) if r.random() < 0.5 else h * d.lu(1e-12, 60.0)
         return dict(half_life=h, t=min(t, 60 * h))
     if key == "potassium_argon_age":
@@ -177,16 +179,16 @@ def gen_key(key, d):
         return inputs
     if key == "sp_epicentral_distance":
         vp = d.lu(100.0, 20000.0)
-        return dict(dt=d.lu(0.01, 1000.0, wide=(1e-300, 1e300)), vp=vp,
+        return dict(dt=d.lu(0.01, 1000.0, wide=(TINY, HUGE)), vp=vp,
                     vs=d.u(vp * 0.05, vp, hi_open=True))
     if key == "seismic_velocities_from_young":
-        return dict(E=d.lu(1e6, 1e12, wide=(1e-300, 1e300)), nu=d.u(-1, 0.5, True, True),
+        return dict(E=d.lu(1e6, 1e12, wide=(TINY, HUGE)), nu=d.u(-1, 0.5, True, True),
                     rho=d.lu(100.0, 20000.0))
     if key == "seismic_velocities_from_moduli":
-        return dict(K=d.lu(1e6, 1e12, wide=(1e-300, 1e300)), mu=d.lu(1e6, 1e12),
+        return dict(K=d.lu(1e6, 1e12, wide=(TINY, HUGE)), mu=d.lu(1e6, 1e12),
                     rho=d.lu(100.0, 20000.0))
     if key == "seafloor_depth_age":
-        inputs = dict(t=d.lu(1e-6, 200, wide=(1e-300, 200)))
+        inputs = dict(t=d.lu(1e-6, 200, wide=(TINY, 200)))
         Tw = d.u(250.0, 400.0)
         rho_w = d.u(900.0, 1100.0)
         extras = dict(dr=lambda: d.u(0, 6000), Tm=lambda: d.u(Tw + 1, 2500.0),
@@ -203,8 +205,8 @@ def gen_key(key, d):
     if key == "paleolatitude":
         return dict(I_deg=d.u(-89.999, 89.999))
     if key == "stream_power":
-        inputs = dict(Q=d.lu(1e-3, 1e5, wide=(1e-300, 1e300)), S=d.lu(1e-6, 1.0))
-        d.maybe(inputs, "w", lambda: d.lu(0.1, 1000.0, wide=(1e-300, 1e300)))
+        inputs = dict(Q=d.lu(1e-3, 1e5, wide=(TINY, HUGE)), S=d.lu(1e-6, 1.0))
+        d.maybe(inputs, "w", lambda: d.lu(0.1, 1000.0, wide=(TINY, HUGE)))
         d.maybe(inputs, "rho", lambda: d.u(900.0, 1100.0))
         return inputs
     if key == "stokes_settling_velocity":
@@ -223,7 +225,7 @@ def gen_key(key, d):
     if key == "moment_magnitude":
         return dict(M0=d.lu(1000000.0, 1e25))
     if key == "local_magnitude":
-        return dict(A=d.lu(1e-9, 1.0, wide=(1e-300, 1e300)), r=d.u(10000.0, 600000.0))
+        return dict(A=d.lu(1e-9, 1.0, wide=(TINY, HUGE)), r=d.u(10000.0, 600000.0))
     if key == "nmo_velocity":
         n = r.randint(2, 12)
         V = d.lu(1000.0, 6000.0)
@@ -278,7 +280,7 @@ def gen_key(key, d):
         return dict(T=d.u(150, 350), dz=d.u(0, 20000, lo_open=True))
     if key == "mixing_ratio":
         p = d.lu(100, 110000)
-        return dict(e=d.lu(1e-3, p, hi_open=True, wide=(1e-300, p)), p=p)
+        return dict(e=d.lu(1e-3, p, hi_open=True, wide=(TINY, p)), p=p)
     if key == "dewpoint_from_vapor_pressure":
         return dict(e=d.lu(10, 20000))
     if key == "dewpoint_from_relative_humidity":
@@ -290,8 +292,8 @@ def gen_key(key, d):
     if key == "inertial_period":
         return dict(lat=d.lat(0.5, 90.0))
     if key == "geostrophic_wind":
-        return dict(lat=d.lat(5, 85), dz=d.signed(d.lu(1e-3, 1000.0, wide=(1e-300, 1e300))),
-                    dn=d.lu(1e3, 1e7, wide=(1e-300, 1e300)))
+        return dict(lat=d.lat(5, 85), dz=d.signed(d.lu(1e-3, 1000.0, wide=(TINY, HUGE))),
+                    dn=d.lu(1e3, 1e7, wide=(TINY, HUGE)))
     if key == "gradient_wind":
         lat = d.lat(5, 85)
         R = d.lu(1e4, 1e7)
@@ -303,13 +305,13 @@ def gen_key(key, d):
             Vg = d.lu(0.1, 100.0)
         return dict(lat=lat, R=R, Vg=Vg, flow=flow)
     if key == "ekman_transport":
-        inputs = dict(tau=d.lu(1e-4, 10.0, wide=(1e-300, 1e300)), lat=d.lat(5, 89))
+        inputs = dict(tau=d.lu(1e-4, 10.0, wide=(TINY, HUGE)), lat=d.lat(5, 89))
         d.maybe(inputs, "rho", lambda: d.u(900, 1100))
         return inputs
     if key == "ekman_depth":
         return dict(Az=d.lu(1e-05, 10), lat=d.lat(5, 89))
     if key == "brunt_vaisala_frequency":
-        return dict(theta=d.u(200, 600), dtheta_dz=d.lu(1e-6, 0.1, wide=(1e-300, 0.1)))
+        return dict(theta=d.u(200, 600), dtheta_dz=d.lu(1e-6, 0.1, wide=(TINY, 0.1)))
     if key == "dipole_inclination":
         return dict(lat=d.u(-89.999, 89.999))
     if key == "blackbody_flux":
@@ -317,22 +319,22 @@ def gen_key(key, d):
         d.maybe(inputs, "eps", lambda: d.u(0, 1, lo_open=True))
         return inputs
     if key == "greenhouse_single_layer":
-        return dict(S=d.lu(1.0, 1e5, wide=(1e-300, 1e300)), albedo=d.u(0, 1, hi_open=True),
+        return dict(S=d.lu(1.0, 1e5, wide=(TINY, HUGE)), albedo=d.u(0, 1, hi_open=True),
                     eps=d.u(0, 1, lo_open=True))
     if key == "greenhouse_n_layers":
-        return dict(S=d.lu(1.0, 1e5, wide=(1e-300, 1e300)), albedo=d.u(0, 1, hi_open=True),
+        return dict(S=d.lu(1.0, 1e5, wide=(TINY, HUGE)), albedo=d.u(0, 1, hi_open=True),
                     N=d.choice([1, 100, r.randint(1, 100), r.randint(1, 10)]))
     if key == "daily_mean_insolation":
         return dict(lat=d.u(-89.9, 89.9), decl=d.u(-23.5, 23.5), S0=d.lu(1.0, 1e5))
     if key == "co2_radiative_forcing":
         inputs = dict(C=d.lu(1, 100000.0), C0=d.lu(1, 100000.0))
-        d.maybe(inputs, "lam", lambda: d.lu(0.01, 10.0, wide=(1e-300, 1e300)))
+        d.maybe(inputs, "lam", lambda: d.lu(0.01, 10.0, wide=(TINY, HUGE)))
         return inputs
     if key == "energy_balance_response":
         return dict(F=d.signed(d.lu(1e-3, 20.0)), lam=d.lu(0.01, 10.0), C=d.lu(1e6, 1e10),
                     t=d.u(0, 100000.0) if r.random() < 0.3 else d.lu(1e-6, 100000.0))
     if key == "half_space_heat_flow":
-        inputs = dict(t=d.lu(1e-6, 200, wide=(1e-300, 200)))
+        inputs = dict(t=d.lu(1e-6, 200, wide=(TINY, 200)))
         d.maybe(inputs, "dT", lambda: d.u(100.0, 3000.0), p=0.3)
         d.maybe(inputs, "k", lambda: d.lu(0.5, 10.0), p=0.3)
         d.maybe(inputs, "kappa", lambda: d.lu(1e-8, 1e-5), p=0.3)
