@@ -210,6 +210,8 @@ def run(key, inputs):
         args = arguments(key, inputs)
     except MissingInput as exc:
         return {"failed": "MissingInput", "input": str(exc)}
+    except (OverflowError, TypeError):
+        return {"failed": "BadRequest"}  # a number no double can hold
     try:
         out = func(*args)
     except ValueError as exc:
