@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "native.h"
+#include "py/value.h"
 
 struct ReplayComparison {
   std::size_t requests = 0;
@@ -48,6 +49,20 @@ struct ReplayRange {
 // `n` requests of the inputs drawn on their ranges (seeded, the same requests every run), each
 // range's bounds drawn now and then.
 std::vector<ReplayInputs> replay_draw(std::size_t n, std::uint64_t seed, std::initializer_list<ReplayRange> ranges);
+
+// The replays' shared formulas (lib.py) called with Float arguments: for each call, the function's
+// name and its arguments (theta_e_bolton gets its flag True and lcl_exact its exponent None as
+// the last argument), the answer is the repr of its result, "refused: {message}" for a
+// ValueError, or the name of any other exception. Empty when the replay could not run.
+struct FormulaCall {
+  std::string function;
+  std::vector<double> args;
+};
+std::vector<std::string> replay_formulas(const std::vector<FormulaCall>& calls);
+
+// A formula's result in the same form: the repr of the value, "refused: {message}" for a Value
+// error, "ZeroDivisionError", "OverflowError" or the runtime's kind name otherwise.
+std::string formula_text(const PyResult& result);
 
 // The inputs of a request object ({"key": ..., "inputs": {...}}) as the engine passes them: a
 // number as a Number (an Integer for greenhouse_n_layers' N), an array of numbers as a Vector, a
