@@ -161,10 +161,10 @@ QUESTIONS_AN = {
 QUESTIONS = {**{k: 4 for k in KEYS_OW}, **QUESTIONS_AN}
 TEMPLATES = 2
 
-PROCEDURE_MEMBERS = ["key", "name", "topic", "native", "method", "inputs", "outputs", "primary", "assumptions",
-                     "structured_example", "keywords", "templates", "questions"]
-INPUT_MEMBERS = ["symbol", "kind", "meaning", "type", "required", "choices", "min_length", "max_length"]
-OUTPUT_MEMBERS = ["symbol", "kind", "meaning"]
+PROCEDURE_MEMBERS = ["key", "name", "topic", "method", "inputs", "outputs", "primary", "assumptions", "conditions",
+                     "equations", "structured_example", "native", "keywords", "templates", "questions"]
+INPUT_MEMBERS = ["symbol", "kind", "meaning", "required", "type", "choices", "min", "max", "min_length", "max_length"]
+OUTPUT_MEMBERS = ["symbol", "kind", "meaning", "expr"]
 INPUT_TYPES = {"number", "choice", "integer", "vector"}
 TOP_LEVEL = {"model": "halvorn", "distribution": "halvorn-qorven", "version": "1.0.3", "relations": [],
              "skipped": [], "forms": [], "labels": {}, "terms": None}
@@ -286,7 +286,7 @@ class Checker:
         return float(raw)
 
     # ------------------------------------------------------------------ templates
-    def template_items(self, where, text, titles):
+    def template_items(self, where, text, title):
         if not text.endswith("."):
             self.fault(where, "does not end with a full stop")
             return None
@@ -294,8 +294,10 @@ class Checker:
         if not sep:
             self.fault(where, "has no \"with\"")
             return None
-        if head not in titles:
-            self.fault(where, f"title {head!r} is not a keyword with an upper-case first letter")
+        if title is not None and head != title:
+            self.fault(where, f"title {head!r} is not the first keyword with an upper-case first letter")
+        if not head or head[0] != head[0].upper():
+            self.fault(where, f"title {head!r} does not begin with an upper-case letter")
         pieces = re.split(r"(, | and )", body)
         items = [pieces[0]]
         for i in range(1, len(pieces), 2):
@@ -364,6 +366,8 @@ class Checker:
                 self.fault(where, f"{member} must be a non-empty text")
         if proc.get("native") is not True:
             self.fault(where, "native must be true")
+        if proc.get("conditions") != [] or proc.get("equations") != []:
+            self.fault(where, "conditions and equations must be empty lists")
         for member in ("assumptions", "keywords", "templates", "questions"):
             value = proc.get(member)
             if not isinstance(value, list) or not value or not all(isinstance(t, str) and t for t in value):
@@ -388,16 +392,16 @@ class Checker:
             names = list(spec)
             if [m for m in INPUT_MEMBERS if m in names] != names:
                 self.fault(w, f"members {names}")
-            if names[:5] != INPUT_MEMBERS[:5]:
-                self.fault(w, "symbol, kind, meaning, type and required must come first")
+            if names[:6] != INPUT_MEMBERS[:6]:
+                self.fault(w, "symbol, kind, meaning, required, type and choices must come first")
             if spec.get("type") not in INPUT_TYPES:
                 self.fault(w, f"type {spec.get('type')!r}")
             if not isinstance(spec.get("required"), bool):
                 self.fault(w, "required must be true or false")
             if not isinstance(spec.get("meaning"), str) or not spec.get("meaning"):
                 self.fault(w, "no meaning")
-            if (spec.get("type") == "choice") != ("choices" in spec):
-                self.fault(w, "choices belong to a choice input")
+            if (spec.get("type") == "choice") != bool(spec.get("choices")):
+                self.fault(w, "a choice input, and only a choice input, has choices")
             if spec.get("type") == "vector" and spec.get("kind") != "number":
                 self.fault(w, "a vector input is of kind number")
             if spec.get("symbol") in specs:
@@ -406,8 +410,8 @@ class Checker:
         symbols = set()
         for spec in outputs:
             w = f"{where} output {spec.get('symbol')}"
-            if list(spec) != OUTPUT_MEMBERS:
-                self.fault(w, f"members {list(spec)}")
+            if list(spec) != OUTPUT_MEMBERS or spec.get("expr") is not None:
+                self.fault(w, f"members {list(spec)}, expected {OUTPUT_MEMBERS} with a null expr")
             if spec.get("symbol") in symbols:
                 self.fault(w, "named twice")
             symbols.add(spec.get("symbol"))
@@ -442,7 +446,8 @@ class Checker:
                                               raw)
 
         # Templates and questions.
-        titles = {k[:1].upper() + k[1:] for k in proc["keywords"]}
+        first = proc["keywords"][0]
+        title = first[:1].upper() + first[1:]
         templates = proc["templates"]
         if len(templates) != TEMPLATES:
             self.fault(where, f"{len(templates)} templates, expected {TEMPLATES}")
@@ -456,7 +461,7 @@ class Checker:
             self.fault(where, "keywords must be distinct and in lower case")
         for n, template in enumerate(templates, 1):
             w = f"{where} template {n}"
-            items = self.template_items(w, template, titles)
+            items = self.template_items(w, template, title if n == 1 else None)
             if items is None:
                 continue
             if len(items) != len(args):

@@ -19,6 +19,29 @@ DEFAULT_DOCUMENT = os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
                                 "halvorn.pack.json")
 
 
+KIND_MEMBERS = ["unit", "dim", "difference"]
+PROCEDURE_MEMBERS = ["key", "name", "topic", "method", "inputs", "outputs", "primary", "assumptions", "conditions",
+                     "equations", "structured_example", "native", "keywords", "templates", "questions"]
+INPUT_MEMBERS = ["symbol", "kind", "meaning", "required", "type", "choices", "min", "max", "min_length", "max_length"]
+OUTPUT_MEMBERS = ["symbol", "kind", "meaning", "expr"]
+
+
+def ordered(record, members):
+    """The record with its members in the document's order; members it does not know come last."""
+    out = {m: record[m] for m in members if m in record}
+    out.update((m, v) for m, v in record.items() if m not in out)
+    return out
+
+
+def canonical_procedure(proc):
+    proc = ordered(proc, PROCEDURE_MEMBERS)
+    if isinstance(proc.get("inputs"), list):
+        proc["inputs"] = [ordered(i, INPUT_MEMBERS) for i in proc["inputs"]]
+    if isinstance(proc.get("outputs"), list):
+        proc["outputs"] = [ordered(o, OUTPUT_MEMBERS) for o in proc["outputs"]]
+    return proc
+
+
 def merge(document, fragment):
     """The merged document, or raises ValueError naming every conflict."""
     problems = []
@@ -28,7 +51,7 @@ def merge(document, fragment):
     for name, record in fragment.get("kinds", {}).items():
         if name in kinds and kinds[name] != record:
             problems.append(f"kind {name}: {kinds[name]} in the document, {record} in the fragment")
-        kinds[name] = record
+        kinds[name] = ordered(record, KIND_MEMBERS)
     keys = {p["key"] for p in document["procedures"]}
     for proc in fragment.get("procedures", []):
         if proc.get("key") in keys:
@@ -41,7 +64,7 @@ def merge(document, fragment):
         if member == "kinds":
             value = dict(sorted(kinds.items()))
         elif member == "procedures":
-            value = document["procedures"] + fragment.get("procedures", [])
+            value = [canonical_procedure(p) for p in document["procedures"] + fragment.get("procedures", [])]
         merged[member] = value
     return merged
 
