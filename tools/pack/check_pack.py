@@ -348,6 +348,28 @@ class Checker:
             return None
         return number * scale + (0.0 if kind == "temperature_difference" else offset)
 
+    # Words that follow a plain number as a label only: the unit a person names for a dimensionless
+    # value whose reading the engine does not convert.
+    LABELS = {"ppm", "Myr", "yr", "1/yr", "\u00b0/Myr"}
+
+    def units_in_text(self, where, text):
+        """Every unit written after a number in a template or question must read as a unit."""
+        for m in re.finditer(r"(?<![\w.^/])(" + NUMBER + r") ([^\s,?.:]+(?:\.[^\s,?.:]+)*)", text):
+            unit = m.group(2)
+            if unit.count(")") > unit.count("("):
+                unit = unit.rstrip(")")
+            if unit in self.LABELS or not re.match(r"[A-Za-z%\u00b0\u00b5\u03bc\u03a9(]", unit):
+                continue
+            if unit.isalpha() and unit.islower():
+                try:
+                    unit_parse(unit)
+                except UnitError:
+                    continue  # an ordinary word after a number ("5730 years", "2 layers")
+            try:
+                unit_parse(unit)
+            except UnitError as e:
+                self.fault(where, f"unit {unit!r} after {m.group(1)}: {e}")
+
     def agree(self, a, b):
         if isinstance(a, list) and isinstance(b, list):
             return len(a) == len(b) and all(close(x, y) for x, y in zip(a, b))
@@ -455,6 +477,10 @@ class Checker:
             self.fault(where, f"{len(proc['questions'])} questions, expected {QUESTIONS[key]}")
         if proc["questions"][:len(templates)] != templates:
             self.fault(where, "the first questions are not the templates")
+        for n, question in enumerate(proc["questions"], 1):
+            self.units_in_text(f"{where} question {n}", question)
+            if question != question.strip() or "  " in question:
+                self.fault(f"{where} question {n}", "stray blanks")
         if len(set(proc["questions"])) != len(proc["questions"]):
             self.fault(where, "a question is documented twice")
         if len(set(proc["keywords"])) != len(proc["keywords"]) or any(k != k.lower() for k in proc["keywords"]):
