@@ -351,6 +351,8 @@ class Checker:
     # Words that follow a plain number as a label only: the unit a person names for a dimensionless
     # value whose reading the engine does not convert.
     LABELS = {"ppm", "Myr", "yr", "1/yr", "\u00b0/Myr"}
+    # Units a person uses that the engine does not read; write them in units it does read.
+    UNREAD = {"hpa", "dbar", "mb", "millibar", "millibars", "psi"}
 
     def units_in_text(self, where, text):
         """Every unit written after a number in a template or question must read as a unit."""
@@ -359,6 +361,9 @@ class Checker:
             if unit.count(")") > unit.count("("):
                 unit = unit.rstrip(")")
             if unit in self.LABELS or not re.match(r"[A-Za-z%\u00b0\u00b5\u03bc\u03a9(]", unit):
+                continue
+            if unit.lower() in self.UNREAD:
+                self.fault(where, f"unit {unit!r} after {m.group(1)} is not one the engine reads")
                 continue
             if unit.isalpha() and unit.islower():
                 try:
