@@ -187,7 +187,8 @@ struct PackLoaded {
   bool ok() const { return model.has_value(); }
 };
 
-// Loads the pack document compiled into the program (the embedded document "pack.json").
+// Loads the pack document compiled into the program (the embedded document "pack.json"); fails
+// with "the program holds no pack document" when the program was built without one.
 PackLoaded load_pack();
 
 // Loads a pack document from its text. Any bytes give a model or one of these texts, the first
@@ -199,7 +200,7 @@ PackLoaded load_pack();
 //   "no symbols"                                        a relation's "symbols" absent or not an object
 //   "{relation key}: unknown symbol {name}"             a name of "order" that "symbols" lacks
 //   "{relation key}: bad default"                       a default "value" absent or neither number nor string
-//   "could not convert string to float: {repr}"         a default "value" text that is not a number
+//   "could not convert string to float: '{text}'"       a default "value" text (trimmed) that is not a finite decimal number
 //   "no forms"                                          a relation's "forms" absent or not an object
 //   "bad forms"                                         a member of "forms" is not an array
 //   "expected a list"                                   a list of expressions absent or not an array
