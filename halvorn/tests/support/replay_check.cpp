@@ -1,0 +1,129 @@
+#include "support/replay_check.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "lib/dispatch.h"
+#include "lib/finish.h"
+#include "support/python_oracle.h"
+
+namespace {
+
+std::optional<double> number(const Json& j) { return j.is_number() ? json_number_f64(j) : std::nullopt; }
+
+bool integer_text(std::string_view text) { return text.find_first_of(".eE") == std::string_view::npos; }
+
+// The library's refusal for a failure of the formula that the replay reports.
+bool library_refusal(const Json& want, const std::string& got) {
+  std::string_view failed = json_text(want, "failed");
+  auto ends_with = [&](std::string_view tail) {
+    return got.size() >= tail.size() && got.compare(got.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  if (failed == "ZeroDivisionError") return got == FINISH_DIVIDES_BY_ZERO || ends_with(" makes the formula divide by zero");
+  if (failed == "OverflowError") return got == FINISH_TOO_LARGE || ends_with(" makes the result too large to compute");
+  if (failed == "NonFinite") return got == FINISH_NOT_FINITE + std::string(json_text(want, "output"));
+  return false;
+}
+
+}  // namespace
+
+std::string native_answer_text(const NativeResult& r) {
+  if (r.is_refused()) return "refused: " + std::get<NativeRefused>(r.data).message;
+  if (r.is_none()) return "none";
+  std::string out;
+  for (const auto& [symbol, value] : std::get<NativeOutputs>(r.data).values) {
+    out += (out.empty() ? "" : " ") + symbol + "=" + json_write(value);
+  }
+  return out;
+}
+
+std::size_t replay_sample_size(std::size_t fallback) {
+  const char* n = std::getenv("QOR_REPLAY_N");
+  if (n == nullptr || *n == '\0') return fallback;
+  return static_cast<std::size_t>(std::strtoull(n, nullptr, 10));
+}
+
+NativeArgs replay_args(const Json& inputs) {
+  NativeArgs args;
+  for (const auto& [symbol, value] : inputs.members()) {
+    if (value.is_string()) {
+      args.emplace(symbol, CoercedValue::text(value.as_string()));
+    } else if (value.is_array()) {
+      std::vector<double> xs;
+      for (const Json& x : value.items()) xs.push_back(number(x).value_or(0.0));
+      args.emplace(symbol, CoercedValue::vector(std::move(xs)));
+    } else if (symbol == "N" && value.is_number() && integer_text(value.number_text())) {
+      args.emplace(symbol, CoercedValue::integer(json_number_i64(value).value_or(0)));
+    } else {
+      args.emplace(symbol, CoercedValue::number(number(value).value_or(0.0)));
+    }
+  }
+  return args;
+}
+
+bool replay_agrees(const Json& want, const NativeResult& got, std::string& why) {
+  why.clear();
+  if (const Json* outputs = want.find("outputs")) {
+    if (got.is_outputs()) {
+      const auto& values = std::get<NativeOutputs>(got.data).values;
+      bool same = values.size() == outputs->members().size();
+      for (std::size_t i = 0; same && i < values.size(); ++i) {
+        const auto& [symbol, value] = outputs->members()[i];
+        std::optional<double> a = number(value), b = number(values[i].second);
+        same = values[i].first == symbol && a && b && std::bit_cast<std::uint64_t>(*a) == std::bit_cast<std::uint64_t>(*b);
+      }
+      if (same) return true;
+    }
+  } else if (want.find("refused")) {
+    if (got.is_refused() && std::get<NativeRefused>(got.data).message == json_text(want, "refused")) return true;
+  } else if (got.is_refused() && library_refusal(want, std::get<NativeRefused>(got.data).message)) {
+    return true;
+  }
+  why = "replay " + json_write(want) + ", native " + native_answer_text(got);
+  return false;
+}
+
+ReplayTally replay_compare(std::string_view key, std::size_t n, std::string_view seed, double refused_share) {
+  std::string script =
+      "import json, sys\n"
+      "sys.path.insert(0, '" QOR_SOURCE_DIR "/halvorn/tests/support/replays')\n"
+      "import gen_inputs, registry\n"
+      "key, n, seed, share = sys.stdin.read().split()\n"
+      "for req in gen_inputs.generate(key, int(n), seed, float(share)):\n"
+      "    print(json.dumps(req['inputs']))\n"
+      "    print(json.dumps(registry.run(key, req['inputs']), ensure_ascii=False))\n";
+  std::string input = std::string(key) + " " + std::to_string(n) + " " + std::string(seed) + " " + std::to_string(refused_share);
+  std::vector<std::string> lines;
+  ReplayTally tally;
+  if (python_run(script, input, [&](std::string_view line) { lines.emplace_back(line); }) != 0 || lines.size() != 2 * n) {
+    tally.differ = 1;
+    tally.report = "the replay did not answer " + std::to_string(n) + " requests";
+    return tally;
+  }
+  std::size_t reported = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    JsonParsed inputs = json_parse(lines[2 * i]), want = json_parse(lines[2 * i + 1]);
+    ++tally.requests;
+    if (!inputs.ok() || !want.ok()) {
+      ++tally.differ;
+      tally.report += "unreadable replay line " + lines[2 * i] + "\n";
+      continue;
+    }
+    NativeResult got = solve_native(std::string(key), replay_args(*inputs.value));
+    std::string why;
+    if (!replay_agrees(*want.value, got, why)) {
+      ++tally.differ;
+      if (++reported <= 10) tally.report += lines[2 * i] + ": " + why + "\n";
+    } else if (want.value->find("outputs")) {
+      ++tally.outputs;
+    } else if (want.value->find("refused")) {
+      ++tally.refused;
+    } else {
+      ++tally.failed;
+    }
+  }
+  return tally;
+}

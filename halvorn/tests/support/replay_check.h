@@ -1,0 +1,41 @@
+// Differential checks of the native procedures against their Python replays
+// (tests/support/replays): seeded random requests of one capability, answered by the replay in
+// CPython and by solve_native here, compared output by output to the last bit.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "native.h"
+
+struct ReplayTally {
+  std::size_t requests = 0;
+  std::size_t outputs = 0;   // both answered outputs, the same doubles
+  std::size_t refused = 0;   // both refused, the same text
+  std::size_t failed = 0;    // the replay failed (a case the library refuses), refused here
+  std::size_t differ = 0;
+  std::string report;        // the first few disagreements, one per line
+};
+
+// A native answer as one line: "speed=5.83095189485 direction=300.963756532" (each output as the
+// engine writes its JSON number), "refused: {message}" or "none".
+std::string native_answer_text(const NativeResult& r);
+
+// How many requests of each capability a differential test runs: `fallback`, or the number in
+// the environment variable QOR_REPLAY_N when it is set (for long local runs).
+std::size_t replay_sample_size(std::size_t fallback);
+
+// Draws `n` requests of `key` with gen_inputs.py (seed `seed`, a share `refused_share` of them kept
+// even when refused), answers each with the replay and with solve_native, and counts.
+ReplayTally replay_compare(std::string_view key, std::size_t n, std::string_view seed, double refused_share);
+
+// A request's inputs as the engine hands them to the dispatcher: a JSON number becomes a Number
+// (the Int input N of greenhouse_n_layers an Integer), a text a Text, a list of numbers a Vector.
+NativeArgs replay_args(const Json& inputs);
+
+// Whether the native answer is the one the replay gave: the same output symbols in order with
+// the same doubles (sign of zero included), the same refusal text, or, where the replay's formula
+// fails on accepted inputs, the library's refusal for that failure. Otherwise `why` says how
+// they differ.
+bool replay_agrees(const Json& want, const NativeResult& got, std::string& why);
