@@ -245,7 +245,7 @@ TEST(WindDynamics, WorkLimitIsNoAnswer) {
 TEST(WindDynamics, AgreesWithReplays) {
   for (const char* key : {"wind_speed_direction", "wind_components", "wind_chill", "rossby_wave_speed", "rossby_number"}) {
     SCOPED_TRACE(key);
-    ReplayTally t = replay_compare(key, replay_sample_size(300), "wind", 0.1);
+    ReplayTally t = replay_compare(key, replay_sample_size(400), "wind", 0.0, 0.25);
     EXPECT_EQ(t.differ, 0u) << t.report;
     EXPECT_GT(t.outputs, t.requests / 2);
   }

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -51,6 +52,8 @@ NativeArgs replay_args(const Json& inputs) {
   for (const auto& [symbol, value] : inputs.members()) {
     if (value.is_string()) {
       args.emplace(symbol, CoercedValue::text(value.as_string()));
+    } else if (value.is_object()) {
+      args.emplace(symbol, CoercedValue::number(std::strtod(std::string(json_text(value, "float")).c_str(), nullptr)));
     } else if (value.is_array()) {
       std::vector<double> xs;
       for (const Json& x : value.items()) xs.push_back(number(x).value_or(0.0));
@@ -86,16 +89,29 @@ bool replay_agrees(const Json& want, const NativeResult& got, std::string& why) 
   return false;
 }
 
-ReplayTally replay_compare(std::string_view key, std::size_t n, std::string_view seed, double refused_share) {
+ReplayTally replay_compare(std::string_view key, std::size_t n, std::string_view seed, double refused_share,
+                           double spoiled_share) {
+  // Non-finite inputs travel as {"float": "nan"} (JSON has no NaN or infinity).
   std::string script =
-      "import json, sys\n"
+      "import json, math, random, sys\n"
       "sys.path.insert(0, '" QOR_SOURCE_DIR "/halvorn/tests/support/replays')\n"
       "import gen_inputs, registry\n"
-      "key, n, seed, share = sys.stdin.read().split()\n"
+      "key, n, seed, share, spoiled = sys.stdin.read().split()\n"
+      "BAD = [math.nan, math.inf, -math.inf, -1e9, -95.0, -1.0, -0.0, 0.0, 1e-320, 0.5, 1.0, 95.0,\n"
+      "       199.99, 283.16, 360.5, 1e9]\n"
+      "rng = random.Random(f'{seed}:{key}:spoiled')\n"
+      "def enc(v):\n"
+      "    return {'float': repr(v)} if isinstance(v, float) and not math.isfinite(v) else v\n"
       "for req in gen_inputs.generate(key, int(n), seed, float(share)):\n"
-      "    print(json.dumps(req['inputs']))\n"
-      "    print(json.dumps(registry.run(key, req['inputs']), ensure_ascii=False))\n";
-  std::string input = std::string(key) + " " + std::to_string(n) + " " + std::string(seed) + " " + std::to_string(refused_share);
+      "    inputs = req['inputs']\n"
+      "    numbers = sorted(s for s, v in inputs.items() if isinstance(v, float))\n"
+      "    if numbers and rng.random() < float(spoiled):\n"
+      "        for s in rng.sample(numbers, min(len(numbers), rng.choice([1, 2]))):\n"
+      "            inputs[s] = rng.choice(BAD)\n"
+      "    print(json.dumps({s: enc(v) for s, v in inputs.items()}))\n"
+      "    print(json.dumps(registry.run(key, inputs), ensure_ascii=False))\n";
+  std::string input = std::string(key) + " " + std::to_string(n) + " " + std::string(seed) + " " +
+                      std::to_string(refused_share) + " " + std::to_string(spoiled_share);
   std::vector<std::string> lines;
   ReplayTally tally;
   if (python_run(script, input, [&](std::string_view line) { lines.emplace_back(line); }) != 0 || lines.size() != 2 * n) {
@@ -124,6 +140,11 @@ ReplayTally replay_compare(std::string_view key, std::size_t n, std::string_view
     } else {
       ++tally.failed;
     }
+  }
+  if (std::getenv("QOR_REPLAY_N") != nullptr) {
+    std::printf("%.*s: %zu requests, %zu outputs, %zu refused, %zu library refusals, %zu differ\n",
+                static_cast<int>(key.size()), key.data(), tally.requests, tally.outputs, tally.refused, tally.failed,
+                tally.differ);
   }
   return tally;
 }

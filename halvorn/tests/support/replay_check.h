@@ -27,11 +27,15 @@ std::string native_answer_text(const NativeResult& r);
 std::size_t replay_sample_size(std::size_t fallback);
 
 // Draws `n` requests of `key` with gen_inputs.py (seed `seed`, a share `refused_share` of them kept
-// even when refused), answers each with the replay and with solve_native, and counts.
-ReplayTally replay_compare(std::string_view key, std::size_t n, std::string_view seed, double refused_share);
+// even when refused), spoils a share `spoiled_share` of them (one or two number inputs replaced by
+// NaN, an infinity, a sign change or a value beyond a usual bound, so that the checks and their
+// order are compared too), answers each with the replay and with solve_native, and counts.
+ReplayTally replay_compare(std::string_view key, std::size_t n, std::string_view seed, double refused_share,
+                           double spoiled_share = 0.0);
 
 // A request's inputs as the engine hands them to the dispatcher: a JSON number becomes a Number
-// (the Int input N of greenhouse_n_layers an Integer), a text a Text, a list of numbers a Vector.
+// (the Int input N of greenhouse_n_layers an Integer), {"float": "nan"} (or "inf", "-inf") that
+// Number, a text a Text, a list of numbers a Vector.
 NativeArgs replay_args(const Json& inputs);
 
 // Whether the native answer is the one the replay gave: the same output symbols in order with
