@@ -56,7 +56,7 @@ void BM_Body(benchmark::State& state, const char* key) {
   }
 }
 
-#define BENCH_PROCEDURE(key)                   \
+#define BENCH_PROCEDURE(key)                    \
   BENCHMARK_CAPTURE(BM_SolveNative, key, #key); \
   BENCHMARK_CAPTURE(BM_Body, key, #key)
 

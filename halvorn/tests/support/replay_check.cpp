@@ -23,7 +23,8 @@ bool library_refusal(const Json& want, const std::string& got) {
   auto ends_with = [&](std::string_view tail) {
     return got.size() >= tail.size() && got.compare(got.size() - tail.size(), tail.size(), tail) == 0;
   };
-  if (failed == "ZeroDivisionError") return got == FINISH_DIVIDES_BY_ZERO || ends_with(" makes the formula divide by zero");
+  if (failed == "ZeroDivisionError")
+    return got == FINISH_DIVIDES_BY_ZERO || ends_with(" makes the formula divide by zero");
   if (failed == "OverflowError") return got == FINISH_TOO_LARGE || ends_with(" makes the result too large to compute");
   if (failed == "NonFinite") return got == FINISH_NOT_FINITE + std::string(json_text(want, "output"));
   return false;
@@ -76,7 +77,8 @@ bool replay_agrees(const Json& want, const NativeResult& got, std::string& why) 
       for (std::size_t i = 0; same && i < values.size(); ++i) {
         const auto& [symbol, value] = outputs->members()[i];
         std::optional<double> a = number(value), b = number(values[i].second);
-        same = values[i].first == symbol && a && b && std::bit_cast<std::uint64_t>(*a) == std::bit_cast<std::uint64_t>(*b);
+        same =
+            values[i].first == symbol && a && b && std::bit_cast<std::uint64_t>(*a) == std::bit_cast<std::uint64_t>(*b);
       }
       if (same) return true;
     }
@@ -94,7 +96,8 @@ ReplayTally replay_compare(std::string_view key, std::size_t n, std::string_view
   // Non-finite inputs travel as {"float": "nan"} (JSON has no NaN or infinity).
   std::string script =
       "import json, math, random, sys\n"
-      "sys.path.insert(0, '" QOR_SOURCE_DIR "/halvorn/tests/support/replays')\n"
+      "sys.path.insert(0, '" QOR_SOURCE_DIR
+      "/halvorn/tests/support/replays')\n"
       "import gen_inputs, registry\n"
       "key, n, seed, share, spoiled = sys.stdin.read().split()\n"
       "BAD = [math.nan, math.inf, -math.inf, -1e9, -95.0, -1.0, -0.0, 0.0, 1e-320, 0.5, 1.0, 95.0,\n"
@@ -114,7 +117,8 @@ ReplayTally replay_compare(std::string_view key, std::size_t n, std::string_view
                       std::to_string(refused_share) + " " + std::to_string(spoiled_share);
   std::vector<std::string> lines;
   ReplayTally tally;
-  if (python_run(script, input, [&](std::string_view line) { lines.emplace_back(line); }) != 0 || lines.size() != 2 * n) {
+  if (python_run(script, input, [&](std::string_view line) { lines.emplace_back(line); }) != 0 ||
+      lines.size() != 2 * n) {
     tally.differ = 1;
     tally.report = "the replay did not answer " + std::to_string(n) + " requests";
     return tally;

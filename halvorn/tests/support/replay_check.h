@@ -11,11 +11,11 @@
 
 struct ReplayTally {
   std::size_t requests = 0;
-  std::size_t outputs = 0;   // both answered outputs, the same doubles
-  std::size_t refused = 0;   // both refused, the same text
-  std::size_t failed = 0;    // the replay failed (a case the library refuses), refused here
+  std::size_t outputs = 0;  // both answered outputs, the same doubles
+  std::size_t refused = 0;  // both refused, the same text
+  std::size_t failed = 0;   // the replay failed (a case the library refuses), refused here
   std::size_t differ = 0;
-  std::string report;        // the first few disagreements, one per line
+  std::string report;  // the first few disagreements, one per line
 };
 
 // A native answer as one line: "speed=5.83095189485 direction=300.963756532" (each output as the
