@@ -18,13 +18,13 @@ CoercedValue num(double x) { return CoercedValue::number(x); }
 struct Case {
   const char* key;
   NativeArgs args;
-  const char* want;  // native_answer_text
+  const char* want;  // native_answer_line
 };
 
 void expect_answers(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " -> " + c.want);
-    EXPECT_EQ(native_answer_text(solve_native(c.key, c.args)), c.want);
+    EXPECT_EQ(native_answer_line(solve_native(c.key, c.args)), c.want);
   }
 }
 
@@ -226,7 +226,7 @@ TEST(RadiationSolar, WorkLimitIsNoAnswer) {
 TEST(RadiationSolar, AgreesWithReplays) {
   for (const char* key : {"wien_peak_wavelength", "solar_elevation_angle", "planetary_equilibrium_temperature"}) {
     SCOPED_TRACE(key);
-    ReplayTally t = replay_compare(key, replay_sample_size(400), "radiation", 0.0, 0.25);
+    ReplayTally t = replay_tally(key, replay_sample_size(400), "radiation", 0.0, 0.25);
     EXPECT_EQ(t.differ, 0u) << t.report;
     EXPECT_GT(t.outputs, t.requests / 2);
   }

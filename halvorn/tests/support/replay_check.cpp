@@ -32,7 +32,7 @@ bool library_refusal(const Json& want, const std::string& got) {
 
 }  // namespace
 
-std::string native_answer_text(const NativeResult& r) {
+std::string native_answer_line(const NativeResult& r) {
   if (r.is_refused()) return "refused: " + std::get<NativeRefused>(r.data).message;
   if (r.is_none()) return "none";
   std::string out;
@@ -87,12 +87,12 @@ bool replay_agrees(const Json& want, const NativeResult& got, std::string& why) 
   } else if (got.is_refused() && library_refusal(want, std::get<NativeRefused>(got.data).message)) {
     return true;
   }
-  why = "replay " + json_write(want) + ", native " + native_answer_text(got);
+  why = "replay " + json_write(want) + ", native " + native_answer_line(got);
   return false;
 }
 
-ReplayTally replay_compare(std::string_view key, std::size_t n, std::string_view seed, double refused_share,
-                           double spoiled_share) {
+ReplayTally replay_tally(std::string_view key, std::size_t n, std::string_view seed, double refused_share,
+                         double spoiled_share) {
   // Non-finite inputs travel as {"float": "nan"} (JSON has no NaN or infinity).
   std::string script =
       "import json, math, random, sys\n"

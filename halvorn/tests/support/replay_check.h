@@ -20,7 +20,7 @@ struct ReplayTally {
 
 // A native answer as one line: "speed=5.83095189485 direction=300.963756532" (each output as the
 // engine writes its JSON number), "refused: {message}" or "none".
-std::string native_answer_text(const NativeResult& r);
+std::string native_answer_line(const NativeResult& r);
 
 // How many requests of each capability a differential test runs: `fallback`, or the number in
 // the environment variable QOR_REPLAY_N when it is set (for long local runs).
@@ -30,8 +30,8 @@ std::size_t replay_sample_size(std::size_t fallback);
 // even when refused), spoils a share `spoiled_share` of them (one or two number inputs replaced by
 // NaN, an infinity, a sign change or a value beyond a usual bound, so that the checks and their
 // order are compared too), answers each with the replay and with solve_native, and counts.
-ReplayTally replay_compare(std::string_view key, std::size_t n, std::string_view seed, double refused_share,
-                           double spoiled_share = 0.0);
+ReplayTally replay_tally(std::string_view key, std::size_t n, std::string_view seed, double refused_share,
+                         double spoiled_share = 0.0);
 
 // A request's inputs as the engine hands them to the dispatcher: a JSON number becomes a Number
 // (the Int input N of greenhouse_n_layers an Integer), {"float": "nan"} (or "inf", "-inf") that
