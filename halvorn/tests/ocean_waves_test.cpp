@@ -40,7 +40,8 @@ struct Case {
 void check_cases(std::initializer_list<Case> cases) {
   for (const Case& c : cases) {
     std::string trace = c.key;
-    for (const auto& [symbol, value] : c.args) trace += " " + symbol + "=" + std::to_string(std::get<double>(value.data));
+    for (const auto& [symbol, value] : c.args)
+      trace += " " + symbol + "=" + std::to_string(std::get<double>(value.data));
     SCOPED_TRACE(trace);
     EXPECT_EQ(solve(c.key, c.args), c.want);
   }
@@ -155,7 +156,8 @@ TEST(OceanWaveProcedures, EdgeValues) {
 }
 
 TEST(OceanWaveProcedures, AgreeWithReplays) {
-  const char* keys[] = {"wave_dispersion", "shallow_water_wave", "ocean_pressure_from_depth", "ocean_depth_from_pressure"};
+  const char* keys[] = {"wave_dispersion", "shallow_water_wave", "ocean_pressure_from_depth",
+                        "ocean_depth_from_pressure"};
   for (const char* key : keys) {
     SCOPED_TRACE(key);
     ReplayComparison r = replay_compare(key, replay_count(300), "ocean");
@@ -163,8 +165,8 @@ TEST(OceanWaveProcedures, AgreeWithReplays) {
     EXPECT_EQ(r.agree, r.requests);
     EXPECT_GT(r.outputs, r.requests / 2);
     EXPECT_GT(r.refused, 0u);
-    std::printf("%-32s %zu of %zu agree (%zu outputs, %zu refused, %zu failed)\n", key, r.agree, r.requests,
-                r.outputs, r.refused, r.failed);
+    std::printf("%-32s %zu of %zu agree (%zu outputs, %zu refused, %zu failed)\n", key, r.agree, r.requests, r.outputs,
+                r.refused, r.failed);
   }
 }
 

@@ -1,13 +1,12 @@
 // Seawater formulas: the input range check, the UNESCO 1983 check values, the stated identities,
 // the work steps of each formula, and every formula against the same formula in CPython.
-#include "lib/seawater.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 #include <sstream>
 
+#include "lib/seawater.h"
 #include "py/text.h"
 #include "support/python_oracle.h"
 
@@ -115,7 +114,7 @@ TEST(SeawaterFormulas, UnescoCheckValues) {
   EXPECT_EQ(py_repr(Value::from_float(K)), "27786.479137146947");
   EXPECT_NEAR(value_of(adiabatic_gradient(S, t, p)), 3.255976e-4, 0.5e-10);  // °C per dbar
   double theta = value_of(potential_temperature_sw(S, t, p, F(0.0)));
-  EXPECT_NEAR(theta * 1.00024, 36.89073, 0.5e-5);  // IPTS-68 °C
+  EXPECT_NEAR(theta * 1.00024, 36.89073, 0.5e-5);                        // IPTS-68 °C
   EXPECT_NEAR(value_of(sound_speed_unesco(S, t, p)), 1731.995, 0.5e-3);  // m/s
 }
 
@@ -193,8 +192,9 @@ TEST(SeawaterFormulas, AgreeWithCPython) {
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     Num S = F(inputs[i].S), t = F(inputs[i].t), p = F(inputs[i].p), pr = F(inputs[i].pr);
     std::string got;
-    for (const Num& x : {to_t68(t), pure_water_density_smow(t), seawater_density_p0(S, t), secant_bulk_modulus(S, t, p),
-                         adiabatic_gradient(S, t, p), potential_temperature_sw(S, t, p, pr), sound_speed_unesco(S, t, p)}) {
+    for (const Num& x :
+         {to_t68(t), pure_water_density_smow(t), seawater_density_p0(S, t), secant_bulk_modulus(S, t, p),
+          adiabatic_gradient(S, t, p), potential_temperature_sw(S, t, p, pr), sound_speed_unesco(S, t, p)}) {
       if (!got.empty()) got += ' ';
       got += x.ok() ? py_repr(x.value()) : "error";
     }

@@ -39,7 +39,8 @@ struct Case {
 void check_cases(std::initializer_list<Case> cases) {
   for (const Case& c : cases) {
     std::string trace = c.key;
-    for (const auto& [symbol, value] : c.args) trace += " " + symbol + "=" + std::to_string(std::get<double>(value.data));
+    for (const auto& [symbol, value] : c.args)
+      trace += " " + symbol + "=" + std::to_string(std::get<double>(value.data));
     SCOPED_TRACE(trace);
     EXPECT_EQ(solve(c.key, c.args), c.want);
   }
@@ -79,19 +80,19 @@ TEST(SeawaterProcedures, Refusals) {
       {"sound_speed_seawater", {{"S", num(35)}, {"T", num(313.16)}, {"p", num(0)}}, TEMPERATURE},
       {"sound_speed_seawater", {{"S", num(35)}, {"T", num(283.15)}, {"p", num(-1)}}, PRESSURE},
       {"sound_speed_seawater", {{"S", num(35)}, {"T", num(283.15)}, {"p", num(above_1e8)}}, PRESSURE},
-      {"sound_speed_seawater", {{"S", num(NaN)}, {"T", num(283.15)}, {"p", num(0)}}, "refused: S must be a finite number"},
+      {"sound_speed_seawater",
+       {{"S", num(NaN)}, {"T", num(283.15)}, {"p", num(0)}},
+       "refused: S must be a finite number"},
       {"sound_speed_seawater", {{"S", num(35)}, {"T", num(INF)}, {"p", num(0)}}, "refused: T must be a finite number"},
-      {"sound_speed_seawater", {{"S", num(35)}, {"T", num(283.15)}, {"p", num(-INF)}}, "refused: p must be a finite number"},
+      {"sound_speed_seawater",
+       {{"S", num(35)}, {"T", num(283.15)}, {"p", num(-INF)}},
+       "refused: p must be a finite number"},
       {"sound_speed_seawater", {{"S", num(43)}, {"T", num(400)}, {"p", num(-1)}}, SALINITY},
-      {"seawater_potential_temperature",
-       {{"S", num(35)}, {"T", num(280)}, {"p", num(1e7)}, {"pr", num(-1)}},
-       PRESSURE},
+      {"seawater_potential_temperature", {{"S", num(35)}, {"T", num(280)}, {"p", num(1e7)}, {"pr", num(-1)}}, PRESSURE},
       {"seawater_potential_temperature",
        {{"S", num(35)}, {"T", num(280)}, {"p", num(1e7)}, {"pr", num(NaN)}},
        "refused: p must be a finite number"},
-      {"seawater_potential_temperature",
-       {{"S", num(35)}, {"T", num(280)}, {"p", num(-1)}, {"pr", num(-1)}},
-       PRESSURE},
+      {"seawater_potential_temperature", {{"S", num(35)}, {"T", num(280)}, {"p", num(-1)}, {"pr", num(-1)}}, PRESSURE},
       {"seawater_potential_temperature", {{"S", num(35)}, {"T", num(270)}, {"p", num(0)}}, TEMPERATURE},
       {"seawater_freezing_point", {{"S", num(3.9)}}, FREEZING_SALINITY},
       {"seawater_freezing_point", {{"S", num(40.5)}}, FREEZING_SALINITY},
@@ -111,9 +112,7 @@ TEST(SeawaterProcedures, Refusals) {
 }
 
 TEST(SeawaterProcedures, EdgeValues) {
-  auto solved = [](const std::string& key, const NativeArgs& args) {
-    return solve_native(key, args).is_outputs();
-  };
+  auto solved = [](const std::string& key, const NativeArgs& args) { return solve_native(key, args).is_outputs(); };
   // Accepted: the whole range of the seawater check, wider than the assumptions text.
   EXPECT_TRUE(solved("sound_speed_seawater", {{"S", num(42)}, {"T", num(271.15)}, {"p", num(1e8)}}));
   EXPECT_TRUE(solved("sound_speed_seawater", {{"S", num(0)}, {"T", num(313.15)}, {"p", num(0)}}));
@@ -122,12 +121,15 @@ TEST(SeawaterProcedures, EdgeValues) {
   EXPECT_TRUE(solved("pure_water_density", {{"T", num(273.15)}}));
   EXPECT_TRUE(solved("pure_water_density", {{"T", num(313.15)}}));
   // A reference pressure above p is accepted.
-  EXPECT_TRUE(solved("seawater_potential_temperature", {{"S", num(35)}, {"T", num(280)}, {"p", num(0)}, {"pr", num(1e8)}}));
+  EXPECT_TRUE(
+      solved("seawater_potential_temperature", {{"S", num(35)}, {"T", num(280)}, {"p", num(0)}, {"pr", num(1e8)}}));
 
   // Defaults: an absent p or pr behaves as a given 0.
-  EXPECT_EQ(solve("seawater_freezing_point", {{"S", num(35)}}), solve("seawater_freezing_point", {{"S", num(35)}, {"p", num(0)}}));
-  EXPECT_EQ(solve("seawater_potential_temperature", {{"S", num(35)}, {"T", num(276.15)}, {"p", num(5e7)}}),
-            solve("seawater_potential_temperature", {{"S", num(35)}, {"T", num(276.15)}, {"p", num(5e7)}, {"pr", num(0)}}));
+  EXPECT_EQ(solve("seawater_freezing_point", {{"S", num(35)}}),
+            solve("seawater_freezing_point", {{"S", num(35)}, {"p", num(0)}}));
+  EXPECT_EQ(
+      solve("seawater_potential_temperature", {{"S", num(35)}, {"T", num(276.15)}, {"p", num(5e7)}}),
+      solve("seawater_potential_temperature", {{"S", num(35)}, {"T", num(276.15)}, {"p", num(5e7)}, {"pr", num(0)}}));
 
   // Freezing point: a little below -1.9 °C at S = 35; a higher pressure lowers it.
   NativeArgs surface{{"S", num(35)}}, deep{{"S", num(35)}, {"p", num(5e6)}};
@@ -138,7 +140,8 @@ TEST(SeawaterProcedures, EdgeValues) {
   EXPECT_LT(output("seawater_freezing_point", deep, "Tf_C"), tf);
   EXPECT_LT(output("seawater_freezing_point", deep, "Tf"), output("seawater_freezing_point", surface, "Tf"));
   // The UNESCO 1983 check value of the freezing point (S = 40, 500 dbar: -2.588567 °C on IPTS-68).
-  EXPECT_NEAR(output("seawater_freezing_point", {{"S", num(40)}, {"p", num(5e6)}}, "Tf_C") * 1.00024, -2.588567, 0.5e-6);
+  EXPECT_NEAR(output("seawater_freezing_point", {{"S", num(40)}, {"p", num(5e6)}}, "Tf_C") * 1.00024, -2.588567,
+              0.5e-6);
 
   // At the surface the in-situ density is the one-atmosphere density exactly.
   for (double S : {0.0, 35.0, 42.0}) {
@@ -154,9 +157,9 @@ TEST(SeawaterProcedures, EdgeValues) {
 }
 
 TEST(SeawaterProcedures, AgreeWithReplays) {
-  const char* keys[] = {"sound_speed_seawater",     "seawater_potential_temperature", "seawater_freezing_point",
-                        "seawater_density_surface", "seawater_density",               "seawater_adiabatic_gradient",
-                        "pure_water_density"};
+  const char* keys[] = {
+      "sound_speed_seawater", "seawater_potential_temperature", "seawater_freezing_point", "seawater_density_surface",
+      "seawater_density",     "seawater_adiabatic_gradient",    "pure_water_density"};
   for (const char* key : keys) {
     SCOPED_TRACE(key);
     ReplayComparison r = replay_compare(key, replay_count(300), "seawater");
@@ -164,8 +167,8 @@ TEST(SeawaterProcedures, AgreeWithReplays) {
     EXPECT_EQ(r.agree, r.requests);
     EXPECT_GT(r.outputs, r.requests / 2);
     EXPECT_GT(r.refused, 0u);
-    std::printf("%-32s %zu of %zu agree (%zu outputs, %zu refused, %zu failed)\n", key, r.agree, r.requests,
-                r.outputs, r.refused, r.failed);
+    std::printf("%-32s %zu of %zu agree (%zu outputs, %zu refused, %zu failed)\n", key, r.agree, r.requests, r.outputs,
+                r.refused, r.failed);
   }
 }
 

@@ -54,8 +54,8 @@ Num secant_bulk_modulus(const Num& S, const Num& t, const Num& p) {
 
 Num adiabatic_gradient(const Num& S, const Num& t, const Num& p) {
   Num t68 = to_t68(t);
-  Num g0 = (3.5803e-5 + (8.5258e-6 + (-6.836e-8 + 6.6228e-10 * t68) * t68) * t68) +
-           (1.8932e-6 - 4.2393e-8 * t68) * (S - 35);
+  Num g0 =
+      (3.5803e-5 + (8.5258e-6 + (-6.836e-8 + 6.6228e-10 * t68) * t68) * t68) + (1.8932e-6 - 4.2393e-8 * t68) * (S - 35);
   Num g1 = g0 + ((1.8741e-8 + (-6.7795e-10 + (8.733e-12 - 5.4481e-14 * t68) * t68) * t68) +
                  (-1.1351e-10 + 2.7759e-12 * t68) * (S - 35)) *
                     p;

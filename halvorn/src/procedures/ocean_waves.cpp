@@ -35,11 +35,7 @@ PyResult wave_dispersion(Num T, Num h) {
   PY_TRY(bool finite_sinh, test(x < 350));
   Num r = finite_sinh ? (2 * x) / sinh(2 * x) : F(0.0);
   Num n = 0.5 * (1 + r);
-  return answer({{"L", (2 * PI()) / k},
-                 {"c", c},
-                 {"cg", n * c},
-                 {"kh", x},
-                 {"L0", ((G0() * T) * T) / (2 * PI())}});
+  return answer({{"L", (2 * PI()) / k}, {"c", c}, {"cg", n * c}, {"kh", x}, {"L0", ((G0() * T) * T) / (2 * PI())}});
 }
 
 // c = sqrt(g h); with a distance, the travel time t = d / c in seconds and hours.

@@ -2,8 +2,9 @@
 // the surface and in situ, adiabatic gradient, and the density of pure water. Inputs arrive in SI
 // units; the UNESCO formulas take t = T - 273.15 in °C and the sea pressure in decibars,
 // p / 10000.0.
-#include "lib/procedure.h"
 #include "lib/seawater.h"
+
+#include "lib/procedure.h"
 
 namespace {
 

@@ -96,7 +96,6 @@ bool agrees(const Json& want, const NativeResult& got) {
   return false;
 }
 
-
 }  // namespace
 
 std::string native_answer_text(const NativeResult& r) {
@@ -121,8 +120,8 @@ std::size_t replay_count(std::size_t fallback) {
 ReplayComparison replay_compare(std::string_view key, std::size_t n, std::string_view seed, double moved_share) {
   ReplayComparison result;
   std::string script = "REPLAYS = " + json_quote(QOR_SOURCE_DIR "/halvorn/tests/support/replays") + "\n" + SCRIPT;
-  std::string input = std::string(key) + " " + std::to_string(n) + " " + std::string(seed) + " " +
-                      std::to_string(moved_share) + "\n";
+  std::string input =
+      std::string(key) + " " + std::to_string(n) + " " + std::string(seed) + " " + std::to_string(moved_share) + "\n";
   std::vector<std::string> lines;
   int status = python_run(script, input, [&](std::string_view line) { lines.emplace_back(line); });
   if (status != 0 || lines.size() != 2 * n) {
