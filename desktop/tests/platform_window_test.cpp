@@ -181,27 +181,29 @@ TEST_F(PlatformWindow, DrawsFramesWithTexturesAndHandsOverAScreenshot) {
 
 TEST_F(PlatformWindow, RepaintRequestsFromAnotherThreadWakeTheSleepingLoop) {
   Watchdog watchdog;
-  std::atomic<int> requests{0};
+  auto enough = std::make_shared<std::atomic<bool>>(false);
   GuiRepainter outlived;
   std::uint64_t frames = 0;
   std::optional<std::string> error = window_run(program_like_options(), [&](GuiContext& gui) {
     outlived = gui.repainter();
     return std::make_unique<ScriptApp>([&](GuiContext& g) {
       frames = g.frame_count();
-      // The loop sleeps a few frames after the last input; a worker then asks for each further frame, which
-      // only a wake-up of the sleeping loop can give (without it the watchdog stops the test).
+      // The loop sleeps a few frames after the last input; a worker then asks for further frames, which only a
+      // wake-up of the sleeping loop can give (without it the watchdog stops the test). Requests that arrive
+      // while a frame runs may be answered by one frame, so the worker asks until it has seen enough of them.
       if (frames == 1) {
-        thread_spawn([r = g.repainter(), &requests] {
-          for (int i = 0; i < 5; ++i) {
-            usleep(100 * 1000);
-            requests.fetch_add(1);
+        thread_spawn([r = g.repainter(), enough] {
+          for (int i = 0; i < 1000 && !enough->load(); ++i) {
+            usleep(50 * 1000);
             r.request();
           }
         });
       }
+      if (frames >= 8) enough->store(true);
       return frames >= 8;
     });
   });
+  enough->store(true);
   EXPECT_FALSE(error.has_value()) << *error;
   EXPECT_GE(frames, 8u);
   outlived.request();  // the window is closed: the request goes nowhere

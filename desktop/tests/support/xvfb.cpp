@@ -17,7 +17,10 @@ XvfbServer::XvfbServer() {
   if (pipe(fds) != 0) return;
   fcntl(fds[0], F_SETFD, FD_CLOEXEC);
   std::string fd = std::to_string(fds[1]);
-  std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"};
+  // -noreset: by default the server resets itself whenever its last client disconnects, and refuses connections
+  // while it does; a test that looks at the display right after a window closed would then find no server.
+  std::vector<std::string> args = {"Xvfb",     "-displayfd", fd,    "-screen", "0", "1600x1000x24",
+                                   "-nolisten", "tcp",       "-noreset"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -59,11 +62,12 @@ using Clock = std::chrono::steady_clock;
 // Windows may vanish while they are looked at: such errors are expected and ignored.
 int x_ignore_errors(Display*, XErrorEvent*) { return 0; }
 
+// A connection to the server, tried until the deadline.
 class XConnection {
  public:
-  explicit XConnection(const std::string& display) {
+  XConnection(const std::string& display, Clock::time_point deadline) {
     XSetErrorHandler(x_ignore_errors);
-    display_ = XOpenDisplay(display.c_str());
+    while (!(display_ = XOpenDisplay(display.c_str())) && Clock::now() < deadline) usleep(20 * 1000);
   }
   ~XConnection() {
     if (display_) XCloseDisplay(display_);
@@ -102,10 +106,10 @@ std::optional<Window> x_find_now(Display* d, const std::string& name) {
 }  // namespace
 
 std::optional<XWindowFacts> x_wait_for_window(const std::string& display, const std::string& name, double seconds) {
-  XConnection x(display);
+  auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  XConnection x(display, deadline);
   if (!x.get()) return std::nullopt;
   Display* d = x.get();
-  auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
   while (true) {
     if (std::optional<Window> w = x_find_now(d, name)) {
       XWindowFacts facts;
@@ -131,9 +135,9 @@ std::optional<XWindowFacts> x_wait_for_window(const std::string& display, const 
 }
 
 bool x_wait_until_gone(const std::string& display, const std::string& name, double seconds) {
-  XConnection x(display);
+  auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  XConnection x(display, deadline);
   if (!x.get()) return false;
-  auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
   while (x_find_now(x.get(), name)) {
     if (Clock::now() >= deadline) return false;
     usleep(20 * 1000);
@@ -142,7 +146,7 @@ bool x_wait_until_gone(const std::string& display, const std::string& name, doub
 }
 
 bool x_ask_to_close(const std::string& display, unsigned long window) {
-  XConnection x(display);
+  XConnection x(display, Clock::now() + std::chrono::seconds(30));
   if (!x.get()) return false;
   Display* d = x.get();
   XEvent e{};
