@@ -2,13 +2,20 @@
 // program keeps, and the two documents compiled into the program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "data/data.h"
+#include "num.h"
+#include "pack.h"
+#include "units.h"
 
 namespace {
 
@@ -328,3 +335,155 @@ TEST(DataDocuments, EveryThreadGetsTheSameRecordsBuiltOnce) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// The catalog and the model document against the pack document
+// ---------------------------------------------------------------------------------------------------------------
+
+namespace {
+
+const Model& pack_model() {
+  static const PackLoaded pack = load_pack();
+  if (!pack.ok()) ADD_FAILURE() << pack.error;
+  return *pack.model;
+}
+
+std::string capitalised(std::string s) {
+  if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
+  return s;
+}
+
+// The arguments of a structured example "solve('key', T='305.15 K', RH=0.7, x=[1, 2])": symbol and value text.
+std::vector<std::pair<std::string, std::string>> structured_arguments(const std::string& call) {
+  static const std::regex ARG(R"re(, (\w+)=('[^']*'|\[[^\]]*\]|[^,)]+))re");
+  std::vector<std::pair<std::string, std::string>> args;
+  for (auto it = std::sregex_iterator(call.begin(), call.end(), ARG); it != std::sregex_iterator(); ++it)
+    args.emplace_back((*it)[1], (*it)[2]);
+  return args;
+}
+
+std::vector<double> numbers_of(std::string text) {
+  std::vector<double> out;
+  for (char& c : text)
+    if (c == '[' || c == ']' || c == ',') c = ' ';
+  std::istringstream in(text);
+  double x;
+  while (in >> x) out.push_back(x);
+  return out;
+}
+
+bool close(double a, double b) { return std::fabs(a - b) <= 1e-12 * std::max({std::fabs(a), std::fabs(b), 1e-300}); }
+
+}  // namespace
+
+TEST(DataDocuments, TheCatalogListsThePacksCapabilitiesByTopicInPackOrder) {
+  const Model& pack = pack_model();
+  const IndexModel& entry = data_index().at(0);
+  EXPECT_EQ(entry.id, pack.model);
+  EXPECT_EQ(entry.version, pack.version);
+  // Topics in the order they first occur among the pack's procedures, each holding its procedures in pack order.
+  std::vector<IndexTopic> expected;
+  for (const Procedure& p : pack.procedures) {
+    std::string name = capitalised(p.topic);
+    auto it = std::find_if(expected.begin(), expected.end(), [&](const IndexTopic& t) { return t.name == name; });
+    if (it == expected.end()) it = expected.insert(expected.end(), IndexTopic{name, {}});
+    it->caps.push_back({p.key, p.name, "procedure"});
+  }
+  EXPECT_EQ(entry.topics, expected);
+}
+
+TEST(DataDocuments, TheModelDocumentHoldsEveryCapabilityOfThePackWithItsDisplayData) {
+  const Model& pack = pack_model();
+  const ModelData& doc = data_model(0);
+  EXPECT_EQ(doc.id, pack.model);
+  EXPECT_EQ(doc.dist, pack.distribution);
+  EXPECT_EQ(doc.display, data_index().at(0).display);
+  EXPECT_EQ(doc.version, pack.version);
+  EXPECT_EQ(doc.caps.size(), pack.procedures.size());
+
+  // The document's own topic list (which the reader skips) is the catalog's, key for key.
+  JsonParsed raw = json_parse(data_installed_models()[0].document);
+  ASSERT_TRUE(raw.ok());
+  std::vector<std::pair<std::string, std::vector<std::string>>> doc_topics, catalog_topics;
+  for (const Json& t : raw.value->find("topics")->items()) {
+    std::vector<std::string> keys;
+    for (const Json& k : t.find("caps")->items()) keys.push_back(k.as_string());
+    doc_topics.emplace_back(t.find("name")->as_string(), keys);
+  }
+  for (const IndexTopic& t : data_index().at(0).topics) {
+    std::vector<std::string> keys;
+    for (const CapTriple& c : t.caps) keys.push_back(c.key);
+    catalog_topics.emplace_back(t.name, keys);
+  }
+  EXPECT_EQ(doc_topics, catalog_topics);
+  // The document lists its capabilities in that order too.
+  std::vector<std::string> listed, in_topic_order;
+  for (const auto& [key, cap] : raw.value->find("caps")->members()) listed.push_back(key);
+  for (const auto& [name, keys] : catalog_topics) in_topic_order.insert(in_topic_order.end(), keys.begin(), keys.end());
+  EXPECT_EQ(listed, in_topic_order);
+
+  std::size_t examples = 0;
+  for (const Procedure& p : pack.procedures) {
+    SCOPED_TRACE(p.key);
+    const CapData* cap = data_cap(doc, p.key);
+    ASSERT_NE(cap, nullptr);
+    EXPECT_EQ(cap->name, p.name);
+    EXPECT_EQ(cap->kind, "procedure");
+    EXPECT_EQ(cap->conditions, p.assumptions);
+    ASSERT_EQ(cap->outputs.size(), p.outputs.size());
+    for (std::size_t i = 0; i < p.outputs.size(); ++i) {
+      EXPECT_EQ(cap->outputs[i].symbol, p.outputs[i].symbol);
+      EXPECT_EQ(cap->outputs[i].meaning, p.outputs[i].meaning);
+      const Kind* kind = pack_find_kind(pack, p.outputs[i].kind);
+      EXPECT_EQ(cap->outputs[i].unit, kind && kind->unit != "1" ? kind->unit : "");
+    }
+    ASSERT_FALSE(p.templates.empty());
+    EXPECT_EQ(cap->question, p.templates.front());
+
+    // The worked example: the structured example's inputs, with its values in SI up to the conversion's last bits.
+    auto args = structured_arguments(p.structured_example);
+    EXPECT_EQ(cap->example.size(), args.size());
+    for (const auto& [symbol, written] : args) {
+      SCOPED_TRACE(symbol);
+      const InputSpec* input = pack_find_input(p, symbol);
+      ASSERT_NE(input, nullptr) << "not an input";
+      auto found = cap->example.find(symbol);
+      ASSERT_NE(found, cap->example.end());
+      const ExampleValue& value = found->second;
+      EXPECT_EQ(value.unit, "");
+      ++examples;
+      if (input->type == "choice") {
+        EXPECT_EQ("'" + value.value + "'", written);
+        continue;
+      }
+      if (input->type == "vector") {
+        std::vector<double> a = numbers_of(value.value), b = numbers_of(written);
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(close(a[i], b[i])) << value.value;
+        continue;
+      }
+      double si = 0;
+      if (written.front() == '\'') {
+        std::string text = written.substr(1, written.size() - 2);
+        std::size_t space = text.find(' ');
+        UnitParsed unit = unit_parse(text.substr(space + 1));
+        ASSERT_TRUE(unit.ok()) << unit.error;
+        const Kind* kind = pack_find_kind(pack, input->kind);
+        ASSERT_NE(kind, nullptr);
+        EXPECT_EQ(unit.unit->dim, kind->dim);
+        si = std::stod(text.substr(0, space)) * unit.unit->scale + (kind->difference ? 0 : unit.unit->offset);
+      } else {
+        si = std::stod(written);
+      }
+      if (input->type == "integer") {
+        EXPECT_EQ(value.value, written);
+        continue;
+      }
+      // Written as the runtime prints a float: the shortest text that reads back to the same double.
+      double read = std::stod(value.value);
+      EXPECT_EQ(fmt_float_repr(read), value.value);
+      EXPECT_TRUE(close(read, si)) << value.value << " against " << written;
+    }
+  }
+  EXPECT_EQ(examples, 201u);
+}
