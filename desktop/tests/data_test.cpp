@@ -15,6 +15,7 @@
 #include "data/data.h"
 #include "num.h"
 #include "pack.h"
+#include "panic.h"
 #include "units.h"
 
 namespace {
@@ -64,6 +65,19 @@ TEST(DataIndex, KeepsOnlyTheInstalledModelsInCatalogOrder) {
   EXPECT_EQ(kept[0].id, "aldren");  // catalog order, not installation order
   const DataInstalledModel none[] = {{"zephyr", ""}};
   EXPECT_TRUE(data_index_keep(all, none).empty());
+}
+
+TEST(DataIndex, ACatalogThatCannotBeReadStopsWithAPanicThatSaysWhy) {
+  const DataInstalledModel halvorn[] = {{"halvorn", ""}};
+  EXPECT_EQ(data_index_from(CATALOG, halvorn).size(), 1u);
+  PanicHook previous = panic_set_hook([](const std::string&) {});
+  try {
+    data_index_from(R"([{"id": "halvorn"}])", halvorn);
+    ADD_FAILURE() << "no panic";
+  } catch (const Panic& p) {
+    EXPECT_EQ(p.message(), "the bundled index is valid: missing field `display` at [0]");
+  }
+  panic_set_hook(previous);
 }
 
 TEST(DataIndex, CapabilitiesAreFoundByWalkingTopicsInOrderFirstMatchWinning) {

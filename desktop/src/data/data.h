@@ -152,6 +152,9 @@ const std::vector<IndexModel>& data_index();
 // The catalog entries whose id is one of `installed`, in catalog order (what data_index keeps).
 std::vector<IndexModel> data_index_keep(std::vector<IndexModel> catalog, std::span<const DataInstalledModel> installed);
 
+// data_index's work on the catalog `text`: the kept entries, or the panic.
+std::vector<IndexModel> data_index_from(std::string_view text, std::span<const DataInstalledModel> installed);
+
 // The model document of installed model `index` (less than the number of installed models), read on first use
 // and shared read-only afterwards. A document that cannot be read gives an empty ModelData, without a message.
 const ModelData& data_model(std::size_t index);

@@ -36,12 +36,15 @@ std::vector<IndexModel> data_index_keep(std::vector<IndexModel> catalog,
   return kept;
 }
 
+std::vector<IndexModel> data_index_from(std::string_view text, std::span<const DataInstalledModel> installed) {
+  DataRead<std::vector<IndexModel>> read = data_read_index(text);
+  // The catalog is a constant of the build: one that cannot be read is a defect of the build, not of any input.
+  if (!read.ok()) qor_panic("the bundled index is valid: " + read.error);
+  return data_index_keep(std::move(*read.value), installed);
+}
+
 const std::vector<IndexModel>& data_index() {
-  static const std::vector<IndexModel> index = [] {
-    DataRead<std::vector<IndexModel>> read = data_read_index(data_asset_text("catalog.json"));
-    if (!read.ok()) qor_panic("the bundled index is valid: " + read.error);
-    return data_index_keep(std::move(*read.value), data_installed_models());
-  }();
+  static const std::vector<IndexModel> index = data_index_from(data_asset_text("catalog.json"), data_installed_models());
   return index;
 }
 
