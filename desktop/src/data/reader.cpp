@@ -107,8 +107,8 @@ class Reader {
   // and the caller lets it replace the earlier entry.
   bool map(const Json& v, const std::function<bool(const std::string&, const Json&)>& entry) {
     if (!v.is_object()) return invalid_type(v, "a map");
-    for (const auto& [key, value] : v.members())
-      if (!at_member(key, [&] { return entry(key, value); })) return false;
+    for (const Json::Member& m : v.members())
+      if (!at_member(m.first, [&] { return entry(m.first, m.second); })) return false;
     return true;
   }
 
@@ -122,13 +122,13 @@ class Reader {
   bool record(const Json& v, std::string_view type_name, std::span<const Field> fields) {
     if (!v.is_object()) return invalid_type(v, "struct " + std::string(type_name));
     std::vector<bool> seen(fields.size(), false);
-    for (const auto& [key, value] : v.members()) {
+    for (const Json::Member& m : v.members()) {
       std::size_t f = 0;
-      while (f < fields.size() && fields[f].name != key) ++f;
+      while (f < fields.size() && fields[f].name != m.first) ++f;
       if (f == fields.size()) continue;
-      if (seen[f]) return fail("duplicate field `" + key + "`");
+      if (seen[f]) return fail("duplicate field `" + m.first + "`");
       seen[f] = true;
-      if (!at_member(key, [&] { return fields[f].read(value); })) return false;
+      if (!at_member(m.first, [&] { return fields[f].read(m.second); })) return false;
     }
     for (std::size_t f = 0; f < fields.size(); ++f)
       if (fields[f].required && !seen[f]) return fail("missing field `" + std::string(fields[f].name) + "`");
