@@ -1,5 +1,6 @@
 // The model engine's readers: unit_parse of the unit texts users type most, and pack_load_text of
-// the small synthetic pack the engine's tests use. Target: at most 300 ns per unit text.
+// the small synthetic pack the engine's tests use, and load_pack of the program's own document.
+// Target: at most 300 ns per unit text.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -41,5 +42,17 @@ void pack_fixture(benchmark::State& state) {
 }
 
 BENCHMARK(pack_fixture);
+
+// The document compiled into the program, once the program holds one.
+void pack_embedded(benchmark::State& state) {
+  PackLoaded first = load_pack();
+  if (!first.ok()) state.SkipWithError(first.error.c_str());
+  for (auto _ : state) {
+    PackLoaded p = load_pack();
+    benchmark::DoNotOptimize(p);
+  }
+}
+
+BENCHMARK(pack_embedded)->Unit(benchmark::kMillisecond);
 
 }  // namespace

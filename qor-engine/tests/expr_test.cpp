@@ -69,14 +69,15 @@ TEST(ExprParse, EveryFunctionName) {
     const char* name;
     NodeFunc f;
   } cases[] = {
-      {"sin", NodeFunc::Sin},     {"cos", NodeFunc::Cos},     {"tan", NodeFunc::Tan},   {"asin", NodeFunc::Asin},
-      {"acos", NodeFunc::Acos},   {"atan", NodeFunc::Atan},   {"exp", NodeFunc::Exp},   {"expm1", NodeFunc::Expm1},
-      {"log", NodeFunc::Log},     {"log1p", NodeFunc::Log1p}, {"Abs", NodeFunc::Abs},   {"sinh", NodeFunc::Sinh},
-      {"cosh", NodeFunc::Cosh},   {"tanh", NodeFunc::Tanh},
+      {"sin", NodeFunc::Sin},   {"cos", NodeFunc::Cos},     {"tan", NodeFunc::Tan}, {"asin", NodeFunc::Asin},
+      {"acos", NodeFunc::Acos}, {"atan", NodeFunc::Atan},   {"exp", NodeFunc::Exp}, {"expm1", NodeFunc::Expm1},
+      {"log", NodeFunc::Log},   {"log1p", NodeFunc::Log1p}, {"Abs", NodeFunc::Abs}, {"sinh", NodeFunc::Sinh},
+      {"cosh", NodeFunc::Cosh}, {"tanh", NodeFunc::Tanh},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Json node = Json::object({{"f", Json::string(c.name)}, {"a", Json::array({Json::object({{"s", Json::string("x")}})})}});
+    Json node =
+        Json::object({{"f", Json::string(c.name)}, {"a", Json::array({Json::object({{"s", Json::string("x")}})})}});
     ExprParsed p = expr_parse(node);
     ASSERT_TRUE(p.ok()) << p.error;
     EXPECT_EQ(p.node->func, c.f);

@@ -95,8 +95,7 @@ TEST(PackLoad, TheFixtureLoadsWithEveryRecord) {
   EXPECT_EQ(airy->topic, "Geophysics");
   EXPECT_TRUE(airy->native);
   EXPECT_EQ(airy->assumptions, std::vector<std::string>{"local isostatic compensation"});
-  EXPECT_EQ(airy->structured_example,
-            "solve('airy_isostasy', h='3000 m', rho_c='2800 kg/m^3', rho_m='3300 kg/m^3')");
+  EXPECT_EQ(airy->structured_example, "solve('airy_isostasy', h='3000 m', rho_c='2800 kg/m^3', rho_m='3300 kg/m^3')");
   EXPECT_EQ(airy->keywords, (std::vector<std::string>{"isostasy", "mountain root"}));
   EXPECT_EQ(airy->templates, std::vector<std::string>{"Root of a 3000 m mountain."});
   EXPECT_EQ(airy->questions, std::vector<std::string>{"How deep is the root of a 3 km mountain?"});
@@ -209,7 +208,9 @@ TEST(PackLoad, TheFixtureLoadsWithEveryRecord) {
   EXPECT_EQ(pack_find_label(m, "crust density")->role, "crust");
   EXPECT_EQ(pack_find_label(m, "just a length"), nullptr);
 
-  EXPECT_EQ(m.terms, parse(R"({"context": [{"phrase": "mountain", "tag": "geo"}], "sign": ["slows down by"], "unsupported": []})"));
+  EXPECT_EQ(
+      m.terms,
+      parse(R"({"context": [{"phrase": "mountain", "tag": "geo"}], "sign": ["slows down by"], "unsupported": []})"));
   ASSERT_EQ(m.forms.size(), 2u);
   EXPECT_EQ(json_text(m.forms[1], "outcome"), "NEEDS_INPUT");
 }
@@ -237,7 +238,8 @@ TEST(PackLoad, LenientMembersAndTheirDefaults) {
     return [h, n](const Model& m) { EXPECT_EQ(h(m).min_length, n); };
   };
   auto default_of_T = [](const char* value) {
-    return [value](Json& d) { member(member(member(relation(d), "symbols"), "T"), "default").set("value", parse(value)); };
+    return
+        [value](Json& d) { member(member(member(relation(d), "symbols"), "T"), "default").set("value", parse(value)); };
   };
   auto T_default_is = [](double v) {
     return [v](const Model& m) { EXPECT_EQ(pack_find_symbol(m.relations[0], "T")->default_->value, v); };
@@ -260,7 +262,9 @@ TEST(PackLoad, LenientMembersAndTheirDefaults) {
       {"kind record not an object", [](Json& d) { member(d, "kinds").set("k", parse("7")); },
        [](const Model& m) { EXPECT_EQ(show(pack_find_kind(m, "k")->dim), "0 0 0 0 0 0 0 0"); }},
       {"a later kind of the same name replaces the earlier",
-       [](Json& d) { member(d, "kinds").members().push_back({"length", parse(R"({"unit": "km"})")}); },
+       [](Json& d) {
+         member(d, "kinds").members().push_back({"length", parse(R"({"unit": "km"})")});
+       },
        [](const Model& m) { EXPECT_EQ(pack_find_kind(m, "length")->unit, "km"); }},
       {"input without required", [](Json& d) { input(d, 0, 0).remove("required"); },
        [h](const Model& m) { EXPECT_TRUE(h(m).required); }},
@@ -284,9 +288,9 @@ TEST(PackLoad, LenientMembersAndTheirDefaults) {
       {"min_length 2.5", set_input("min_length", "2.5"), min_length_is(std::nullopt)},
       {"min_length 1e1", set_input("min_length", "1e1"), min_length_is(std::nullopt)},
       {"min_length string", set_input("min_length", R"("3")"), min_length_is(std::nullopt)},
-      {"texts of another type", set_input("symbol", "3"),
-       [h](const Model& m) { EXPECT_EQ(h(m).symbol, ""); }},
-      {"choices not a list", set_input("choices", R"("a")"), [h](const Model& m) { EXPECT_TRUE(h(m).choices.empty()); }},
+      {"texts of another type", set_input("symbol", "3"), [h](const Model& m) { EXPECT_EQ(h(m).symbol, ""); }},
+      {"choices not a list", set_input("choices", R"("a")"),
+       [h](const Model& m) { EXPECT_TRUE(h(m).choices.empty()); }},
       {"input not an object", [](Json& d) { member(procedure(d, 0), "inputs").items()[0] = parse("5"); },
        [h](const Model& m) {
          EXPECT_EQ(h(m).symbol, "");
@@ -297,7 +301,8 @@ TEST(PackLoad, LenientMembersAndTheirDefaults) {
        [](const Model& m) { EXPECT_TRUE(m.procedures[0].inputs.empty()); }},
       {"output expr null", [](Json& d) { member(procedure(d, 0), "outputs").items()[0].set("expr", Json()); },
        [](const Model& m) { EXPECT_EQ(m.procedures[0].outputs[0].expr, std::nullopt); }},
-      {"output expr", [](Json& d) { member(procedure(d, 0), "outputs").items()[0].set("expr", parse(R"({"s": "h"})")); },
+      {"output expr",
+       [](Json& d) { member(procedure(d, 0), "outputs").items()[0].set("expr", parse(R"({"s": "h"})")); },
        [](const Model& m) { EXPECT_EQ(m.procedures[0].outputs[0].expr, ExprNode::sym("h")); }},
       {"conditions and equations",
        [](Json& d) {
@@ -337,7 +342,8 @@ TEST(PackLoad, LenientMembersAndTheirDefaults) {
        [](const Model& m) { EXPECT_TRUE(m.relations.empty()); }},
       {"label of one element", set_label(R"(["length"])"),
        [](const Model& m) { EXPECT_EQ(pack_find_label(m, "x"), nullptr); }},
-      {"label as a text", set_label(R"("length")"), [](const Model& m) { EXPECT_EQ(pack_find_label(m, "x"), nullptr); }},
+      {"label as a text", set_label(R"("length")"),
+       [](const Model& m) { EXPECT_EQ(pack_find_label(m, "x"), nullptr); }},
       {"label of three", set_label(R"(["length", "a", "b"])"),
        [](const Model& m) { EXPECT_EQ(pack_find_label(m, "x"), nullptr); }},
       {"label role a number", set_label(R"(["length", 3])"),
@@ -360,17 +366,20 @@ TEST(PackLoad, LenientMembersAndTheirDefaults) {
          EXPECT_EQ(P->role, "plain");
          EXPECT_EQ(P->sign, "any");
        }},
-      {"symbols not in the order are not read",
-       [](Json& d) { relation(d).set("order", parse(R"(["T", 5, "P"])")); },
+      {"symbols not in the order are not read", [](Json& d) { relation(d).set("order", parse(R"(["T", 5, "P"])")); },
        [](const Model& m) {
          ASSERT_EQ(m.relations[0].symbols.size(), 2u);
          EXPECT_EQ(m.relations[0].symbols[0].name, "T");
          EXPECT_EQ(m.relations[0].symbols[1].name, "P");
        }},
       {"alt not an object", [](Json& d) { form(d, "P").set("alt", parse("[]")); },
-       [](const Model& m) { EXPECT_EQ(m.relations[0].forms.find(std::string_view("P"))->second[0].alt, std::nullopt); }},
+       [](const Model& m) {
+         EXPECT_EQ(m.relations[0].forms.find(std::string_view("P"))->second[0].alt, std::nullopt);
+       }},
       {"variants not a list", [](Json& d) { form(d, "P").set("variants", parse(R"({"s": "x"})")); },
-       [](const Model& m) { EXPECT_TRUE(m.relations[0].forms.find(std::string_view("P"))->second[0].variants.empty()); }},
+       [](const Model& m) {
+         EXPECT_TRUE(m.relations[0].forms.find(std::string_view("P"))->second[0].variants.empty());
+       }},
       {"terms absent from the document", [](Json& d) { d.remove("terms"); },
        [](const Model& m) { EXPECT_TRUE(m.terms.is_null()); }},
       {"forms not a list", [](Json& d) { d.set("forms", parse("{}")); },
@@ -391,7 +400,8 @@ TEST(PackLoad, LenientMembersAndTheirDefaults) {
 
 TEST(PackLoad, EveryFailureText) {
   auto symbol_default = [](const char* value) {
-    return [value](Json& d) { member(member(member(relation(d), "symbols"), "R"), "default").set("value", parse(value)); };
+    return
+        [value](Json& d) { member(member(member(relation(d), "symbols"), "R"), "default").set("value", parse(value)); };
   };
   const struct {
     const char* name;
@@ -427,7 +437,8 @@ TEST(PackLoad, EveryFailureText) {
       {"default value infinite text", symbol_default(R"("inf")"), "could not convert string to float: 'inf'"},
       {"no forms", [](Json& d) { relation(d).remove("forms"); }, "no forms"},
       {"forms a list", [](Json& d) { relation(d).set("forms", parse("[]")); }, "no forms"},
-      {"bad forms", [](Json& d) { member(relation(d), "forms").set("P", parse(R"({"form": {"s": "x"}})")); }, "bad forms"},
+      {"bad forms", [](Json& d) { member(relation(d), "forms").set("P", parse(R"({"form": {"s": "x"}})")); },
+       "bad forms"},
       {"form without terms", [](Json& d) { form(d, "P").remove("terms"); }, "expected a list"},
       {"form with bounded_terms not a list", [](Json& d) { form(d, "P").set("bounded_terms", parse("{}")); },
        "expected a list"},
