@@ -223,6 +223,27 @@ TEST(RadiationSolar, WorkLimitIsNoAnswer) {
   }
 }
 
+// The embedded pack's entries and the procedures agree: the inputs in pack order are the
+// dispatcher's, and the worked example answers the pack's outputs in the pack's order.
+TEST(RadiationSolar, PackEntriesAgree) {
+  for (const char* key : {"wien_peak_wavelength", "solar_elevation_angle", "planetary_equilibrium_temperature"}) {
+    SCOPED_TRACE(key);
+    std::string why;
+    NativeArgs args = pack_example_args(key, why);
+    ASSERT_EQ(why, "");
+    const NativeSignature* signature = native_signature(key);
+    ASSERT_NE(signature, nullptr);
+    ASSERT_EQ(args.size(), signature->count);
+    for (std::size_t i = 0; i < signature->count; ++i)
+      EXPECT_TRUE(args.count(std::string(signature->inputs[i].symbol)));
+    NativeResult r = solve_native(key, args);
+    ASSERT_TRUE(r.is_outputs()) << native_answer_line(r);
+    std::vector<std::string> symbols;
+    for (const auto& [symbol, value] : std::get<NativeOutputs>(r.data).values) symbols.push_back(symbol);
+    EXPECT_EQ(symbols, pack_output_symbols(key));
+  }
+}
+
 TEST(RadiationSolar, AgreesWithReplays) {
   for (const char* key : {"wien_peak_wavelength", "solar_elevation_angle", "planetary_equilibrium_temperature"}) {
     SCOPED_TRACE(key);

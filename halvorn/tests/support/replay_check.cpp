@@ -9,6 +9,7 @@
 
 #include "lib/dispatch.h"
 #include "lib/finish.h"
+#include "pack.h"
 #include "support/python_oracle.h"
 
 namespace {
@@ -151,4 +152,81 @@ ReplayTally replay_tally(std::string_view key, std::size_t n, std::string_view s
                 tally.differ);
   }
   return tally;
+}
+
+namespace {
+
+const Model& pack_model() {
+  static const Model model = [] {
+    PackLoaded loaded = load_pack();
+    return loaded.ok() ? std::move(*loaded.model) : Model{};
+  }();
+  return model;
+}
+
+const Procedure* pack_procedure(std::string_view key) {
+  const Model& model = pack_model();
+  auto found = model.procedure_index.find(key);
+  return found == model.procedure_index.end() ? nullptr : &model.procedures[found->second];
+}
+
+}  // namespace
+
+NativeArgs pack_example_args(std::string_view key, std::string& why) {
+  why.clear();
+  const Procedure* procedure = pack_procedure(key);
+  if (procedure == nullptr || !procedure->native) {
+    why = "no native pack entry";
+    return {};
+  }
+  const std::string& example = procedure->structured_example;
+  std::string head = "solve('" + std::string(key) + "'";
+  if (!example.starts_with(head) || !example.ends_with(")")) {
+    why = "unexpected example " + example;
+    return {};
+  }
+  NativeArgs args;
+  std::string_view rest = std::string_view(example).substr(head.size(), example.size() - head.size() - 1);
+  while (!rest.empty()) {
+    // ", symbol=value" with value 'number unit' or a plain number
+    std::size_t eq = rest.find('=');
+    std::size_t end = rest.find(", ", eq);
+    if (!rest.starts_with(", ") || eq == std::string_view::npos) {
+      why = "unexpected example " + example;
+      return {};
+    }
+    std::string symbol(rest.substr(2, eq - 2));
+    std::string value(rest.substr(eq + 1, end == std::string_view::npos ? std::string_view::npos : end - eq - 1));
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
+    auto input = procedure->input_index.find(symbol);
+    if (input == procedure->input_index.end()) {
+      why = "no input " + symbol;
+      return {};
+    }
+    const std::string& kind = procedure->inputs[input->second].kind;
+    std::string unit;
+    if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'') {
+      value = value.substr(1, value.size() - 2);
+      std::size_t space = value.find(' ');
+      if (space != std::string::npos) unit = value.substr(space + 1), value.resize(space);
+    }
+    auto k = pack_model().kinds.find(kind);
+    std::string si = kind == "number" || k == pack_model().kinds.end() ? "" : k->second.unit;
+    char* stop = nullptr;
+    double x = std::strtod(value.c_str(), &stop);
+    if (value.empty() || *stop != '\0' || unit != si) {
+      why = "argument " + symbol + "=" + value + " " + unit + " is not a number in " + (si.empty() ? "no unit" : si);
+      return {};
+    }
+    args.emplace(symbol, CoercedValue::number(x));
+  }
+  return args;
+}
+
+std::vector<std::string> pack_output_symbols(std::string_view key) {
+  std::vector<std::string> symbols;
+  if (const Procedure* procedure = pack_procedure(key)) {
+    for (const OutputSpec& out : procedure->outputs) symbols.push_back(out.symbol);
+  }
+  return symbols;
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "native.h"
 
@@ -43,3 +44,12 @@ NativeArgs replay_args(const Json& inputs);
 // fails on accepted inputs, the library's refusal for that failure. Otherwise `why` says how
 // they differ.
 bool replay_agrees(const Json& want, const NativeResult& got, std::string& why);
+
+// The worked example of a capability's pack entry ("solve('key', a='5 m/s', b=45)") as the
+// dispatcher's inputs: each argument's number, which must be written in the SI unit of its
+// input's kind (or be a plain number for the kind "number"). Empty, with `why` set, when the
+// pack has no such native entry or an argument does not read that way.
+NativeArgs pack_example_args(std::string_view key, std::string& why);
+
+// The output symbols of the capability's pack entry, in pack order (empty when it has none).
+std::vector<std::string> pack_output_symbols(std::string_view key);
