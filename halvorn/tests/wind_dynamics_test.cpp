@@ -10,6 +10,7 @@
 
 #include "lib/dispatch.h"
 #include "support/replay_check.h"
+#include "support/replay_runner.h"  // native_answer_text, replay_count
 
 namespace {
 
@@ -18,13 +19,13 @@ CoercedValue num(double x) { return CoercedValue::number(x); }
 struct Case {
   const char* key;
   NativeArgs args;
-  const char* want;  // native_answer_line
+  const char* want;  // native_answer_text
 };
 
 void expect_answers(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " -> " + c.want);
-    EXPECT_EQ(native_answer_line(solve_native(c.key, c.args)), c.want);
+    EXPECT_EQ(native_answer_text(solve_native(c.key, c.args)), c.want);
   }
 }
 
@@ -316,7 +317,7 @@ TEST(WindDynamics, PackEntriesAgree) {
     for (std::size_t i = 0; i < signature->count; ++i)
       EXPECT_TRUE(args.count(std::string(signature->inputs[i].symbol)));
     NativeResult r = solve_native(key, args);
-    ASSERT_TRUE(r.is_outputs()) << native_answer_line(r);
+    ASSERT_TRUE(r.is_outputs()) << native_answer_text(r);
     std::vector<std::string> symbols;
     for (const auto& [symbol, value] : std::get<NativeOutputs>(r.data).values) symbols.push_back(symbol);
     EXPECT_EQ(symbols, pack_output_symbols(key));
@@ -327,7 +328,8 @@ TEST(WindDynamics, AgreesWithReplays) {
   for (const char* key :
        {"wind_speed_direction", "wind_components", "wind_chill", "rossby_wave_speed", "rossby_number"}) {
     SCOPED_TRACE(key);
-    ReplayTally t = replay_tally(key, replay_sample_size(400), "wind", 0.0, 0.25);
+    // spoiled with NaN, infinities and values beyond the bounds
+    ReplayTally t = replay_tally(key, replay_count(400), "wind", 0.0, 0.25);
     EXPECT_EQ(t.differ, 0u) << t.report;
     EXPECT_GT(t.outputs, t.requests / 2);
   }

@@ -11,6 +11,7 @@
 #include "lib/finish.h"
 #include "pack.h"
 #include "support/python_oracle.h"
+#include "support/replay_runner.h"
 
 namespace {
 
@@ -32,22 +33,6 @@ bool library_refusal(const Json& want, const std::string& got) {
 }
 
 }  // namespace
-
-std::string native_answer_line(const NativeResult& r) {
-  if (r.is_refused()) return "refused: " + std::get<NativeRefused>(r.data).message;
-  if (r.is_none()) return "none";
-  std::string out;
-  for (const auto& [symbol, value] : std::get<NativeOutputs>(r.data).values) {
-    out += (out.empty() ? "" : " ") + symbol + "=" + json_write(value);
-  }
-  return out;
-}
-
-std::size_t replay_sample_size(std::size_t fallback) {
-  const char* n = std::getenv("QOR_REPLAY_N");
-  if (n == nullptr || *n == '\0') return fallback;
-  return static_cast<std::size_t>(std::strtoull(n, nullptr, 10));
-}
 
 NativeArgs replay_args(const Json& inputs) {
   NativeArgs args;
@@ -88,7 +73,7 @@ bool replay_agrees(const Json& want, const NativeResult& got, std::string& why) 
   } else if (got.is_refused() && library_refusal(want, std::get<NativeRefused>(got.data).message)) {
     return true;
   }
-  why = "replay " + json_write(want) + ", native " + native_answer_line(got);
+  why = "replay " + json_write(want) + ", native " + native_answer_text(got);
   return false;
 }
 
@@ -101,8 +86,8 @@ ReplayTally replay_tally(std::string_view key, std::size_t n, std::string_view s
       "/halvorn/tests/support/replays')\n"
       "import gen_inputs, registry\n"
       "key, n, seed, share, spoiled = sys.stdin.read().split()\n"
-      "BAD = [math.nan, math.inf, -math.inf, -1e9, -95.0, -1.0, -0.0, 0.0, 1e-320, 0.5, 1.0, 95.0,\n"
-      "       199.99, 283.16, 360.5, 1e9]\n"
+      "BAD = [math.nan, math.inf, -math.inf, -1e308, -1e9, -95.0, -1.0, -5e-324, -0.0, 0.0, 5e-324, 1e-320,\n"
+      "       0.5, 1.0, 95.0, 199.99, 283.16, 360.5, 1e9, 1e308]\n"
       "rng = random.Random(f'{seed}:{key}:spoiled')\n"
       "def enc(v):\n"
       "    return {'float': repr(v)} if isinstance(v, float) and not math.isfinite(v) else v\n"

@@ -1,6 +1,6 @@
 // Differential checks of the native procedures against their Python replays
-// (tests/support/replays): seeded random requests of one capability, answered by the replay in
-// CPython and by solve_native here, compared output by output to the last bit.
+// (tests/support/replays) with spoiled inputs that JSON cannot carry (NaN, infinities), beside
+// replay_compare of replay_runner.h; and the worked examples of the embedded pack.
 #pragma once
 
 #include <cstddef>
@@ -19,18 +19,11 @@ struct ReplayTally {
   std::string report;  // the first few disagreements, one per line
 };
 
-// A native answer as one line: "speed=5.83095189485 direction=300.963756532" (each output as the
-// engine writes its JSON number), "refused: {message}" or "none".
-std::string native_answer_line(const NativeResult& r);
-
-// How many requests of each capability a differential test runs: `fallback`, or the number in
-// the environment variable QOR_REPLAY_N when it is set (for long local runs).
-std::size_t replay_sample_size(std::size_t fallback);
-
 // Draws `n` requests of `key` with gen_inputs.py (seed `seed`, a share `refused_share` of them kept
 // even when refused), spoils a share `spoiled_share` of them (one or two number inputs replaced by
-// NaN, an infinity, a sign change or a value beyond a usual bound, so that the checks and their
-// order are compared too), answers each with the replay and with solve_native, and counts.
+// NaN, an infinity, a value at the ends of the double range or beyond a usual bound, so that the
+// checks and their order are compared too), answers each with the replay and with solve_native,
+// and counts.
 ReplayTally replay_tally(std::string_view key, std::size_t n, std::string_view seed, double refused_share,
                          double spoiled_share = 0.0);
 
