@@ -55,7 +55,6 @@ PyResult plate_velocity(Num pole_lat, Num pole_lon, Num omega, Num lat, Num lon)
       require(!eq(omega, 0) && abs(omega) <= 10, "the rotation rate must be non-zero and at most 10 degrees per Myr"));
   // The site first, then the pole: a pole latitude beyond 90 degrees is refused there as lat2.
   Num delta = item(epicentral_distance(lat, lon, pole_lat, pole_lon), S("delta"));
-  PY_CHECK(delta.status());
   PY_CHECK(
       require(0.5 <= delta && delta <= 179.5, "the site must not lie within 0.5 degrees of the pole or its antipode"));
   Num phi = radians(lat), phip = radians(pole_lat), dl = radians(pole_lon - lon);
