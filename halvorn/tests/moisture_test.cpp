@@ -121,7 +121,7 @@ TEST(Moisture, AgreesWithReplays) {
   for (const char* key : {"saturation_vapor_pressure", "saturation_mixing_ratio", "specific_humidity_from_dewpoint",
                           "relative_humidity_from_dewpoint"}) {
     SCOPED_TRACE(key);
-    ReplayComparison c = replay_compare(key, n, "moisture", 0.2);
+    ReplayOracleComparison c = replay_oracle_compare(key, n, "moisture", 0.2);
     EXPECT_EQ(c.requests, n);
     EXPECT_GT(c.solved, n / 2);
     for (std::size_t i = 0; i < c.disagreements.size() && i < 5; ++i) ADD_FAILURE() << c.disagreements[i];
@@ -144,7 +144,7 @@ TEST(Moisture, AgreesWithReplaysAcrossAndBeyondRanges) {
   };
   for (const Draw& d : draws) {
     SCOPED_TRACE(d.key);
-    ReplayComparison c = replay_compare_inputs(d.key, d.requests);
+    ReplayOracleComparison c = replay_compare_inputs(d.key, d.requests);
     EXPECT_EQ(c.requests, n);
     EXPECT_GT(c.solved, 0u);
     EXPECT_GT(c.refused, 0u);

@@ -176,7 +176,7 @@ TEST(Thermodynamics, AgreesWithReplays) {
                           "scale_height", "standard_atmosphere_pressure", "standard_atmosphere_height",
                           "pressure_with_lapse_rate"}) {
     SCOPED_TRACE(key);
-    ReplayComparison c = replay_compare(key, n, "thermodynamics", 0.2);
+    ReplayOracleComparison c = replay_oracle_compare(key, n, "thermodynamics", 0.2);
     EXPECT_EQ(c.requests, n);
     EXPECT_GT(c.solved, n / 2);
     for (std::size_t i = 0; i < c.disagreements.size() && i < 5; ++i) ADD_FAILURE() << c.disagreements[i];
@@ -205,7 +205,7 @@ TEST(Thermodynamics, AgreesWithReplaysAcrossAndBeyondRanges) {
   };
   for (const Draw& d : draws) {
     SCOPED_TRACE(d.key);
-    ReplayComparison c = replay_compare_inputs(d.key, d.requests);
+    ReplayOracleComparison c = replay_compare_inputs(d.key, d.requests);
     EXPECT_EQ(c.requests, n);
     EXPECT_GT(c.solved, 0u);
     EXPECT_GT(c.refused, 0u);

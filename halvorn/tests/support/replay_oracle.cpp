@@ -46,7 +46,7 @@ std::string describe(const NativeResult& r) {
   return json_write(Json::object({{"outputs", Json::object(std::move(outputs))}}));
 }
 
-bool agrees(const Json& want, const NativeResult& got, ReplayComparison& tally) {
+bool agrees(const Json& want, const NativeResult& got, ReplayOracleComparison& tally) {
   if (const Json* outputs = want.find("outputs")) {
     if (!got.is_outputs()) return false;
     const auto& values = std::get<NativeOutputs>(got.data).values;
@@ -117,8 +117,8 @@ NativeArgs replay_request_args(const Json& request) {
 
 namespace {
 
-ReplayComparison run_replays(std::string_view key, const std::string& input, std::size_t n) {
-  ReplayComparison out;
+ReplayOracleComparison run_replays(std::string_view key, const std::string& input, std::size_t n) {
+  ReplayOracleComparison out;
   std::string script = std::string("REPLAYS = ") + json_quote(QOR_SOURCE_DIR "/halvorn/tests/support/replays") + "\n" + DRIVER;
   std::vector<std::string> lines;
   int status = python_run(script, input, [&](std::string_view line) { lines.emplace_back(line); });
@@ -144,13 +144,13 @@ ReplayComparison run_replays(std::string_view key, const std::string& input, std
 
 }  // namespace
 
-ReplayComparison replay_compare(std::string_view key, std::size_t n, std::string_view seed, double refused_share) {
+ReplayOracleComparison replay_oracle_compare(std::string_view key, std::size_t n, std::string_view seed, double refused_share) {
   std::string input = std::string(key) + "\t" + std::to_string(n) + "\t" + std::string(seed) + "\t" +
                       std::to_string(refused_share) + "\n";
   return run_replays(key, input, n);
 }
 
-ReplayComparison replay_compare_inputs(std::string_view key, const std::vector<ReplayInputs>& requests) {
+ReplayOracleComparison replay_compare_inputs(std::string_view key, const std::vector<ReplayInputs>& requests) {
   std::string input;
   for (const ReplayInputs& inputs : requests) {
     Json::Object members;

@@ -13,7 +13,7 @@
 #include "native.h"
 #include "py/value.h"
 
-struct ReplayComparison {
+struct ReplayOracleComparison {
   std::size_t requests = 0;
   std::size_t solved = 0;   // both answered outputs, the same doubles in the same order
   std::size_t refused = 0;  // both refused with the same text
@@ -31,14 +31,14 @@ std::size_t replay_samples(std::size_t fallback);
 // (sign of zero included), refusals by text; where the replay fails on accepted input (division
 // by zero, overflow, an output that is not finite) the library must refuse with its own text for
 // that failure. A replay that cannot run is one disagreement.
-ReplayComparison replay_compare(std::string_view key, std::size_t n, std::string_view seed, double refused_share);
+ReplayOracleComparison replay_oracle_compare(std::string_view key, std::size_t n, std::string_view seed, double refused_share);
 
 // Number inputs of one request: symbol and SI value, finite.
 using ReplayInputs = std::vector<std::pair<std::string, double>>;
 
 // The same comparison for requests made by the caller (for instance drawn around and beyond the
 // accepted ranges, so that refusals are compared too).
-ReplayComparison replay_compare_inputs(std::string_view key, const std::vector<ReplayInputs>& requests);
+ReplayOracleComparison replay_compare_inputs(std::string_view key, const std::vector<ReplayInputs>& requests);
 
 // One input drawn uniformly on [lo, hi].
 struct ReplayRange {
