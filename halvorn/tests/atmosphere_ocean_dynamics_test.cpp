@@ -43,14 +43,14 @@ const std::string GEOSTROPHIC_BAND = refused("geostrophic balance is used here f
 const std::string GRADIENT_BAND = refused("gradient balance is used here for 5 to 85 degrees latitude");
 const std::string RADIUS = refused("the radius of curvature and the geostrophic wind must be positive");
 const std::string FLOW = refused("the flow must be cyclonic or anticyclonic");
-const std::string ANTICYCLONIC =
-    refused("no regular anticyclonic gradient wind: the geostrophic wind exceeds f R/4");
+const std::string ANTICYCLONIC = refused("no regular anticyclonic gradient wind: the geostrophic wind exceeds f R/4");
 const std::string TRANSPORT_BAND = refused("Ekman transport is used here for 5 to 89 degrees latitude");
 const std::string DENSITY = refused("the water density must be between 900 and 1100 kg/m^3");
 const std::string LAYER_BAND = refused("Ekman layers are used here for 5 to 89 degrees latitude");
 const std::string VISCOSITY = refused("the vertical eddy viscosity must be between 1e-5 and 10 m^2/s");
 const std::string THETA = refused("potential temperature must lie between -73.15 and 326.85 °C");
-const std::string GRADIENT = refused("the potential-temperature gradient must be positive (stable) and at most 0.1 K/m");
+const std::string GRADIENT =
+    refused("the potential-temperature gradient must be positive (stable) and at most 0.1 K/m");
 const std::string MAGNETIC = refused("magnetic latitude must be between -89.999 and 89.999 degrees");
 
 NativeArgs gradient(double lat, double R, double Vg, CoercedValue flow) {
@@ -68,14 +68,22 @@ TEST(AtmosphereOceanDynamics, Refusals) {
       {"inertial_period", {{"lat", num(0)}}, INERTIAL},
       {"geostrophic_wind", {{"lat", num(NaN)}, {"dz", num(NaN)}, {"dn", num(0)}}, LAT_FINITE},
       {"geostrophic_wind", {{"lat", num(91)}, {"dz", num(NaN)}, {"dn", num(0)}}, LATITUDE},
-      {"geostrophic_wind", {{"lat", num(45)}, {"dz", num(-INF)}, {"dn", num(NaN)}}, refused("dz must be a finite number")},
-      {"geostrophic_wind", {{"lat", num(45)}, {"dz", num(60)}, {"dn", num(NaN)}}, refused("dn must be a finite number")},
+      {"geostrophic_wind",
+       {{"lat", num(45)}, {"dz", num(-INF)}, {"dn", num(NaN)}},
+       refused("dz must be a finite number")},
+      {"geostrophic_wind",
+       {{"lat", num(45)}, {"dz", num(60)}, {"dn", num(NaN)}},
+       refused("dn must be a finite number")},
       {"geostrophic_wind", {{"lat", num(0)}, {"dz", num(60)}, {"dn", num(0)}}, GEOSTROPHIC_BAND},
       {"geostrophic_wind", {{"lat", num(4.9)}, {"dz", num(60)}, {"dn", num(5e5)}}, GEOSTROPHIC_BAND},
       {"geostrophic_wind", {{"lat", num(-85.1)}, {"dz", num(60)}, {"dn", num(5e5)}}, GEOSTROPHIC_BAND},
       // The distance is looked at before the height difference.
-      {"geostrophic_wind", {{"lat", num(45)}, {"dz", num(0)}, {"dn", num(0)}}, refused("the distance must be positive")},
-      {"geostrophic_wind", {{"lat", num(45)}, {"dz", num(60)}, {"dn", num(-1)}}, refused("the distance must be positive")},
+      {"geostrophic_wind",
+       {{"lat", num(45)}, {"dz", num(0)}, {"dn", num(0)}},
+       refused("the distance must be positive")},
+      {"geostrophic_wind",
+       {{"lat", num(45)}, {"dz", num(60)}, {"dn", num(-1)}},
+       refused("the distance must be positive")},
       {"geostrophic_wind",
        {{"lat", num(45)}, {"dz", num(0)}, {"dn", num(5e5)}},
        refused("a height difference is needed (no gradient, no geostrophic wind)")},
@@ -97,13 +105,19 @@ TEST(AtmosphereOceanDynamics, Refusals) {
       {"gradient_wind", gradient(45, 5e5, 20, text("")), FLOW},
       {"gradient_wind", gradient(45, 5e5, 20, num(1)), FLOW},
       {"gradient_wind", gradient(45, 1e5, 30, text("anticyclonic")), ANTICYCLONIC},
-      {"ekman_transport", {{"tau", num(NaN)}, {"lat", num(NaN)}, {"rho", num(NaN)}}, refused("tau must be a finite number")},
-      {"ekman_transport", {{"tau", num(0.1)}, {"lat", num(NaN)}, {"rho", num(INF)}}, refused("rho must be a finite number")},
+      {"ekman_transport",
+       {{"tau", num(NaN)}, {"lat", num(NaN)}, {"rho", num(NaN)}},
+       refused("tau must be a finite number")},
+      {"ekman_transport",
+       {{"tau", num(0.1)}, {"lat", num(NaN)}, {"rho", num(INF)}},
+       refused("rho must be a finite number")},
       {"ekman_transport", {{"tau", num(0.1)}, {"lat", num(NaN)}}, LAT_FINITE},
       {"ekman_transport", {{"tau", num(-1)}, {"lat", num(95)}}, LATITUDE},
       {"ekman_transport", {{"tau", num(-1)}, {"lat", num(89.1)}}, TRANSPORT_BAND},
       {"ekman_transport", {{"tau", num(0.1)}, {"lat", num(-4.9)}}, TRANSPORT_BAND},
-      {"ekman_transport", {{"tau", num(0)}, {"lat", num(45)}, {"rho", num(0)}}, refused("the wind stress must be positive")},
+      {"ekman_transport",
+       {{"tau", num(0)}, {"lat", num(45)}, {"rho", num(0)}},
+       refused("the wind stress must be positive")},
       {"ekman_transport", {{"tau", num(0.1)}, {"lat", num(45)}, {"rho", num(std::nextafter(900.0, 0.0))}}, DENSITY},
       {"ekman_transport", {{"tau", num(0.1)}, {"lat", num(45)}, {"rho", num(std::nextafter(1100.0, 2000.0))}}, DENSITY},
       {"ekman_depth", {{"Az", num(NaN)}, {"lat", num(NaN)}}, refused("Az must be a finite number")},
@@ -115,7 +129,9 @@ TEST(AtmosphereOceanDynamics, Refusals) {
       {"brunt_vaisala_frequency", {{"theta", num(NaN)}, {"dtheta_dz", num(NaN)}}, refused("T must be a finite number")},
       {"brunt_vaisala_frequency", {{"theta", num(199)}, {"dtheta_dz", num(NaN)}}, THETA},
       {"brunt_vaisala_frequency", {{"theta", num(601)}, {"dtheta_dz", num(0.003)}}, THETA},
-      {"brunt_vaisala_frequency", {{"theta", num(300)}, {"dtheta_dz", num(INF)}}, refused("dtheta_dz must be a finite number")},
+      {"brunt_vaisala_frequency",
+       {{"theta", num(300)}, {"dtheta_dz", num(INF)}},
+       refused("dtheta_dz must be a finite number")},
       {"brunt_vaisala_frequency", {{"theta", num(300)}, {"dtheta_dz", num(0)}}, GRADIENT},
       {"brunt_vaisala_frequency", {{"theta", num(300)}, {"dtheta_dz", num(-0.002)}}, GRADIENT},
       {"brunt_vaisala_frequency", {{"theta", num(300)}, {"dtheta_dz", num(std::nextafter(0.1, 1.0))}}, GRADIENT},
@@ -179,7 +195,8 @@ TEST(AtmosphereOceanDynamics, SouthernHemisphereMirrorsTheNorthern) {
     EXPECT_EQ(output("coriolis_parameter", south, "f"), -f);
     EXPECT_EQ(output("inertial_period", south, "f"), -f);
     EXPECT_EQ(output("inertial_period", south, "T_inertial"), output("inertial_period", north, "T_inertial"));
-    NativeArgs gn{{"lat", num(lat)}, {"dz", num(60)}, {"dn", num(5e5)}}, gs{{"lat", num(-lat)}, {"dz", num(60)}, {"dn", num(5e5)}};
+    NativeArgs gn{{"lat", num(lat)}, {"dz", num(60)}, {"dn", num(5e5)}},
+        gs{{"lat", num(-lat)}, {"dz", num(60)}, {"dn", num(5e5)}};
     EXPECT_EQ(output("geostrophic_wind", gs, "f"), -f);
     EXPECT_EQ(output("geostrophic_wind", gs, "Vg"), output("geostrophic_wind", gn, "Vg"));
     // The gradient wind reports |f|.
@@ -206,8 +223,7 @@ TEST(AtmosphereOceanDynamics, AnticyclonicLimit) {
   const double limit = 2.5781519828460704;
   EXPECT_EQ(solve("gradient_wind", gradient(45, 1e5, limit, text("anticyclonic"))),
             "V=5.15630396569 ratio=2.0 f=0.000103126079314");
-  EXPECT_EQ(solve("gradient_wind", gradient(45, 1e5, std::nextafter(limit, 10.0), text("anticyclonic"))),
-            ANTICYCLONIC);
+  EXPECT_EQ(solve("gradient_wind", gradient(45, 1e5, std::nextafter(limit, 10.0), text("anticyclonic"))), ANTICYCLONIC);
   // Below the limit the anticyclonic wind is super-geostrophic, the cyclonic one sub-geostrophic.
   EXPECT_GT(output("gradient_wind", gradient(45, 1e5, 2, text("anticyclonic")), "ratio"), 1.0);
   EXPECT_LT(output("gradient_wind", gradient(45, 1e5, 2, text("cyclonic")), "ratio"), 1.0);

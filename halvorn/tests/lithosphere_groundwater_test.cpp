@@ -35,7 +35,9 @@ NativeArgs darcy(double K, double A, double dh, double L, double n) {
 }
 NativeArgs sphere(double drho, double R, double z) { return {{"drho", num(drho)}, {"R", num(R)}, {"z", num(z)}}; }
 NativeArgs slab(double drho, double h) { return {{"drho", num(drho)}, {"h", num(h)}}; }
-NativeArgs airy(double h, double rho_c, double rho_m) { return {{"h", num(h)}, {"rho_c", num(rho_c)}, {"rho_m", num(rho_m)}}; }
+NativeArgs airy(double h, double rho_c, double rho_m) {
+  return {{"h", num(h)}, {"rho_c", num(rho_c)}, {"rho_m", num(rho_m)}};
+}
 NativeArgs airy(double h, double rho_c, double rho_m, double tc) {
   NativeArgs args = airy(h, rho_c, rho_m);
   args["tc"] = num(tc);
@@ -204,7 +206,8 @@ TEST(LithosphereGroundwater, DirectCallsWithOtherKinds) {
   EXPECT_EQ(call_direct("bouguer_slab", {i(2670), i(100)}), "dg_mGal=11.1968756068 dg=0.000111968756068");
   EXPECT_EQ(call_direct("airy_isostasy", {i(3000), i(2800), i(3300), i(35000)}),
             "root=16800.0 root_km=16.8 crust_thickness=54800.0");
-  EXPECT_EQ(call_direct("gravity_at_latitude", {Value::from_bool(false), i(0)}), refused("lat must be a finite number"));
+  EXPECT_EQ(call_direct("gravity_at_latitude", {Value::from_bool(false), i(0)}),
+            refused("lat must be a finite number"));
   EXPECT_EQ(call_direct("darcy_flow", {i(1), i(1), i(1), i(1), Value::from_bool(true)}),
             refused("n must be a finite number"));
 }
@@ -219,10 +222,10 @@ TEST(LithosphereGroundwater, UnderflowingDenominators) {
 }
 
 TEST(LithosphereGroundwater, AgreeWithReplays) {
-  expect_replays_agree({"half_space_heat_flow", "gravity_at_latitude", "geotherm_radiogenic",
-                        "elastic_constants_from_velocities", "darcy_flow", "buried_sphere_anomaly", "bouguer_slab",
-                        "airy_isostasy"},
-                       "lithosphere");
+  expect_replays_agree(
+      {"half_space_heat_flow", "gravity_at_latitude", "geotherm_radiogenic", "elastic_constants_from_velocities",
+       "darcy_flow", "buried_sphere_anomaly", "bouguer_slab", "airy_isostasy"},
+      "lithosphere");
 }
 
 }  // namespace

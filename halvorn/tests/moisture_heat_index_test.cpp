@@ -136,10 +136,12 @@ TEST(MoistureHeatIndex, Branches) {
   auto fahrenheit = [](double T) { return (((T - 273.15) * 9) / 5) + 32; };
   auto kelvin = [](double F) { return (((F - 32) * 5) / 9) + 273.15; };
   auto regression = [](double T, double RH) {
-    return -42.379 + 2.04901523 * T + 1014.333127 * RH - 22.475541 * T * RH - 0.00683783 * T * T -
-           548.1717 * RH * RH + 0.122874 * T * T * RH + 8.5282 * T * RH * RH - 0.0199 * T * T * RH * RH;
+    return -42.379 + 2.04901523 * T + 1014.333127 * RH - 22.475541 * T * RH - 0.00683783 * T * T - 548.1717 * RH * RH +
+           0.122874 * T * T * RH + 8.5282 * T * RH * RH - 0.0199 * T * T * RH * RH;
   };
-  auto dry = [](double T, double RH) { return (13.0 - RH * 100.0) / 4.0 * std::sqrt((17.0 - std::abs(T - 95.0)) / 17.0); };
+  auto dry = [](double T, double RH) {
+    return (13.0 - RH * 100.0) / 4.0 * std::sqrt((17.0 - std::abs(T - 95.0)) / 17.0);
+  };
   auto humid = [](double T, double RH) { return 0.02 * (RH * 100.0 - 85.0) * (87.0 - T); };
   struct Branch {
     const char* name;
@@ -162,8 +164,8 @@ TEST(MoistureHeatIndex, Branches) {
 }
 
 TEST(MoistureHeatIndex, AgreeWithReplays) {
-  expect_replays_agree({"mixing_ratio", "dewpoint_from_vapor_pressure", "dewpoint_from_relative_humidity", "heat_index"},
-                       "moisture");
+  expect_replays_agree(
+      {"mixing_ratio", "dewpoint_from_vapor_pressure", "dewpoint_from_relative_humidity", "heat_index"}, "moisture");
 }
 
 }  // namespace

@@ -50,8 +50,12 @@ const std::string LAM_C = refused("the sensitivity and the heat capacity must be
 const std::string TIME = refused("time must be between 0 and 100,000 years");
 const std::string FORCING = refused("a non-zero forcing is needed");
 
-NativeArgs single(double S, double albedo, double eps) { return {{"S", num(S)}, {"albedo", num(albedo)}, {"eps", num(eps)}}; }
-NativeArgs layers(double S, double albedo, CoercedValue N) { return {{"S", num(S)}, {"albedo", num(albedo)}, {"N", N}}; }
+NativeArgs single(double S, double albedo, double eps) {
+  return {{"S", num(S)}, {"albedo", num(albedo)}, {"eps", num(eps)}};
+}
+NativeArgs layers(double S, double albedo, CoercedValue N) {
+  return {{"S", num(S)}, {"albedo", num(albedo)}, {"N", N}};
+}
 NativeArgs insolation(double lat, double decl, double S0) {
   return {{"lat", num(lat)}, {"decl", num(decl)}, {"S0", num(S0)}};
 }
@@ -67,7 +71,8 @@ TEST(RadiationClimate, Refusals) {
       {"blackbody_flux", {{"T", num(std::nextafter(100000.0, 1e6))}}, TEMPERATURE},
       {"blackbody_flux", {{"T", num(288)}, {"eps", num(0)}}, EMISSIVITY},
       {"blackbody_flux", {{"T", num(288)}, {"eps", num(1.0000001)}}, EMISSIVITY},
-      {"greenhouse_single_layer", {{"S", num(1361)}, {"albedo", num(NaN)}, {"eps", num(NaN)}},
+      {"greenhouse_single_layer",
+       {{"S", num(1361)}, {"albedo", num(NaN)}, {"eps", num(NaN)}},
        refused("albedo must be a finite number")},
       {"greenhouse_single_layer", single(1361, 0.3, -INF), refused("eps must be a finite number")},
       {"greenhouse_single_layer", single(0, 0.3, 0.78), SOLAR_FLUX},
@@ -101,7 +106,9 @@ TEST(RadiationClimate, Refusals) {
       {"co2_radiative_forcing", {{"C", num(560)}, {"C0", num(std::nextafter(100000.0, 1e6))}}, CONCENTRATIONS},
       // The concentrations are checked before the sensitivity.
       {"co2_radiative_forcing", {{"C", num(0.5)}, {"C0", num(280)}, {"lam", num(NaN)}}, CONCENTRATIONS},
-      {"co2_radiative_forcing", {{"C", num(560)}, {"C0", num(280)}, {"lam", num(NaN)}}, refused("lam must be a finite number")},
+      {"co2_radiative_forcing",
+       {{"C", num(560)}, {"C0", num(280)}, {"lam", num(NaN)}},
+       refused("lam must be a finite number")},
       {"co2_radiative_forcing", {{"C", num(560)}, {"C0", num(280)}, {"lam", num(0)}}, SENSITIVITY},
       {"co2_radiative_forcing", {{"C", num(560)}, {"C0", num(280)}, {"lam", num(-0.8)}}, SENSITIVITY},
       {"energy_balance_response", ebm(NaN, NaN, NaN, NaN), refused("F must be a finite number")},
@@ -158,7 +165,8 @@ TEST(RadiationClimate, DailyMeanInsolation) {
       // Just equatorward of the polar-night boundary the remainder is snapped to zero while the
       // day still has a length; a little farther it is not.
       {"daily_mean_insolation", insolation(66.5599995, -23.44, 1361), "Q=0.0 day_length_h=0.00167061472802"},
-      {"daily_mean_insolation", insolation(66.559997, -23.44, 1361), "Q=8.10039432603e-9 day_length_h=0.00409215349279"},
+      {"daily_mean_insolation", insolation(66.559997, -23.44, 1361),
+       "Q=8.10039432603e-9 day_length_h=0.00409215349279"},
   });
   // At the equator on an equinox Q = S0 / pi.
   EXPECT_NEAR(output("daily_mean_insolation", insolation(0, 0, 1361), "Q"), 1361 / M_PI, 1e-9);

@@ -49,7 +49,8 @@ PyResult elastic_constants_from_velocities(Num Vp, Num Vs, Num rho) {
   PY_CHECK(check_finite({{"Vp", Vp}, {"Vs", Vs}, {"rho", rho}}));
   PY_CHECK(require(0 < Vs && 0 < rho, "Vs and density must be positive"));
   // Slightly stricter than Vp^2 > (4/3) Vs^2, so that the bulk modulus stays clearly positive.
-  PY_CHECK(require((((4 * Vs) * Vs) / 3) * 1.0000001 < Vp * Vp, "Vp must exceed sqrt(4/3) Vs (a positive bulk modulus)"));
+  PY_CHECK(
+      require((((4 * Vs) * Vs) / 3) * 1.0000001 < Vp * Vp, "Vp must exceed sqrt(4/3) Vs (a positive bulk modulus)"));
   Num mu = (rho * Vs) * Vs;
   Num lam = rho * ((Vp * Vp) - (2 * Vs) * Vs);
   Num K = lam + (2 * mu) / 3;
@@ -78,8 +79,8 @@ PyResult darcy_flow(Num K, Num A, Num dh, Num L, Num n) {
 // The peak anomaly above a sphere: dg = (4/3) pi G drho R^3 / z^2.
 PyResult buried_sphere_anomaly(Num drho, Num R, Num z) {
   PY_CHECK(check_finite({{"drho", drho}, {"R", R}, {"z", z}}));
-  PY_CHECK(require(!eq(drho, 0) && abs(drho) <= 10000,
-                   "the density contrast must be non-zero and at most 10000 kg/m^3"));
+  PY_CHECK(
+      require(!eq(drho, 0) && abs(drho) <= 10000, "the density contrast must be non-zero and at most 10000 kg/m^3"));
   PY_CHECK(require(0 < R && R < z && z <= 1000000.0,
                    "the sphere must lie wholly below the surface (0 < R < depth of its centre)"));
   Num dg = (((((I(4) / 3) * PI()) * GRAV_CONST()) * drho) * pow(R, 3)) / (z * z);

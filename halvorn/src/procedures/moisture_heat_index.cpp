@@ -38,8 +38,7 @@ PyResult dewpoint_from_relative_humidity(Num T, Num RH) {
 PyResult heat_index(Num T, Num RH) {
   PY_CHECK(check_finite({{"T", T}, {"RH", RH}}));
   Num Tf = (((T - 273.15) * 9) / 5) + 32;
-  PY_CHECK(require(80 <= Tf && Tf <= 130,
-                   "the heat index is defined for temperatures from 80 °F (26.7 °C) to 130 °F"));
+  PY_CHECK(require(80 <= Tf && Tf <= 130, "the heat index is defined for temperatures from 80 °F (26.7 °C) to 130 °F"));
   PY_CHECK(require(0 <= RH && RH <= 1, "relative humidity must be a fraction between 0 and 1 (0% to 100%)"));
   Num HIf = heat_index_nws(Tf, RH);
   Num HI = (((HIf - 32) * 5) / 9) + 273.15;

@@ -87,8 +87,8 @@ inline void expect_replays_agree(std::initializer_list<const char*> keys, const 
     EXPECT_EQ(r.agree, r.requests);
     EXPECT_GT(r.outputs, r.requests / 2);
     EXPECT_GT(r.refused, 0u);
-    std::printf("%-36s %zu of %zu agree (%zu outputs, %zu refused, %zu failed)\n", key, r.agree, r.requests,
-                r.outputs, r.refused, r.failed);
+    std::printf("%-36s %zu of %zu agree (%zu outputs, %zu refused, %zu failed)\n", key, r.agree, r.requests, r.outputs,
+                r.refused, r.failed);
   }
 }
 
