@@ -16,13 +16,6 @@
 #include "lib/lcl.h"
 #include "lib/moist.h"
 
-// The engine's request path, once the engine is part of the program.
-#if __has_include("engine.h")
-#include "engine.h"
-#include "lib/registry.h"
-#define QOR_HAS_ENGINE 1
-#endif
-
 namespace {
 
 struct Example {
@@ -146,44 +139,6 @@ void formula(benchmark::State& state, const Formula* f) {
   report_cpython(state, f->name);
 }
 
-#ifdef QOR_HAS_ENGINE
-// A request line to its Outcome line on the program's own model: reading the JSON, the inputs,
-// solve (units, checks, the dispatcher, the procedure, the outcome) and the Outcome's JSON.
-// Target: at most 5 µs for potential_temperature, at most 10 µs for every other line here.
-std::string outcome_line(std::string_view line) {
-  JsonParsed parsed = json_parse(line);
-  if (!parsed.ok()) return {};
-  Json& request = *parsed.value;
-  InputList inputs;
-  if (Json* members = request.find("inputs"); members && members->is_object()) {
-    inputs.reserve(members->members().size());
-    for (auto& [name, value] : members->members())
-      inputs.emplace_back(std::move(name), json_to_input(std::move(value)));
-  }
-  const Json* key = request.find("key");
-  if (!key || !key->is_string()) return {};
-  return outcome_json(solve(shared_model(), key->as_string(), inputs));
-}
-
-void request(benchmark::State& state, const char* line) {
-  std::string first = outcome_line(line);
-  if (first.find("\"SOLVED\"") == std::string::npos) state.SkipWithError(first.c_str());
-  for (auto _ : state) {
-    std::string out = outcome_line(line);
-    benchmark::DoNotOptimize(out);
-  }
-}
-
-const char* const REQUESTS[][2] = {
-    {"solve/potential_temperature", R"({"key":"potential_temperature","inputs":{"T":"298.15 K","p":"85000 Pa"}})"},
-    {"solve/pressure_with_lapse_rate",
-     R"({"key":"pressure_with_lapse_rate","inputs":{"p0":"101325 Pa","T0":"288.15 K","gamma":"0.0065 K/m","z":"3000 m"}})"},
-    {"solve/saturation_vapor_pressure", R"({"key":"saturation_vapor_pressure","inputs":{"T":"298.15 K"}})"},
-    {"solve/relative_humidity_from_dewpoint",
-     R"({"key":"relative_humidity_from_dewpoint","inputs":{"T":"298.15 K","Td":"288.15 K"}})"},
-};
-#endif
-
 // With --benchmark_repetitions, the fastest repetition is the one least disturbed by other work
 // on the machine; CPython's figure is its fastest of five repeats too.
 double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
@@ -195,9 +150,6 @@ int register_all() {
   }
   for (const Formula& f : FORMULAS)
     benchmark::RegisterBenchmark(f.name, formula, &f)->ComputeStatistics("min", fastest);
-#ifdef QOR_HAS_ENGINE
-  for (const auto& r : REQUESTS) benchmark::RegisterBenchmark(r[0], request, r[1])->ComputeStatistics("min", fastest);
-#endif
   return 0;
 }
 const int REGISTERED = register_all();
