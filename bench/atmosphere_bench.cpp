@@ -4,6 +4,7 @@
 // beside the same body in CPython (the Python replays, timed with timeit; counter cpython_ns).
 // Target: bodies at least 5 times faster than CPython.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -63,40 +64,39 @@ const Formula FORMULAS[] = {
     {"heat_index_nws", "lib.heat_index_nws(90.0, 0.5)", [] { return heat_index_nws(F(90.0), F(0.5)); }},
 };
 
-// Nanoseconds per call of each body in CPython, by name; empty when python3 cannot run.
-const std::map<std::string, double>& cpython_ns() {
-  static const std::map<std::string, double> timed = [] {
-    std::string script = "import sys, timeit\nsys.path.insert(0, '" QOR_SOURCE_DIR
-                         "/halvorn/tests/support/replays')\nimport lib, thermo, moisture\n"
-                         "def t(name, stmt):\n"
-                         "    timer = timeit.Timer(stmt, globals=globals())\n"
-                         "    n, _ = timer.autorange()\n"
-                         "    best = min(timer.repeat(5, n)) / n\n"
-                         "    print(name, best * 1e9)\n";
-    for (const Example& e : EXAMPLES)
-      script += std::string("t('") + e.key + "', '" + e.module + "." + e.key + "(" + e.python_args + ")')\n";
-    for (const Formula& f : FORMULAS) script += std::string("t('") + f.name + "', '" + f.python_call + "')\n";
-    std::string path = "/tmp/qor_atmosphere_bench.py";
-    if (FILE* out = std::fopen(path.c_str(), "w")) {
-      std::fputs(script.c_str(), out);
-      std::fclose(out);
-    }
-    std::map<std::string, double> ns;
-    if (FILE* py = popen(("/usr/bin/python3 " + path).c_str(), "r")) {
-      char name[128];
-      double value;
-      while (std::fscanf(py, "%127s %lf", name, &value) == 2) ns[name] = value;
-      pclose(py);
-    }
-    std::remove(path.c_str());
-    return ns;
-  }();
-  return timed;
+// Nanoseconds per call of a statement in CPython (timeit, the best of five repeats), or a negative
+// number when python3 cannot run. Each is timed when its benchmark first runs, so that both
+// figures meet the same load of the machine.
+double cpython_time(const std::string& stmt) {
+  static std::map<std::string, double> timed;
+  auto it = timed.find(stmt);
+  if (it != timed.end()) return it->second;
+  std::string script = "import sys, timeit\nsys.path.insert(0, '" QOR_SOURCE_DIR
+                       "/halvorn/tests/support/replays')\nimport lib, thermo, moisture\n"
+                       "timer = timeit.Timer('" +
+                       stmt +
+                       "', globals=globals())\n"
+                       "n, _ = timer.autorange()\n"
+                       "print(min(timer.repeat(5, n)) / n * 1e9)\n";
+  std::string path = "/tmp/qor_atmosphere_bench_" + std::to_string(::getpid()) + ".py";
+  if (FILE* out = std::fopen(path.c_str(), "w")) {
+    std::fputs(script.c_str(), out);
+    std::fclose(out);
+  }
+  double ns = -1.0;
+  if (FILE* py = popen(("/usr/bin/python3 " + path).c_str(), "r")) {
+    if (std::fscanf(py, "%lf", &ns) != 1) ns = -1.0;
+    pclose(py);
+  }
+  std::remove(path.c_str());
+  return timed[stmt] = ns;
 }
 
-void report_cpython(benchmark::State& state, const std::string& name) {
-  auto it = cpython_ns().find(name);
-  if (it != cpython_ns().end()) state.counters["cpython_ns"] = it->second;
+std::string python_call(const Example& e) { return std::string(e.module) + "." + e.key + "(" + e.python_args + ")"; }
+
+void report_cpython(benchmark::State& state, const std::string& stmt) {
+  double ns = cpython_time(stmt);
+  if (ns > 0) state.counters["cpython_ns"] = ns;
 }
 
 void procedure(benchmark::State& state, const Example* e) {
@@ -106,7 +106,7 @@ void procedure(benchmark::State& state, const Example* e) {
     NativeResult r = solve_native(key, e->args);
     benchmark::DoNotOptimize(r);
   }
-  report_cpython(state, key);
+  report_cpython(state, python_call(*e));
 }
 
 // The body alone, as CPython's figure times it: the procedure called with its input values in pack
@@ -127,7 +127,7 @@ void body(benchmark::State& state, const Example* e) {
     PyResult r = binding->fn(args);
     benchmark::DoNotOptimize(r);
   }
-  report_cpython(state, e->key);
+  report_cpython(state, python_call(*e));
 }
 
 void formula(benchmark::State& state, const Formula* f) {
@@ -136,7 +136,7 @@ void formula(benchmark::State& state, const Formula* f) {
     Num r = f->run();
     benchmark::DoNotOptimize(r);
   }
-  report_cpython(state, f->name);
+  report_cpython(state, f->python_call);
 }
 
 // With --benchmark_repetitions, the fastest repetition is the one least disturbed by other work
