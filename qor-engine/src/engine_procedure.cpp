@@ -172,12 +172,13 @@ Outcome solve_expressions(const Model& model, const Procedure& procedure, std::v
     if (cls == FP_ZERO || cls == FP_SUBNORMAL) {
       std::optional<double> estimate = expr_log10_estimate(*output.expr, numbers);
       if (estimate && std::isfinite(*estimate) && *estimate < -307.0) {
+        // The refusal's full stop ends the sentence.
         double exponent = std::floor(*estimate);
         return outcome_refusal(procedure, std::move(si),
                                "with these inputs, " + output.symbol + " comes out at about 1e" +
                                    std::to_string(static_cast<long long>(exponent)) +
                                    ", smaller than the smallest number this program can represent (about 1e-308): it "
-                                   "is effectively zero.");
+                                   "is effectively zero");
       }
     }
     double value = re + 0.0;  // a negative zero becomes zero
