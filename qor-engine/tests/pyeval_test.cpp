@@ -86,6 +86,18 @@ TEST(Pyeval, CallsAndFailures) {
       {"nosuch(1)", "!Driver: unknown name nosuch"},
       {"nosuch.f(1)", "!Driver: unknown name nosuch.f"},
       {"nosuch.c", "!Driver: unknown name nosuch.c"},
+      // Every math.NAME(x) is the runtime's math_call, unknown names included; max is the
+      // runtime's larger of two.
+      {"math.floor(2.5)", "2"},
+      {"math.nosuch(1)", "!Unsupported: math.nosuch"},
+      {"math.nosuch('a')", "!Type: a number is required"},
+      {"math.exp(1, 2)", "!Driver: math.exp takes 1 argument, not 2"},
+      {"math.pi", "!Driver: unknown name math.pi"},
+      {"max(1, 2.5)", "2.5"},
+      {"max(2, 2.0)", "2"},
+      {"max('a', 'b')", "'b'"},
+      {"max(1, 'a')", "!Type: '<' not supported"},
+      {"max(1)", "!Driver: max takes 2 arguments, not 1"},
       {"x = 1\nx.real", "!Driver: attribute .real is read only through a call"},
       {"(1)(2)", "!Driver: only names, module functions and methods can be called"},
       {"1 +", "!Driver: syntax error at column 4: unexpected end of line"},

@@ -793,6 +793,8 @@ Ev eval_call(const Node& n, const Names& names) {
   if (callee.kind == NodeKind::Attr) {
     if (std::optional<std::string> name = module_name(callee, names)) {
       EV_TRY(Value unused, eval_all(n.kids, 1, names, args));
+      if (!pyeval_find_call(*name))
+        if (std::optional<PyevalOutcome> math = pyeval_math_call(*name, args)) return from_outcome(std::move(*math));
       return call_registered(*name, args);
     }
     EV_TRY(Value receiver, eval(*callee.kids[0], names));
