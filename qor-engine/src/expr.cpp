@@ -78,9 +78,9 @@ struct FuncName {
 // The single-branch functions; "LambertW" is read apart because its branch argument picks the
 // member.
 constexpr FuncName FUNCS[] = {
-    {"sin", NodeFunc::Sin},   {"cos", NodeFunc::Cos},     {"tan", NodeFunc::Tan},   {"asin", NodeFunc::Asin},
-    {"acos", NodeFunc::Acos}, {"atan", NodeFunc::Atan},   {"exp", NodeFunc::Exp},   {"expm1", NodeFunc::Expm1},
-    {"log", NodeFunc::Log},   {"log1p", NodeFunc::Log1p}, {"Abs", NodeFunc::Abs},   {"sinh", NodeFunc::Sinh},
+    {"sin", NodeFunc::Sin},   {"cos", NodeFunc::Cos},     {"tan", NodeFunc::Tan}, {"asin", NodeFunc::Asin},
+    {"acos", NodeFunc::Acos}, {"atan", NodeFunc::Atan},   {"exp", NodeFunc::Exp}, {"expm1", NodeFunc::Expm1},
+    {"log", NodeFunc::Log},   {"log1p", NodeFunc::Log1p}, {"Abs", NodeFunc::Abs}, {"sinh", NodeFunc::Sinh},
     {"cosh", NodeFunc::Cosh}, {"tanh", NodeFunc::Tanh},
 };
 

@@ -36,8 +36,8 @@ using PackMap = std::unordered_map<std::string, T, PackHash, std::equal_to<>>;
 // A quantity kind.
 struct Kind {
   std::string name;
-  std::string unit;  // the SI unit text, a unit expression ("kg/m^3"); "1" for dimensionless kinds
-  Dimension dim{};   // exponents of kg, m, s, A, K, mol, cd, rad
+  std::string unit;         // the SI unit text, a unit expression ("kg/m^3"); "1" for dimensionless kinds
+  Dimension dim{};          // exponents of kg, m, s, A, K, mol, cd, rad
   bool difference = false;  // an interval (temperature_difference): conversion applies no offset
 };
 
@@ -91,13 +91,13 @@ struct Procedure {
   std::vector<OutputSpec> outputs;
   std::vector<Condition> conditions;
   std::vector<Equation> equations;
-  std::string key;                  // "airy_isostasy"
-  std::string name;                 // "Mountain root by Airy isostasy"
-  std::string method;               // the formula text shown as the result's equation
-  std::string primary;              // the symbol of the main output
+  std::string key;      // "airy_isostasy"
+  std::string name;     // "Mountain root by Airy isostasy"
+  std::string method;   // the formula text shown as the result's equation
+  std::string primary;  // the symbol of the main output
   std::vector<std::string> assumptions;
-  std::string structured_example;   // the worked call shown in NEEDS_INPUT messages
-  bool native = false;              // answered by the model's native dispatcher
+  std::string structured_example;  // the worked call shown in NEEDS_INPUT messages
+  bool native = false;             // answered by the model's native dispatcher
   std::string topic;
   std::vector<std::string> keywords;
   std::vector<std::string> templates;
@@ -137,7 +137,7 @@ struct RelationForm {
 
 // A formula record, solved by the formula branch; fields in reading order.
 struct Relation {
-  std::vector<RelationSymbol> symbols;  // in the order of the record's "order" list
+  std::vector<RelationSymbol> symbols;       // in the order of the record's "order" list
   PackMap<std::vector<RelationForm>> forms;  // quantity symbol to its forms; no order
   std::string key;
   std::string name;
@@ -164,16 +164,16 @@ struct PackLabel {
 
 // The model: one per process.
 struct Model {
-  PackMap<Kind> kinds;                  // by kind name; no order
-  std::vector<Relation> relations;      // in pack order
-  std::vector<Procedure> procedures;    // in pack order
-  PackMap<PackLabel> labels;            // by phrase; no order
-  std::string model;                    // the model id ("halvorn")
-  std::string distribution;             // "halvorn-qorven"
-  std::string version;                  // "1.0.3"
-  Json terms;                           // the question reader's term lists, as stored
-  std::vector<Json> forms;              // documented question forms, in pack order
-  NativeDispatch native = nullptr;      // filled by the model initialiser; empty after loading
+  PackMap<Kind> kinds;                // by kind name; no order
+  std::vector<Relation> relations;    // in pack order
+  std::vector<Procedure> procedures;  // in pack order
+  PackMap<PackLabel> labels;          // by phrase; no order
+  std::string model;                  // the model id ("halvorn")
+  std::string distribution;           // "halvorn-qorven"
+  std::string version;                // "1.0.3"
+  Json terms;                         // the question reader's term lists, as stored
+  std::vector<Json> forms;            // documented question forms, in pack order
+  NativeDispatch native = nullptr;    // filled by the model initialiser; empty after loading
 
   // Procedure and relation positions by key (the first of equal keys); built by the loader.
   PackMap<std::size_t> procedure_index;
@@ -187,23 +187,25 @@ struct PackLoaded {
   bool ok() const { return model.has_value(); }
 };
 
-// Loads the pack document compiled into the program (the embedded document "pack.json").
+// Loads the pack document compiled into the program (the embedded document "pack.json"); fails
+// with "the program holds no pack document" when the program was built without one.
 PackLoaded load_pack();
 
 // Loads a pack document from its text. Any bytes give a model or one of these texts, the first
 // met in reading order:
-//   the JSON reader's message with line and column     the text is not JSON
-//   "no kinds"                                          "kinds" absent or not an object
-//   "bad dimension of {kind}"                           a kind's dimension text does not read
-//   "no relations"                                      "relations" absent or not an array
-//   "no symbols"                                        a relation's "symbols" absent or not an object
-//   "{relation key}: unknown symbol {name}"             a name of "order" that "symbols" lacks
-//   "{relation key}: bad default"                       a default "value" absent or neither number nor string
-//   "could not convert string to float: {repr}"         a default "value" text that is not a number
-//   "no forms"                                          a relation's "forms" absent or not an object
-//   "bad forms"                                         a member of "forms" is not an array
-//   "expected a list"                                   a list of expressions absent or not an array
-//   the expression parser's texts                       an expression that is not a valid tree
+//   the JSON reader's message with line and column: the text is not JSON;
+//   "no kinds": "kinds" absent or not an object;
+//   "bad dimension of {kind}": a kind's dimension text does not read;
+//   "no relations": "relations" absent or not an array;
+//   "no symbols": a relation's "symbols" absent or not an object;
+//   "{relation key}: unknown symbol {name}": a name of "order" that "symbols" lacks;
+//   "{relation key}: bad default": a default "value" absent or neither number nor string;
+//   "could not convert string to float: '{text}'": a default "value" text (trimmed) that is not a
+//     finite decimal number;
+//   "no forms": a relation's "forms" absent or not an object;
+//   "bad forms": a member of "forms" is not an array;
+//   "expected a list": a list of expressions absent or not an array;
+//   the expression parser's texts: an expression that is not a valid tree.
 // The native slot of the model is empty.
 PackLoaded pack_load_text(std::string_view text);
 

@@ -53,15 +53,33 @@ std::optional<DimExponent> reduce(Wide num, Wide den) {
 
 }  // namespace
 
+// Whole exponents, the common case, take 64-bit fast paths with an overflow check.
+
 std::optional<DimExponent> unit_exp_add(DimExponent a, DimExponent b) {
+  if (a.den == 1 && b.den == 1) {
+    std::int64_t sum;
+    if (__builtin_add_overflow(a.num, b.num, &sum)) return std::nullopt;
+    return DimExponent{sum, 1};
+  }
   return reduce(Wide(a.num) * b.den + Wide(b.num) * a.den, Wide(a.den) * b.den);
 }
 
 std::optional<DimExponent> unit_exp_sub(DimExponent a, DimExponent b) {
+  if (a.den == 1 && b.den == 1) {
+    std::int64_t diff;
+    if (__builtin_sub_overflow(a.num, b.num, &diff)) return std::nullopt;
+    return DimExponent{diff, 1};
+  }
   return reduce(Wide(a.num) * b.den - Wide(b.num) * a.den, Wide(a.den) * b.den);
 }
 
 std::optional<DimExponent> unit_exp_mul(DimExponent a, DimExponent b) {
+  if (a.num == 0 || b.num == 0) return DimExponent{0, 1};
+  if (a.den == 1 && b.den == 1) {
+    std::int64_t product;
+    if (__builtin_mul_overflow(a.num, b.num, &product)) return std::nullopt;
+    return DimExponent{product, 1};
+  }
   return reduce(Wide(a.num) * b.num, Wide(a.den) * b.den);
 }
 
@@ -75,11 +93,21 @@ constexpr char32_t BAD_CHAR = 0x110000;
 
 // The character at byte i, and its length in bytes. Overlong forms, surrogates and values beyond
 // U+10FFFF are not characters.
-char32_t decode(std::string_view s, std::size_t i, std::size_t& len) {
+char32_t decode_multibyte(std::string_view s, std::size_t i, std::size_t& len);
+
+inline char32_t decode(std::string_view s, std::size_t i, std::size_t& len) {
+  unsigned char c = static_cast<unsigned char>(s[i]);
+  if (c < 0x80) {
+    len = 1;
+    return c;
+  }
+  return decode_multibyte(s, i, len);
+}
+
+char32_t decode_multibyte(std::string_view s, std::size_t i, std::size_t& len) {
   auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
   unsigned char c = b(i);
   len = 1;
-  if (c < 0x80) return c;
   std::size_t n;
   char32_t cp, min;
   if ((c & 0xE0) == 0xC0) {
@@ -210,56 +238,78 @@ constexpr SmallDim D_RPM{0, 0, -1, 0, 0, 0, 0, 1};
 
 // Grouped by the byte length of the symbol, so a lookup compares only symbols of its length.
 constexpr SymbolEntry SYMBOLS_1[] = {
-    {"%", D_NONE, 0.01, false}, {"A", D_A, 1.0, true},     {"C", D_C, 1.0, true},      {"F", D_F, 1.0, true},
-    {"H", D_H, 1.0, true},      {"J", D_J, 1.0, true},     {"K", D_K, 1.0, true},      {"L", D_M3, 0.001, true},
-    {"N", D_N, 1.0, true},      {"S", D_S, 1.0, true},     {"T", D_T, 1.0, true},      {"V", D_V, 1.0, true},
-    {"W", D_W, 1.0, true},      {"g", D_KG, 0.001, true},  {"h", D_SEC, 3600.0, false}, {"m", D_M, 1.0, true},
+    {"%", D_NONE, 0.01, false}, {"A", D_A, 1.0, true},      {"C", D_C, 1.0, true},       {"F", D_F, 1.0, true},
+    {"H", D_H, 1.0, true},      {"J", D_J, 1.0, true},      {"K", D_K, 1.0, true},       {"L", D_M3, 0.001, true},
+    {"N", D_N, 1.0, true},      {"S", D_S, 1.0, true},      {"T", D_T, 1.0, true},       {"V", D_V, 1.0, true},
+    {"W", D_W, 1.0, true},      {"g", D_KG, 0.001, true},   {"h", D_SEC, 3600.0, false}, {"m", D_M, 1.0, true},
     {"s", D_SEC, 1.0, true},    {"t", D_KG, 1000.0, false},
 };
 constexpr SymbolEntry SYMBOLS_2[] = {
     {"\u03A9", D_OHM, 1.0, true},  // Ω
-    {"Hz", D_HZ, 1.0, true},
-    {"Nm", D_J, 1.0, false},
-    {"Pa", D_PA, 1.0, true},
-    {"VA", D_W, 1.0, true},
-    {"Wb", D_WB, 1.0, true},
-    {"Wh", D_J, 3600.0, true},
-    {"cd", D_CD, 1.0, false},
-    {"eV", D_J, 1.602176634e-19, true},
-    {"ft", D_M, 0.3048, false},
-    {"hp", D_W, 745.6998715822702, false},
-    {"hr", D_SEC, 3600.0, false},
-    {"kg", D_KG, 1.0, false},
-    {"mi", D_M, 1609.344, false},
-    {"yd", D_M, 0.9144, false},
+    {"Hz", D_HZ, 1.0, true},          {"Nm", D_J, 1.0, false},
+    {"Pa", D_PA, 1.0, true},          {"VA", D_W, 1.0, true},
+    {"Wb", D_WB, 1.0, true},          {"Wh", D_J, 3600.0, true},
+    {"cd", D_CD, 1.0, false},         {"eV", D_J, 1.602176634e-19, true},
+    {"ft", D_M, 0.3048, false},       {"hp", D_W, 745.6998715822702, false},
+    {"hr", D_SEC, 3600.0, false},     {"kg", D_KG, 1.0, false},
+    {"mi", D_M, 1609.344, false},     {"yd", D_M, 0.9144, false},
     {"yr", D_SEC, 31557600.0, false},
 };
 constexpr SymbolEntry SYMBOLS_3[] = {
-    {"Cal", D_J, 4184.0, false},      {"VAr", D_W, 1.0, true},          {"atm", D_PA, 101325.0, false},
-    {"bar", D_PA, 100000.0, true},    {"cal", D_J, 4.184, true},        {"day", D_SEC, 86400.0, false},
-    {"mho", D_S, 1.0, false},         {"min", D_SEC, 60.0, false},      {"mol", D_MOL, 1.0, true},
-    {"mph", D_SPEED, 0.44704, false}, {"ohm", D_OHM, 1.0, true},        {"rad", D_RAD, 1.0, true},
-    {"rpm", D_RPM, 0.10471975511965977, false}, {"var", D_W, 1.0, true},
+    {"Cal", D_J, 4184.0, false},
+    {"VAr", D_W, 1.0, true},
+    {"atm", D_PA, 101325.0, false},
+    {"bar", D_PA, 100000.0, true},
+    {"cal", D_J, 4.184, true},
+    {"day", D_SEC, 86400.0, false},
+    {"mho", D_S, 1.0, false},
+    {"min", D_SEC, 60.0, false},
+    {"mol", D_MOL, 1.0, true},
+    {"mph", D_SPEED, 0.44704, false},
+    {"ohm", D_OHM, 1.0, true},
+    {"rad", D_RAD, 1.0, true},
+    {"rpm", D_RPM, 0.10471975511965977, false},
+    {"var", D_W, 1.0, true},
 };
 constexpr SymbolEntry SYMBOLS_4[] = {
     {"mmHg", D_PA, 133.322387415, false},
 };
 
+// The bytes of a symbol of at most four bytes as one integer, so a lookup compares integers.
+constexpr std::uint32_t pack_bytes(std::string_view t) {
+  std::uint32_t k = 0;
+  for (char c : t) k = (k << 8) | static_cast<unsigned char>(c);
+  return k;
+}
+
+template <std::size_t N>
+constexpr std::array<std::uint32_t, N> keys_of(const SymbolEntry (&group)[N]) {
+  std::array<std::uint32_t, N> keys{};
+  for (std::size_t i = 0; i < N; ++i) keys[i] = pack_bytes(group[i].symbol);
+  return keys;
+}
+
+constexpr auto KEYS_1 = keys_of(SYMBOLS_1);
+constexpr auto KEYS_2 = keys_of(SYMBOLS_2);
+constexpr auto KEYS_3 = keys_of(SYMBOLS_3);
+constexpr auto KEYS_4 = keys_of(SYMBOLS_4);
+
 const SymbolEntry* unit_symbol(std::string_view token) {
-  auto find = [&](const auto& group) -> const SymbolEntry* {
-    for (const SymbolEntry& e : group)
-      if (std::memcmp(e.symbol.data(), token.data(), token.size()) == 0) return &e;
+  auto find = [&](const auto& keys, const SymbolEntry* group) -> const SymbolEntry* {
+    std::uint32_t key = pack_bytes(token);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      if (keys[i] == key) return &group[i];
     return nullptr;
   };
   switch (token.size()) {
     case 1:
-      return find(SYMBOLS_1);
+      return find(KEYS_1, SYMBOLS_1);
     case 2:
-      return find(SYMBOLS_2);
+      return find(KEYS_2, SYMBOLS_2);
     case 3:
-      return find(SYMBOLS_3);
+      return find(KEYS_3, SYMBOLS_3);
     case 4:
-      return find(SYMBOLS_4);
+      return find(KEYS_4, SYMBOLS_4);
     default:
       return nullptr;
   }
@@ -315,12 +365,11 @@ double prefix_factor(char32_t c) {
   }
 }
 
-Unit unit_from(const SmallDim& dim, double scale, double offset) {
-  Unit u;
+bool set_unit(Unit& u, const SmallDim& dim, double scale, double offset) {
   for (std::size_t i = 0; i < UNIT_DIMS; ++i) u.dim[i] = DimExponent{dim[i], 1};
   u.scale = scale;
   u.offset = offset;
-  return u;
+  return true;
 }
 
 // [SECTION] Exponent texts
@@ -497,15 +546,46 @@ enum class Fail : std::uint8_t {
   ScaleRange,
 };
 
+// The parser writes each factor into the caller's Unit and answers false on a failure, which it
+// records in `fail`.
 struct Parser {
   Tokens& toks;
   Fail fail = Fail::None;
   std::string_view token;  // the unknown word
 
-  bool scale_ok(double s) { return std::isfinite(s) && s > 0.0; }
+  static bool scale_ok(double s) { return std::isfinite(s) && s > 0.0; }
 
-  bool unit_dims_pow(Unit& u, DimExponent p) {
-    for (DimExponent& e : u.dim) {
+  static bool all_whole(const Dimension& d) {
+    bool whole = true;
+    for (const DimExponent& e : d) whole &= e.den == 1;
+    return whole;
+  }
+
+  // Each exponent of `left` plus (or minus) the one of `right`.
+  static bool combine_dims(Dimension& left, const Dimension& right, bool subtract) {
+    if (all_whole(left) && all_whole(right)) {
+      bool overflow = false;
+      for (std::size_t i = 0; i < UNIT_DIMS; ++i)
+        overflow |= subtract ? __builtin_sub_overflow(left[i].num, right[i].num, &left[i].num)
+                             : __builtin_add_overflow(left[i].num, right[i].num, &left[i].num);
+      return !overflow;
+    }
+    for (std::size_t i = 0; i < UNIT_DIMS; ++i) {
+      auto r = subtract ? unit_exp_sub(left[i], right[i]) : unit_exp_add(left[i], right[i]);
+      if (!r) return false;
+      left[i] = *r;
+    }
+    return true;
+  }
+
+  // Every exponent times p.
+  static bool unit_dims_pow(Dimension& d, DimExponent p) {
+    if (p.den == 1 && all_whole(d)) {
+      bool overflow = false;
+      for (DimExponent& e : d) overflow |= __builtin_mul_overflow(e.num, p.num, &e.num);
+      return !overflow;
+    }
+    for (DimExponent& e : d) {
       auto r = unit_exp_mul(e, p);
       if (!r) return false;
       e = *r;
@@ -513,48 +593,38 @@ struct Parser {
     return true;
   }
 
-  std::optional<Unit> product() {
-    std::optional<Unit> left = factor();
-    if (!left) return std::nullopt;
+  bool product(Unit& left) {
+    if (!factor(left)) return false;
     while (toks.pos < toks.count) {
       std::string_view op = toks.at(toks.pos);
       if (op != "*" && op != "/") break;
       ++toks.pos;
-      std::optional<Unit> right = factor();
-      if (!right) return std::nullopt;
-      if (left->offset != 0.0 || right->offset != 0.0) return failed(Fail::OffsetCombined);
+      Unit right;
+      if (!factor(right)) return false;
+      if (left.offset != 0.0 || right.offset != 0.0) return failed(Fail::OffsetCombined);
       bool divide = op == "/";
-      for (std::size_t i = 0; i < UNIT_DIMS; ++i) {
-        auto r = divide ? unit_exp_sub(left->dim[i], right->dim[i]) : unit_exp_add(left->dim[i], right->dim[i]);
-        if (!r) return failed(Fail::ExponentRange);
-        left->dim[i] = *r;
-      }
-      left->scale = divide ? left->scale / right->scale : left->scale * right->scale;
-      left->offset = 0.0;
-      if (!scale_ok(left->scale)) return failed(Fail::ScaleRange);
+      if (!combine_dims(left.dim, right.dim, divide)) return failed(Fail::ExponentRange);
+      left.scale = divide ? left.scale / right.scale : left.scale * right.scale;
+      left.offset = 0.0;
+      if (!scale_ok(left.scale)) return failed(Fail::ScaleRange);
     }
-    return left;
+    return true;
   }
 
-  std::optional<Unit> factor() {
+  bool factor(Unit& u) {
     if (toks.pos >= toks.count) return failed(Fail::NotAUnit);
     std::string_view t = toks.at(toks.pos++);
-    std::optional<Unit> u;
     if (t == "1") {
       u = Unit{};
     } else if (t == "(") {
-      u = product();
-      if (!u) return std::nullopt;
+      if (!product(u)) return false;
       if (toks.pos >= toks.count || toks.at(toks.pos) != ")") return failed(Fail::Unbalanced);
       ++toks.pos;
     } else if (t[0] == ')' || t[0] == '*' || t[0] == '/' || t[0] == '^') {
       return failed(Fail::NotAUnit);
-    } else {
-      u = word(t);
-      if (!u) {
-        token = t;
-        return failed(Fail::Unknown);
-      }
+    } else if (!word(t, u)) {
+      token = t;
+      return failed(Fail::Unknown);
     }
     if (toks.pos < toks.count && toks.at(toks.pos)[0] == '^') {
       std::string_view e = toks.at(toks.pos).substr(1);
@@ -568,32 +638,33 @@ struct Parser {
         if (c != ' ') buf[n++] = c;
       std::optional<DimExponent> p = unit_read_exponent(std::string_view(buf, n));
       if (!p) return failed(Fail::NotAUnit);
-      if (u->offset != 0.0) return failed(Fail::OffsetPower);
+      if (u.offset != 0.0) return failed(Fail::OffsetPower);
       ++toks.pos;
-      u->scale = math_pow(u->scale, static_cast<double>(p->num) / static_cast<double>(p->den));
-      if (!unit_dims_pow(*u, *p)) return failed(Fail::ExponentRange);
-      if (!scale_ok(u->scale)) return failed(Fail::ScaleRange);
+      // 1 to any power is 1.
+      if (u.scale != 1.0) u.scale = math_pow(u.scale, static_cast<double>(p->num) / static_cast<double>(p->den));
+      if (!unit_dims_pow(u.dim, *p)) return failed(Fail::ExponentRange);
+      if (!scale_ok(u.scale)) return failed(Fail::ScaleRange);
     }
-    return u;
+    return true;
   }
 
   // A table symbol, a special name, or a prefixed symbol that takes a prefix.
-  std::optional<Unit> word(std::string_view t) {
-    if (const SymbolEntry* e = unit_symbol(t)) return unit_from(e->dim, e->scale, 0.0);
-    if (const SpecialName* e = special_name(t)) return unit_from(e->dim, e->scale, e->offset);
+  static bool word(std::string_view t, Unit& u) {
+    if (const SymbolEntry* e = unit_symbol(t)) return set_unit(u, e->dim, e->scale, 0.0);
+    if (const SpecialName* e = special_name(t)) return set_unit(u, e->dim, e->scale, e->offset);
     std::size_t len = 0;
     char32_t first = decode(t, 0, len);
     if (len < t.size()) {
       double factor = prefix_factor(first);
       const SymbolEntry* e = factor != 0.0 ? unit_symbol(t.substr(len)) : nullptr;
-      if (e && e->prefixable) return unit_from(e->dim, factor * e->scale, 0.0);
+      if (e && e->prefixable) return set_unit(u, e->dim, factor * e->scale, 0.0);
     }
-    return std::nullopt;
+    return false;
   }
 
-  std::nullopt_t failed(Fail f) {
+  bool failed(Fail f) {
     fail = f;
-    return std::nullopt;
+    return false;
   }
 };
 
@@ -604,17 +675,21 @@ struct Parser {
 UnitParsed unit_parse(std::string_view text) {
   auto not_a_unit = [&] { return UnitParsed{std::nullopt, "not a unit: " + std::string(text)}; };
 
-  // Normalise each character, then replace "**" with "^" from left to right.
+  // Normalise each character, then replace "**" with "^" from left to right. ASCII text without
+  // "**" is already normal.
+  bool ascii = true;
+  for (char c : text) ascii &= static_cast<unsigned char>(c) < 0x80;
   std::string norm;
-  norm.reserve(text.size());
-  for (std::size_t i = 0, len = 0; i < text.size(); i += len) {
-    char32_t c = decode(text, i, len);
-    if (const char* r = c >= 0x80 ? unit_normalize_char(c) : nullptr)
-      norm += r;
-    else
-      norm.append(text.substr(i, len));
-  }
-  if (norm.find("**") != std::string::npos) {
+  std::string_view s = text;
+  if (!ascii || text.find("**") != std::string_view::npos) {
+    norm.reserve(text.size());
+    for (std::size_t i = 0, len = 0; i < text.size(); i += len) {
+      char32_t c = decode(text, i, len);
+      if (const char* r = c >= 0x80 ? unit_normalize_char(c) : nullptr)
+        norm += r;
+      else
+        norm.append(text.substr(i, len));
+    }
     std::size_t out = 0;
     for (std::size_t i = 0; i < norm.size(); ++i) {
       if (norm[i] == '*' && i + 1 < norm.size() && norm[i + 1] == '*') {
@@ -625,21 +700,26 @@ UnitParsed unit_parse(std::string_view text) {
       }
     }
     norm.resize(out);
+    s = norm;
   }
-  std::string_view s = trim_space(norm);
-  std::size_t chars = 0;
-  for (std::size_t i = 0, len = 0; i < s.size(); i += len) {
-    decode(s, i, len);
-    ++chars;
+  s = trim_space(s);
+  std::size_t chars = s.size();
+  if (!ascii) {
+    chars = 0;
+    for (std::size_t i = 0, len = 0; i < s.size(); i += len) {
+      decode(s, i, len);
+      ++chars;
+    }
   }
   if (chars == 0 || chars > UNIT_MAX_CHARS) return {std::nullopt, "empty or oversized unit"};
 
   Tokens toks;
   if (!tokenize(s, toks)) return not_a_unit();
   Parser p{toks, Fail::None, {}};
-  std::optional<Unit> u = p.product();
-  if (u && toks.pos < toks.count) return not_a_unit();
-  if (u) return {u, {}};
+  Unit u;
+  bool ok = p.product(u);
+  if (ok && toks.pos < toks.count) return not_a_unit();
+  if (ok) return {u, {}};
   switch (p.fail) {
     case Fail::Unknown:
       return {std::nullopt, "unknown unit: " + std::string(p.token)};

@@ -26,7 +26,8 @@ struct DimExponent {
 
 // The base quantities of a dimension, in the order of its exponents.
 inline constexpr std::size_t UNIT_DIMS = 8;
-inline constexpr std::array<std::string_view, UNIT_DIMS> UNIT_DIM_NAMES = {"kg", "m", "s", "A", "K", "mol", "cd", "rad"};
+inline constexpr std::array<std::string_view, UNIT_DIMS> UNIT_DIM_NAMES = {"kg", "m",   "s",  "A",
+                                                                           "K",  "mol", "cd", "rad"};
 
 // Exponents of kg, m, s, A, K, mol, cd and rad, in that order. Two dimensions are equal when all
 // eight fractions are equal.
@@ -52,16 +53,16 @@ struct UnitParsed {
   bool ok() const { return unit.has_value(); }
 };
 
-// Reads a unit text. Any bytes give a unit or one of the messages:
-//   "empty or oversized unit"                               nothing left after trimming, or more than 60 characters
-//   "not a unit: {text}"                                    a character, token or exponent that does not fit the grammar
-//   "unknown unit: {token}"                                 a word that is no symbol, special name or prefixed symbol
-//   "unbalanced parenthesis"                                "(" without its ")"
-//   "an offset unit cannot be combined with another unit"   "°C" or "degC" next to "*" or "/"
-//   "an offset unit cannot be raised to a power"            "°C" or "degC" with an exponent
-//   "unit exponent out of range: {text}"                    an exponent beyond the signed 64-bit fractions
-//   "unit scale out of range: {text}"                       a scale that is not a finite positive double
-// {text} is the text as the caller gave it. A text that is not UTF-8 is not a unit.
+// Reads a unit text. Any bytes give a unit or one of these messages ({text} is the text as the
+// caller gave it; a text that is not UTF-8 is not a unit):
+//   "empty or oversized unit": nothing left after trimming, or more than 60 characters;
+//   "not a unit: {text}": a character, token or exponent that does not fit the grammar;
+//   "unknown unit: {token}": a word that is no symbol, special name or prefixed symbol;
+//   "unbalanced parenthesis": "(" without its ")";
+//   "an offset unit cannot be combined with another unit": "°C" or "degC" next to "*" or "/";
+//   "an offset unit cannot be raised to a power": "°C" or "degC" with an exponent;
+//   "unit exponent out of range: {text}": an exponent beyond the signed 64-bit fractions;
+//   "unit scale out of range: {text}": a scale that is not a finite positive double.
 UnitParsed unit_parse(std::string_view text);
 
 // Reads one exponent text: an integer ("-2"), a fraction ("1/2", "1/-2") or a decimal ("0.5",

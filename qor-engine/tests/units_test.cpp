@@ -120,12 +120,9 @@ TEST(UnitParse, EverySymbolOfTheTable) {
 
 TEST(UnitParse, SpecialNamesAndOffsets) {
   const UnitCase cases[] = {
-      {"\u00B0", ANGLE, 0.017453292519943295},
-      {"deg", ANGLE, 0.017453292519943295},
-      {"rev", ANGLE, 6.283185307179586},
-      {"\u00B0C", TEMPERATURE, 1.0, 273.15},
-      {"degC", TEMPERATURE, 1.0, 273.15},
-      {"(\u00B0C)", TEMPERATURE, 1.0, 273.15},
+      {"\u00B0", ANGLE, 0.017453292519943295}, {"deg", ANGLE, 0.017453292519943295},
+      {"rev", ANGLE, 6.283185307179586},       {"\u00B0C", TEMPERATURE, 1.0, 273.15},
+      {"degC", TEMPERATURE, 1.0, 273.15},      {"(\u00B0C)", TEMPERATURE, 1.0, 273.15},
       {" degC ", TEMPERATURE, 1.0, 273.15},
   };
   for (const UnitCase& c : cases) expect_unit(c);
@@ -135,11 +132,11 @@ TEST(UnitParse, EveryPrefixOnEveryPrefixableSymbol) {
   const struct {
     const char* prefix;
     double factor;
-  } prefixes[] = {{"G", 1e9},         {"M", 1e6},         {"k", 1000.0},      {"c", 0.01},
-                  {"m", 0.001},       {"u", 1e-6},        {"\u00B5", 1e-6},   {"\u03BC", 1e-6},
-                  {"n", 1e-9},        {"p", 1e-12},       {"f", 1e-15}};
-  const char* prefixable[] = {"A", "C", "F", "H", "J", "K", "L", "N", "S", "T", "V", "W", "g", "m", "s", "\u03A9",
-                              "Hz", "Pa", "VA", "Wb", "Wh", "eV", "VAr", "bar", "cal", "mol", "ohm", "rad", "var"};
+  } prefixes[] = {{"G", 1e9},       {"M", 1e6},       {"k", 1000.0}, {"c", 0.01},  {"m", 0.001}, {"u", 1e-6},
+                  {"\u00B5", 1e-6}, {"\u03BC", 1e-6}, {"n", 1e-9},   {"p", 1e-12}, {"f", 1e-15}};
+  const char* prefixable[] = {"A",  "C",  "F",   "H",   "J",   "K",      "L",   "N",   "S",  "T",
+                              "V",  "W",  "g",   "m",   "s",   "\u03A9", "Hz",  "Pa",  "VA", "Wb",
+                              "Wh", "eV", "VAr", "bar", "cal", "mol",    "ohm", "rad", "var"};
   for (const char* symbol : prefixable) {
     UnitParsed bare = unit_parse(symbol);
     ASSERT_TRUE(bare.ok()) << symbol;
@@ -158,13 +155,26 @@ TEST(UnitParse, EveryPrefixOnEveryPrefixableSymbol) {
 
 TEST(UnitParse, TableSymbolsWinOverPrefixedReadings) {
   const UnitCase cases[] = {
-      {"min", TIME, 60.0},     {"mi", LENGTH, 1609.344}, {"mph", "0 1 -1 0 0 0 0 0", 0.44704},
-      {"mol", "0 0 0 0 0 1 0 0", 1.0}, {"mho", CONDUCTANCE, 1.0}, {"mmHg", PRESSURE, 133.322387415},
-      {"cd", "0 0 0 0 0 0 1 0", 1.0}, {"kg", MASS, 1.0},  {"Pa", PRESSURE, 1.0},
-      {"ft", LENGTH, 0.3048},  {"mm", LENGTH, 0.001},    {"mg", MASS, 0.001 * 0.001},
-      {"ms", TIME, 0.001},     {"kPa", PRESSURE, 1000.0}, {"mL", VOLUME, 0.001 * 0.001},
-      {"kvar", POWER, 1000.0}, {"kVAr", POWER, 1000.0},  {"GW", POWER, 1e9},
-      {"nF", "-1 -2 4 2 0 0 0 0", 1e-9}, {"fs", TIME, 1e-15},
+      {"min", TIME, 60.0},
+      {"mi", LENGTH, 1609.344},
+      {"mph", "0 1 -1 0 0 0 0 0", 0.44704},
+      {"mol", "0 0 0 0 0 1 0 0", 1.0},
+      {"mho", CONDUCTANCE, 1.0},
+      {"mmHg", PRESSURE, 133.322387415},
+      {"cd", "0 0 0 0 0 0 1 0", 1.0},
+      {"kg", MASS, 1.0},
+      {"Pa", PRESSURE, 1.0},
+      {"ft", LENGTH, 0.3048},
+      {"mm", LENGTH, 0.001},
+      {"mg", MASS, 0.001 * 0.001},
+      {"ms", TIME, 0.001},
+      {"kPa", PRESSURE, 1000.0},
+      {"mL", VOLUME, 0.001 * 0.001},
+      {"kvar", POWER, 1000.0},
+      {"kVAr", POWER, 1000.0},
+      {"GW", POWER, 1e9},
+      {"nF", "-1 -2 4 2 0 0 0 0", 1e-9},
+      {"fs", TIME, 1e-15},
   };
   for (const UnitCase& c : cases) expect_unit(c);
 }
@@ -223,11 +233,21 @@ TEST(UnitParse, ConversionsToSiAgreeWithHandValues) {
     double number;
     double si;
   } cases[] = {
-      {"\u00B0C", 20.0, 293.15},        {"degC", -273.15, 0.0},         {"K", 300.0, 300.0},
-      {"km/h", 36.0, 10.0},             {"mmHg", 2.0, 266.64477483},     {"kWh", 1.0, 3.6e6},
-      {"MeV", 1.0, 1.602176634e-13},    {"cm^3", 1000.0, 1e-3},        {"L", 1.0, 1e-3},
-      {"g/cm^3", 1.0, 1000.0},          {"mph", 1.0, 0.44704},         {"hPa", 0.0, 0.0},
-      {"\u00B0", 180.0, 3.141592653589793}, {"rpm", 60.0, 6.283185307179586}, {"atm", 2.0, 202650.0},
+      {"\u00B0C", 20.0, 293.15},
+      {"degC", -273.15, 0.0},
+      {"K", 300.0, 300.0},
+      {"km/h", 36.0, 10.0},
+      {"mmHg", 2.0, 266.64477483},
+      {"kWh", 1.0, 3.6e6},
+      {"MeV", 1.0, 1.602176634e-13},
+      {"cm^3", 1000.0, 1e-3},
+      {"L", 1.0, 1e-3},
+      {"g/cm^3", 1.0, 1000.0},
+      {"mph", 1.0, 0.44704},
+      {"hPa", 0.0, 0.0},
+      {"\u00B0", 180.0, 3.141592653589793},
+      {"rpm", 60.0, 6.283185307179586},
+      {"atm", 2.0, 202650.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.unit);

@@ -30,8 +30,8 @@ Read<T> failed(std::string text) {
 }
 
 // Declares `name` from the Read expression, or returns its failure from the enclosing reader.
-#define PACK_TRY(name, expr)                                       \
-  auto name##_read = (expr);                                       \
+#define PACK_TRY(name, expr)                                                   \
+  auto name##_read = (expr);                                                   \
   if (!name##_read.value) return {std::nullopt, std::move(name##_read.error)}; \
   auto name = std::move(*name##_read.value)
 
@@ -225,7 +225,8 @@ Read<Relation> read_relation(const Json& record) {
 std::optional<InputBound> read_bound(const Json& record, std::string_view key) {
   const Json* m = record.find(key);
   if (!m || !m->is_number()) return std::nullopt;
-  if (std::optional<std::int64_t> i = json_number_i64(*m)) return InputBound{static_cast<double>(*i), std::to_string(*i)};
+  if (std::optional<std::int64_t> i = json_number_i64(*m))
+    return InputBound{static_cast<double>(*i), std::to_string(*i)};
   std::optional<double> d = json_number_f64(*m);
   if (!d || !std::isfinite(*d)) return std::nullopt;
   return InputBound{*d, fmt_float_repr(*d)};
@@ -348,8 +349,8 @@ Read<Model> read_model(const Json& doc) {
       if (!value.is_array() || value.items().size() != 2) continue;
       const Json& kind = value.items()[0];
       const Json& role = value.items()[1];
-      model.labels.insert_or_assign(
-          phrase, PackLabel{kind.is_string() ? kind.as_string() : std::string(), role.is_string() ? role.as_string() : std::string()});
+      model.labels.insert_or_assign(phrase, PackLabel{kind.is_string() ? kind.as_string() : std::string(),
+                                                      role.is_string() ? role.as_string() : std::string()});
     }
   }
 
