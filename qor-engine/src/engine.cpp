@@ -6,8 +6,10 @@
 // [SECTION] Figure memo
 #include "engine.h"
 
+#include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 #include "num.h"
 
@@ -81,6 +83,79 @@ void outcome_number_append(std::string& out, double x) {
 
 namespace {
 
+// A text as a JSON string literal, as json_quote writes it (the quote, the backslash and control
+// characters escaped, every other byte as it is), appended in runs.
+void quote_append(std::string& out, std::string_view text) {
+  static const char HEX[] = "0123456789abcdef";
+  // Bytes written as they are: everything but the quote, the backslash and control characters.
+  static constexpr auto PLAIN = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 256; ++c) plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+    return plain;
+  }();
+  out += '"';
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    const char* run = p;
+    // Eight bytes at a time while none of them needs an escape.
+    constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+    constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
+    while (end - p >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      std::uint64_t quote = w ^ (ONES * '"');
+      std::uint64_t backslash = w ^ (ONES * '\\');
+      std::uint64_t special = ((quote - ONES) & ~quote) | ((backslash - ONES) & ~backslash) | ((w - ONES * 0x20) & ~w);
+      if (special & HIGHS) break;
+      p += 8;
+    }
+    while (p < end && PLAIN[static_cast<unsigned char>(*p)]) ++p;
+    out.append(run, static_cast<std::size_t>(p - run));
+    if (p == end) break;
+    unsigned char c = static_cast<unsigned char>(*p++);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        out += "\\u00";
+        out += HEX[c >> 4];
+        out += HEX[c & 15];
+    }
+  }
+  out += '"';
+}
+
+// A value of the values list: a number as its text, anything else by the JSON writer.
+void value_append(std::string& out, const Json& value) {
+  if (value.is_number()) {
+    out += value.number_text();
+  } else if (value.is_string()) {
+    quote_append(out, value.as_string());
+  } else {
+    out += json_write(value);
+  }
+}
+
 void number_or_null(std::string& out, double x) {
   if (std::isfinite(x)) {
     outcome_number_append(out, x);
@@ -103,7 +178,7 @@ void outcome_write_assumptions(std::string& out, std::span<const std::string> as
   out += '[';
   for (std::size_t k = 0; k < assumptions.size(); ++k) {
     if (k) out += ',';
-    out += json_quote(assumptions[k]);
+    quote_append(out, assumptions[k]);
   }
   out += ']';
 }
@@ -112,7 +187,7 @@ void outcome_json_append(std::string& out, const Outcome& o) {
   out += "{\"outcome\":\"";
   out += outcome_code_text(o.outcome);
   out += "\",\"message\":";
-  out += json_quote(o.message);
+  quote_append(out, o.message);
   member(out, "value");
   if (o.value) {
     number_or_null(out, *o.value);
@@ -120,10 +195,14 @@ void outcome_json_append(std::string& out, const Outcome& o) {
     out += "null";
   }
   member(out, "unit");
-  out += o.unit ? json_quote(*o.unit) : std::string("null");
+  if (o.unit) {
+    quote_append(out, *o.unit);
+  } else {
+    out += "null";
+  }
   if (o.solved_for) {
     member(out, "solved_for");
-    out += json_quote(*o.solved_for);
+    quote_append(out, *o.solved_for);
   }
   if (!o.si.empty()) {
     member(out, "si");
@@ -131,7 +210,7 @@ void outcome_json_append(std::string& out, const Outcome& o) {
     for (std::size_t k = 0; k < o.si.size(); ++k) {
       if (k) out += ',';
       out += '[';
-      out += json_quote(o.si[k].first);
+      quote_append(out, o.si[k].first);
       out += ',';
       number_or_null(out, o.si[k].second);
       out += ']';
@@ -144,38 +223,38 @@ void outcome_json_append(std::string& out, const Outcome& o) {
     for (std::size_t k = 0; k < o.values.size(); ++k) {
       if (k) out += ',';
       out += '[';
-      out += json_quote(o.values[k].symbol);
+      quote_append(out, o.values[k].symbol);
       out += ',';
-      out += json_write(o.values[k].value);
+      value_append(out, o.values[k].value);
       out += ',';
-      out += json_quote(o.values[k].unit);
+      quote_append(out, o.values[k].unit);
       out += ']';
     }
     out += ']';
   }
   if (o.target) {
     member(out, "target");
-    out += json_quote(*o.target);
+    quote_append(out, *o.target);
   }
   if (!o.phrase.empty()) {
     member(out, "phrase");
-    out += json_quote(o.phrase);
+    quote_append(out, o.phrase);
   }
   outcome_write_assumptions(out, o.assumptions);
   if (!o.name.empty()) {
     member(out, "name");
-    out += json_quote(o.name);
+    quote_append(out, o.name);
   }
   if (!o.equation.empty()) {
     member(out, "equation");
-    out += json_quote(o.equation);
+    quote_append(out, o.equation);
   }
   out += '}';
 }
 
 std::string outcome_json(const Outcome& outcome) {
   std::string out;
-  out.reserve(256);
+  out.reserve(1024);
   outcome_json_append(out, outcome);
   return out;
 }

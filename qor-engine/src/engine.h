@@ -185,8 +185,10 @@ std::optional<NumberWithUnit> input_to_number(const InputValue& value, std::stri
 //   "{name} is a {kind}: its unit must be like {unit}, not '{given}'."
 // with the kind's name shown with "_" as a blank.
 struct NumberRoad {
-  std::optional<double> si;
-  Outcome failure;  // when there is no SI value
+  double si = 0.0;
+  const Kind* kind = nullptr;     // the kind whose rules applied; nullptr for the plain rules
+  std::optional<Outcome> failure;  // the outcome that ends the solve, instead of an SI value
+  bool ok() const { return !failure; }
 };
 NumberRoad input_number_road(const Model& model, std::string_view name, const InputValue& value, const InputSpec& spec);
 

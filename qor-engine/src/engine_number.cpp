@@ -2,6 +2,7 @@
 //
 // [SECTION] Readings
 // [SECTION] The number road
+#include <array>
 #include <cmath>
 
 #include "engine.h"
@@ -62,7 +63,40 @@ std::optional<double> plain_number(const InputValue& value) {
   }
 }
 
-NumberRoad road_failure(std::string message) { return {std::nullopt, outcome_error(OutcomeCode::InvalidInput, std::move(message))}; }
+// unit_parse through a small per-thread memo: a form's inputs and a sweep's points repeat the same
+// few unit texts, and parsing is the larger part of a number's conversion.
+const UnitParsed& unit_parse_memo(std::string_view text) {
+  struct Entry {
+    std::string text;
+    UnitParsed parsed;
+  };
+  constexpr std::size_t SIZE = 16;
+  static thread_local std::array<Entry, SIZE> entries;
+  static thread_local std::size_t used = 0;
+  static thread_local std::size_t next = 0;
+  for (std::size_t k = 0; k < used; ++k)
+    if (entries[k].text == text) return entries[k].parsed;
+  // Texts past the unit length limit are refused without being kept.
+  if (text.size() > 4 * UNIT_MAX_CHARS + 8) {
+    static thread_local UnitParsed once;
+    once = unit_parse(text);
+    return once;
+  }
+  Entry& e = entries[next];
+  next = (next + 1) % SIZE;
+  if (used < SIZE) ++used;
+  e.text.assign(text);
+  e.parsed = unit_parse(text);
+  return e.parsed;
+}
+
+NumberRoad road_failure(Outcome outcome) {
+  NumberRoad road;
+  road.failure = std::move(outcome);
+  return road;
+}
+
+NumberRoad road_failure(std::string message) { return road_failure(outcome_error(OutcomeCode::InvalidInput, std::move(message))); }
 
 }  // namespace
 
@@ -133,7 +167,7 @@ NumberRoad input_number_road(const Model& model, std::string_view name, const In
   const Kind* kind = spec.kind == "number" ? nullptr : pack_find_kind(model, spec.kind);
   if (!kind) {
     std::optional<double> x = plain_number(value);
-    if (x) return {*x, {}};
+    if (x) return {*x, nullptr, std::nullopt};
     std::string message(name);
     message += '=';
     input_display_append(message, value);
@@ -141,9 +175,9 @@ NumberRoad input_number_road(const Model& model, std::string_view name, const In
     return road_failure(std::move(message));
   }
   std::optional<NumberWithUnit> read = input_to_number(value, kind->unit);
-  if (!read) return {std::nullopt, outcome_cannot_read(name, value, *kind)};
-  UnitParsed unit = unit_parse(read->unit);
-  if (!unit.ok()) return {std::nullopt, outcome_cannot_read(name, value, *kind)};
+  if (!read) return road_failure(outcome_cannot_read(name, value, *kind));
+  const UnitParsed& unit = unit_parse_memo(read->unit);
+  if (!unit.ok()) return road_failure(outcome_cannot_read(name, value, *kind));
   if (unit.unit->dim != kind->dim) {
     std::string message(name);
     message += " is a ";
@@ -158,5 +192,5 @@ NumberRoad input_number_road(const Model& model, std::string_view name, const In
   // Two operations, never fused: the product, then the offset of a scale with a zero point.
   double si = read->number * unit.unit->scale;
   if (!kind->difference) si = si + unit.unit->offset;
-  return {si, {}};
+  return {si, kind, std::nullopt};
 }

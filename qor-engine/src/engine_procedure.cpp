@@ -25,6 +25,24 @@ std::optional<double> real_value(const ExprValue& v) {
   return std::nullopt;
 }
 
+// The first declared input or output with the symbol. A procedure declares a handful, so a scan
+// beats hashing the symbol; long lists go through the pack's indexes.
+constexpr std::size_t SCAN_LIMIT = 16;
+
+const InputSpec* find_input(const Procedure& procedure, std::string_view symbol) {
+  if (procedure.inputs.size() > SCAN_LIMIT) return pack_find_input(procedure, symbol);
+  for (const InputSpec& spec : procedure.inputs)
+    if (spec.symbol == symbol) return &spec;
+  return nullptr;
+}
+
+const OutputSpec* find_output(const Procedure& procedure, std::string_view symbol) {
+  if (procedure.outputs.size() > SCAN_LIMIT) return pack_find_output(procedure, symbol);
+  for (const OutputSpec& spec : procedure.outputs)
+    if (spec.symbol == symbol) return &spec;
+  return nullptr;
+}
+
 std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
   std::string out;
   for (std::size_t k = 0; k < parts.size(); ++k) {
@@ -61,7 +79,7 @@ std::vector<OutcomeValue> native_outputs_with_units(std::vector<std::pair<std::s
   std::vector<OutcomeValue> out;
   out.reserve(outputs.size());
   for (auto& [symbol, value] : outputs) {
-    const OutputSpec* spec = pack_find_output(procedure, symbol);
+    const OutputSpec* spec = find_output(procedure, symbol);
     std::string unit = spec ? kind_si_unit(model, spec->kind) : std::string();
     out.push_back({std::move(symbol), std::move(value), std::move(unit)});
   }
@@ -70,9 +88,13 @@ std::vector<OutcomeValue> native_outputs_with_units(std::vector<std::pair<std::s
 
 // [SECTION] Finishing
 
-Outcome solve_finish(const Procedure& procedure, std::vector<OutcomeValue> values, double residual,
-                     std::vector<std::pair<std::string, double>> si, const ExprEnv& numbers, const SolveTexts& texts,
-                     const Model& model) {
+namespace {
+
+// solve_finish, with the SI units of the number inputs in the numbers' order when the caller
+// already knows them.
+Outcome finish(const Procedure& procedure, std::vector<OutcomeValue> values, double residual,
+               std::vector<std::pair<std::string, double>> si, const ExprEnv& numbers, const SolveTexts& texts,
+               const Model& model, const std::vector<std::string_view>* number_units) {
   const bool passed = residual <= RESIDUAL_LIMIT;  // NaN fails
   Outcome out;
   if (passed) {
@@ -90,7 +112,7 @@ Outcome solve_finish(const Procedure& procedure, std::vector<OutcomeValue> value
     out.outcome = OutcomeCode::InternalError;
     out.message = "I computed a value but it did not pass the checks, so I am not showing it.";
   }
-  const OutputSpec* primary = pack_find_output(procedure, procedure.primary);
+  const OutputSpec* primary = find_output(procedure, procedure.primary);
   out.unit = primary ? kind_si_unit(model, primary->kind) : std::string();
   out.solved_for = procedure.primary;
   out.target = procedure.primary;
@@ -101,16 +123,58 @@ Outcome solve_finish(const Procedure& procedure, std::vector<OutcomeValue> value
   out.name = procedure.name;
   out.equation = procedure.method;
   out.input_records.reserve(numbers.values.size() + texts.size());
-  for (const auto& [name, value] : numbers.values) {
-    const InputSpec* spec = pack_find_input(procedure, name);
-    out.input_records.push_back({name, spec ? kind_si_unit(model, spec->kind) : std::string(), value, {}});
+  for (std::size_t k = 0; k < numbers.values.size(); ++k) {
+    const auto& [name, value] = numbers.values[k];
+    std::string unit;
+    if (number_units) {
+      unit = (*number_units)[k];
+    } else if (const InputSpec* spec = find_input(procedure, name)) {
+      unit = kind_si_unit(model, spec->kind);
+    }
+    out.input_records.push_back({name, std::move(unit), value, {}});
   }
   for (const auto& [name, text] : texts)
     out.input_records.push_back({name, {}, std::numeric_limits<double>::quiet_NaN(), text});
   return out;
 }
 
+}  // namespace
+
+Outcome solve_finish(const Procedure& procedure, std::vector<OutcomeValue> values, double residual,
+                     std::vector<std::pair<std::string, double>> si, const ExprEnv& numbers, const SolveTexts& texts,
+                     const Model& model) {
+  return finish(procedure, std::move(values), residual, std::move(si), numbers, texts, model, nullptr);
+}
+
 namespace {
+
+// The tables of one call: the number inputs (SI values in first-given order, with their kinds'
+// SI units beside them), the text inputs, and the dispatcher's arguments.
+struct Tables {
+  ExprEnv numbers;
+  std::vector<std::string_view> units;
+  SolveTexts texts;
+  NativeArgs args;
+
+  void set_number(const std::string& name, double si, std::string_view unit) {
+    for (std::size_t k = 0; k < numbers.values.size(); ++k)
+      if (numbers.values[k].first == name) {
+        numbers.values[k].second = si;
+        units[k] = unit;
+        return;
+      }
+    numbers.values.emplace_back(name, si);
+    units.push_back(unit);
+  }
+  void set_text(const std::string& name, const std::string& text) {
+    for (auto& [n, t] : texts)
+      if (n == name) {
+        t = text;
+        return;
+      }
+    texts.emplace_back(name, text);
+  }
+};
 
 // [SECTION] Checks before the call
 
@@ -143,21 +207,23 @@ std::optional<Outcome> check_inputs(const Procedure& procedure, const ExprEnv& n
 
 // [SECTION] Native and expression procedures
 
-Outcome solve_native(const Model& model, const Procedure& procedure, std::string_view key, const NativeArgs& args,
-                     std::vector<std::pair<std::string, double>> si, const ExprEnv& numbers, const SolveTexts& texts) {
+Outcome solve_native(const Model& model, const Procedure& procedure, std::string_view key, const Tables& tables,
+                     std::vector<std::pair<std::string, double>> si) {
   if (!model.native) return outcome_internal_error();
-  NativeResult result = model.native(std::string(key), args);
+  NativeResult result = model.native(std::string(key), tables.args);
   if (NativeRefused* refused = std::get_if<NativeRefused>(&result.data))
     return outcome_refusal(procedure, std::move(si), refused->message);
   NativeOutputs* outputs = std::get_if<NativeOutputs>(&result.data);
   if (!outputs) return outcome_internal_error();
   std::vector<OutcomeValue> values = native_outputs_with_units(std::move(outputs->values), procedure, model);
-  return solve_finish(procedure, std::move(values), outputs->residual, std::move(si), numbers, texts, model);
+  return finish(procedure, std::move(values), outputs->residual, std::move(si), tables.numbers, tables.texts, model,
+                &tables.units);
 }
 
 // A procedure that carries its own output expressions and residual equations.
-Outcome solve_expressions(const Model& model, const Procedure& procedure, std::vector<std::pair<std::string, double>> si,
-                          const ExprEnv& numbers, const SolveTexts& texts) {
+Outcome solve_expressions(const Model& model, const Procedure& procedure, const Tables& tables,
+                          std::vector<std::pair<std::string, double>> si) {
+  const ExprEnv& numbers = tables.numbers;
   std::vector<OutcomeValue> values;
   values.reserve(procedure.outputs.size());
   ExprEnv extended = numbers;
@@ -197,7 +263,7 @@ Outcome solve_expressions(const Model& model, const Procedure& procedure, std::v
     double share = cx_abs({l.re - r.re, l.im - r.im}) / std::max(cx_abs(l) + cx_abs(r), 1.0);
     if (share > residual) residual = share;  // a NaN share leaves the residual unchanged
   }
-  return solve_finish(procedure, std::move(values), residual, std::move(si), numbers, texts, model);
+  return finish(procedure, std::move(values), residual, std::move(si), numbers, tables.texts, model, &tables.units);
 }
 
 }  // namespace
@@ -208,11 +274,11 @@ Outcome solve_procedure(const Model& model, std::string_view key, std::span<cons
   const Procedure* found = pack_find_procedure(model, key);
   if (!found) return solve(model, key, inputs);
   const Procedure& procedure = *found;
-  ExprEnv numbers;
-  SolveTexts texts;
-  NativeArgs args;
+  Tables tables;
+  tables.numbers.values.reserve(inputs.size());
+  tables.units.reserve(inputs.size());
   for (const auto& [name, value] : inputs) {
-    const InputSpec* spec = pack_find_input(procedure, name);
+    const InputSpec* spec = find_input(procedure, name);
     if (!spec) {
       std::vector<std::string> takes;
       takes.reserve(procedure.inputs.size());
@@ -223,9 +289,9 @@ Outcome solve_procedure(const Model& model, std::string_view key, std::span<cons
     const std::string& type = spec->type;
     if (type.empty() || type == "number") {
       NumberRoad road = input_number_road(model, name, value, *spec);
-      if (!road.si) return std::move(road.failure);
-      numbers.set(name, *road.si);
-      args.insert_or_assign(name, CoercedValue::number(*road.si));
+      if (!road.ok()) return std::move(*road.failure);
+      tables.set_number(name, road.si, road.kind ? std::string_view(road.kind->unit) : std::string_view());
+      tables.args.insert_or_assign(name, CoercedValue::number(road.si));
       continue;
     }
     if (type != "choice" && !procedure.native)
@@ -235,22 +301,14 @@ Outcome solve_procedure(const Model& model, std::string_view key, std::span<cons
     if (coerced.is_wrong_form())
       return outcome_error(OutcomeCode::InvalidInput, name + ": expected a " + type + ", got " + input_display(value) + ".");
     const CoercedValue& v = coerced.value();
-    if (v.tag() == CoercedTag::Text) {
-      const std::string& text = std::get<std::string>(v.data);
-      auto it = std::find_if(texts.begin(), texts.end(), [&](const auto& t) { return t.first == name; });
-      if (it == texts.end()) {
-        texts.emplace_back(name, text);
-      } else {
-        it->second = text;
-      }
-    }
-    args.insert_or_assign(name, v);
+    if (v.tag() == CoercedTag::Text) tables.set_text(name, std::get<std::string>(v.data));
+    tables.args.insert_or_assign(name, v);
   }
 
   std::vector<std::string> missing;
   std::vector<std::string> meanings;
   for (const InputSpec& spec : procedure.inputs) {
-    if (!spec.required || args.contains(spec.symbol)) continue;
+    if (!spec.required || tables.args.contains(spec.symbol)) continue;
     missing.push_back(spec.symbol);
     meanings.push_back(spec.meaning);
   }
@@ -259,8 +317,8 @@ Outcome solve_procedure(const Model& model, std::string_view key, std::span<cons
                                                       joined(meanings, "; ") + "). Example: " +
                                                       procedure.structured_example + ".");
 
-  std::vector<std::pair<std::string, double>> si = numbers.values;
-  if (std::optional<Outcome> refused = check_inputs(procedure, numbers, si)) return std::move(*refused);
-  if (procedure.native) return solve_native(model, procedure, key, args, std::move(si), numbers, texts);
-  return solve_expressions(model, procedure, std::move(si), numbers, texts);
+  std::vector<std::pair<std::string, double>> si = tables.numbers.values;
+  if (std::optional<Outcome> refused = check_inputs(procedure, tables.numbers, si)) return std::move(*refused);
+  if (procedure.native) return solve_native(model, procedure, key, tables, std::move(si));
+  return solve_expressions(model, procedure, tables, std::move(si));
 }

@@ -261,6 +261,15 @@ TEST(EngineOutcome, JsonMembersInOrder) {
   EXPECT_EQ(outcome_json(bare), R"({"outcome":"UNRECOGNIZED_FORMAT","message":"line\n\"quoted\"","value":null,"unit":""})");
 }
 
+TEST(EngineOutcome, StringsAsTheJsonWriterQuotesThem) {
+  std::string every_byte;
+  for (int c = 1; c < 256; ++c) every_byte += static_cast<char>(c);
+  for (const std::string& text : {every_byte, std::string("plain"), std::string("\"\\\n"), std::string("\0x", 2)}) {
+    std::string json = outcome_json(outcome_error(OutcomeCode::InvalidInput, text));
+    EXPECT_EQ(json, R"({"outcome":"INVALID_INPUT","message":)" + json_quote(text) + R"(,"value":null,"unit":null})");
+  }
+}
+
 TEST(EngineOutcome, CodeTexts) {
   const char* const texts[] = {"SOLVED",         "INVALID_INPUT",       "NEEDS_INPUT", "OUT_OF_SCOPE", "AMBIGUOUS",
                                "INTERNAL_ERROR", "UNRECOGNIZED_FORMAT", "NO_SOLUTION", "MISSING_INPUT"};
