@@ -1,0 +1,278 @@
+// Formulas on runtime values: `Num`, a value or the first failure of the steps that made it, with
+// C++ operators that are the runtime's operators, so that a procedure's formula reads like the
+// formula it computes and still runs on the value runtime, one runtime operation per operator.
+//
+// [SECTION] Num
+// [SECTION] Literals
+// [SECTION] Arithmetic operators
+// [SECTION] Math module and builtins
+// [SECTION] Conditions
+// [SECTION] The answer
+//
+// What each C++ form runs (operands are read, never consumed):
+//   a + b   py_add(a, b)        a - b   py_sub(a, b)        a * b   py_mul(a, b)
+//   a / b   py_truediv(a, b)    a % b   py_mod(a, b)        -a      py_neg(a)
+//   pow(a, b)  py_pow(a, b)     a += b  py_iadd(a, b)       abs(a)  py_abs(a)
+//   exp(a), log(a), sqrt(a), sin(a), degrees(a), ... math_call("exp", a), ...
+//   atan2(y, x)  math_atan2     hypot(x, y)  math_hypot     to_float(a)  py_float(a)
+//   a < b   py_lt(a, b)         a <= b  py_le(a, b)
+//   a > b   py_lt(b, a)         a >= b  py_le(b, a)         (the runtime's reflected comparison)
+//   eq(a, b) py_eq              is_none(a) py_is(a, None)   contains(c, x) py_contains(c, x)
+//
+// Kinds of literals. A C++ integer literal is a runtime Int and a C++ floating literal a runtime
+// Float, exactly as in Python: `T + 1` adds the Int 1, `T + 1.0` the Float 1.0. I(150) and
+// F(288.0) say the same explicitly. A step whose two operands are both C++ literals is NOT a
+// runtime step (C++ computes `0.0065 / 288.0` itself, and `2 / 3` is 0): write one side as a
+// literal value, `F(0.0065) / 288.0`, `I(11) / 72`. Math functions take a Num: `exp(F(2.0))`,
+// never `exp(2.0)` (that is the C library's exp).
+//
+// Failures. Every operator first passes on the failure of its left operand, then that of its
+// right operand, and otherwise runs its runtime operation; so a chain of steps ends carrying the
+// failure of the first step that failed, unchanged. C++ does not fix the order in which the two
+// operand sub-expressions of one operator are computed; their values do not depend on it (each
+// runtime operation is a function of its operands), only which of two sub-expressions first
+// meets the work limit of a figure sweep. Where a Part fixes a test between steps, put the steps
+// before it on their own lines and PY_CHECK the test.
+//
+// Conditions. A comparison is not computed where it is written: `lo <= x && x <= hi` is a
+// condition that require() or test() computes from left to right, stopping at the first
+// comparison that decides (as Python's chained comparisons and `and` / `or` do), so a comparison
+// that is not needed counts no work step.
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "py/value.h"
+
+// [SECTION] Num
+
+class Num {
+ public:
+  Num() = default;  // None
+  Num(Value v) : v_(std::move(v)) {}
+  Num(PyResult r) {
+    if (r.ok()) {
+      v_ = r.take();
+    } else {
+      err_ = std::make_unique<PyError>(r.take_error());
+    }
+  }
+  Num(PyError e) : err_(std::make_unique<PyError>(std::move(e))) {}
+  // Literals: a C++ integer is a runtime Int, a C++ double a runtime Float.
+  Num(int i) : v_(Value::from_int(i)) {}
+  Num(long i) : v_(Value::from_int(i)) {}
+  Num(long long i) : v_(Value::from_int(i)) {}
+  Num(double x) : v_(Value::from_float(x)) {}
+  Num(float) = delete;  // single precision would change the literal
+  Num(bool) = delete;   // a truth value is not a number here; use test() or a condition
+
+  Num(const Num& o) : v_(o.v_), err_(o.err_ ? std::make_unique<PyError>(*o.err_) : nullptr) {}
+  Num(Num&&) noexcept = default;
+  Num& operator=(const Num& o) {
+    if (this != &o) *this = Num(o);
+    return *this;
+  }
+  Num& operator=(Num&&) noexcept = default;
+
+  bool ok() const noexcept { return !err_; }
+  // The value; only when ok().
+  const Value& value() const noexcept { return v_; }
+  // The failure; only when !ok().
+  const PyError& error() const noexcept { return *err_; }
+
+  // The value or the failure, as the runtime's result.
+  PyResult result() const& { return ok() ? PyResult(v_) : PyResult(*err_); }
+  PyResult result() && { return ok() ? PyResult(std::move(v_)) : PyResult(std::move(*err_)); }
+  // Success or the failure, for PY_CHECK(x.status()).
+  PyStatus status() const { return ok() ? py_ok() : PyStatus(*err_); }
+
+  // x += y is py_iadd (for numbers the same as py_add).
+  Num& operator+=(const Num& y);
+
+ private:
+  Value v_;
+  std::unique_ptr<PyError> err_;
+};
+
+// [SECTION] Literals
+
+inline Num I(std::int64_t i) { return Num(Value::from_int(i)); }
+inline Num F(double x) { return Num(Value::from_float(x)); }
+inline Num S(std::string_view text) { return Num(py_str_new(text)); }
+inline Num NONE() { return Num(); }
+
+// [SECTION] Arithmetic operators
+
+Num operator+(const Num& a, const Num& b);
+Num operator-(const Num& a, const Num& b);
+Num operator*(const Num& a, const Num& b);
+Num operator/(const Num& a, const Num& b);
+Num operator%(const Num& a, const Num& b);
+Num operator-(const Num& a);
+Num pow(const Num& a, const Num& b);
+
+// [SECTION] Math module and builtins
+
+// math_call(name, x): the math module function of that name.
+Num math(std::string_view name, const Num& x);
+inline Num sqrt(const Num& x) { return math("sqrt", x); }
+inline Num exp(const Num& x) { return math("exp", x); }
+inline Num expm1(const Num& x) { return math("expm1", x); }
+inline Num log(const Num& x) { return math("log", x); }
+inline Num log1p(const Num& x) { return math("log1p", x); }
+inline Num log2(const Num& x) { return math("log2", x); }
+inline Num log10(const Num& x) { return math("log10", x); }
+inline Num sin(const Num& x) { return math("sin", x); }
+inline Num cos(const Num& x) { return math("cos", x); }
+inline Num tan(const Num& x) { return math("tan", x); }
+inline Num asin(const Num& x) { return math("asin", x); }
+inline Num acos(const Num& x) { return math("acos", x); }
+inline Num atan(const Num& x) { return math("atan", x); }
+inline Num sinh(const Num& x) { return math("sinh", x); }
+inline Num cosh(const Num& x) { return math("cosh", x); }
+inline Num tanh(const Num& x) { return math("tanh", x); }
+inline Num radians(const Num& x) { return math("radians", x); }
+inline Num degrees(const Num& x) { return math("degrees", x); }
+inline Num isfinite(const Num& x) { return math("isfinite", x); }  // a Bool
+Num atan2(const Num& y, const Num& x);
+Num hypot(const Num& x, const Num& y);
+Num abs(const Num& x);
+Num to_float(const Num& x);                      // py_float
+Num max2(const Num& a, const Num& b);            // py_max2
+Num call(const Num& function, const Num& arg);   // py_call
+Num item(const Num& container, const Num& key);  // py_getitem
+Num len(const Num& x);                           // py_len
+Num sum(const Num& iterable);                    // py_sum
+Num zip(const Num& a, const Num& b);             // py_zip
+// The items of an iterable, in order (py_iter), or its failure.
+PyOr<std::vector<Num>> items(const Num& iterable);
+
+// The failure of a step that one input alone can cause, named after that input: a division by
+// zero carried by x becomes the refusal "{input} makes the formula divide by zero", an overflow
+// "{input} makes the result too large to compute"; anything else passes unchanged. Without it,
+// finish_native refuses such failures in the capability's name ("these inputs make ...").
+Num blame(Num x, std::string_view input);
+
+// [SECTION] Conditions
+
+template <class C>
+concept Condition = requires(const C& c) {
+  { c.eval() } -> std::same_as<PyOr<bool>>;
+};
+
+// a < b (or a <= b), both operands already computed; the runtime comparison runs in eval().
+struct Compare {
+  Num a, b;
+  bool or_equal = false;
+  PyOr<bool> eval() const;
+};
+inline Compare operator<(const Num& a, const Num& b) { return {a, b, false}; }
+inline Compare operator<=(const Num& a, const Num& b) { return {a, b, true}; }
+inline Compare operator>(const Num& a, const Num& b) { return {b, a, false}; }
+inline Compare operator>=(const Num& a, const Num& b) { return {b, a, true}; }
+
+// py_eq(a, b): exact equality across kinds; never fails.
+struct Equal {
+  Num a, b;
+  PyOr<bool> eval() const;
+};
+inline Equal eq(const Num& a, const Num& b) { return {a, b}; }
+
+// py_is(x, None).
+struct IsNone {
+  Num x;
+  PyOr<bool> eval() const;
+};
+inline IsNone is_none(const Num& x) { return {x}; }
+
+// py_truthy(x).
+struct Truth {
+  Num x;
+  PyOr<bool> eval() const;
+};
+inline Truth truth(const Num& x) { return {x}; }
+
+// py_contains(container, item): item in container.
+struct Contains {
+  Num container, item;
+  PyOr<bool> eval() const;
+};
+inline Contains contains(const Num& container, const Num& item) { return {container, item}; }
+
+template <Condition L, Condition R>
+struct CondAnd {
+  L l;
+  R r;
+  PyOr<bool> eval() const {
+    PyOr<bool> first = l.eval();
+    if (!first.ok() || !first.value()) return first;
+    return r.eval();
+  }
+};
+template <Condition L, Condition R>
+struct CondOr {
+  L l;
+  R r;
+  PyOr<bool> eval() const {
+    PyOr<bool> first = l.eval();
+    if (!first.ok() || first.value()) return first;
+    return r.eval();
+  }
+};
+template <Condition C>
+struct CondNot {
+  C c;
+  PyOr<bool> eval() const {
+    PyOr<bool> v = c.eval();
+    if (!v.ok()) return v;
+    return !v.value();
+  }
+};
+template <Condition L, Condition R>
+CondAnd<L, R> operator&&(L l, R r) {
+  return {std::move(l), std::move(r)};
+}
+template <Condition L, Condition R>
+CondOr<L, R> operator||(L l, R r) {
+  return {std::move(l), std::move(r)};
+}
+template <Condition C>
+CondNot<C> operator!(C c) {
+  return {std::move(c)};
+}
+// a != b: the negation of py_eq.
+inline CondNot<Equal> ne(const Num& a, const Num& b) { return {eq(a, b)}; }
+
+// Computes a condition for a branch: PY_TRY(bool cold, test(T <= 40));
+template <Condition C>
+PyOr<bool> test(const C& c) {
+  return c.eval();
+}
+
+// [SECTION] The answer
+
+// A procedure's result dictionary, built in output order: each output is rounded by clean_number
+// when it is added; the first failure (of an output's own steps or of its rounding) is kept and
+// later additions are skipped.
+class Answer {
+ public:
+  Answer& add(std::string_view symbol, const Num& x);
+  PyResult result() &&;
+
+ private:
+  std::vector<std::pair<Value, Value>> pairs_;
+  std::unique_ptr<PyError> err_;
+};
+
+struct Output {
+  std::string_view symbol;
+  Num value;
+};
+// The result dictionary of the outputs in this order: return answer({{"p", p}, {"T", T}});
+PyResult answer(std::initializer_list<Output> outputs);

@@ -1,0 +1,4 @@
+// Atmospheric moisture procedures.
+#include "lib/procedure.h"
+
+std::span<const ProcedureBinding> procedures_moisture() { return {}; }
