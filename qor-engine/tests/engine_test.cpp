@@ -835,3 +835,177 @@ TEST(EngineSolve, KindSiUnits) {
   EXPECT_EQ(kind_si_unit(m, "nothing"), "");
   EXPECT_EQ(kind_si_unit(m, "integer"), "1");
 }
+
+// [SECTION] The program's own model, up to the native call
+
+namespace {
+
+const Model& program_model() {
+  static const Model model = [] {
+    PackLoaded loaded = load_pack();
+    if (!loaded.ok()) throw std::runtime_error("program pack: " + loaded.error);
+    return std::move(*loaded.model);
+  }();
+  return model;
+}
+
+// Answers 1.0 for every declared output of the capability and keeps the arguments it was given.
+NativeResult program_fake(const std::string& key, const NativeArgs& args) {
+  fake_seen = args;
+  const Procedure* p = pack_find_procedure(program_model(), key);
+  if (!p) return NativeResult::none();
+  NativeOutputs out;
+  for (const OutputSpec& o : p->outputs) out.values.emplace_back(o.symbol, Json::number("1.0"));
+  return NativeResult::outputs(std::move(out));
+}
+
+const Model& program_model_with_fake() {
+  static const Model model = [] {
+    Model m = program_model();
+    m.native = program_fake;
+    return m;
+  }();
+  return model;
+}
+
+}  // namespace
+
+TEST(EngineProgramModel, Requests) {
+  Reset reset;
+  struct Case {
+    const char* key;
+    const char* inputs;
+    OutcomeCode code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"airy_isostasy", R"({"h": "3000 m", "rho_c": "2800 kg/m^3"})", OutcomeCode::NeedsInput,
+       "airy_isostasy needs rho_m (mantle density). Example: solve('airy_isostasy', h='3000 m', rho_c='2800 kg/m^3', "
+       "rho_m='3300 kg/m^3')."},
+      {"airy_isostasy", R"({"h": "3 km", "rho_c": "2.8 g/cm^3", "rho_m": 3300})", OutcomeCode::Solved, ""},
+      {"airy_isostasy", R"({"h": "3 kg"})", OutcomeCode::InvalidInput, "h is a length: its unit must be like m, not 'kg'."},
+      {"airy_isostasy", R"({"height": 1})", OutcomeCode::InvalidInput,
+       "'height' is not an input of airy_isostasy. It takes: h (elevation of the topography above sea level), rho_c (crustal "
+       "density), rho_m (mantle density), tc (normal crustal thickness (optional))."},
+      {"gradient_wind", R"({"lat": 45, "R": "500 km", "Vg": "20 m/s", "flow": "CYCLONIC"})", OutcomeCode::Solved, ""},
+      {"gradient_wind", R"({"lat": 45, "R": "500 km", "Vg": "20 m/s", "flow": "clockwise"})", OutcomeCode::InvalidInput,
+       "flow: one of cyclonic, anticyclonic; got 'clockwise'."},
+      {"greenhouse_n_layers", R"({"S": "1361 W/m^2", "albedo": 0.3, "N": "0"})", OutcomeCode::InvalidInput,
+       "N: must be at least 1, got 0."},
+      {"greenhouse_n_layers", R"({"S": "1361 W/m^2", "albedo": 0.3, "N": 2.5})", OutcomeCode::InvalidInput,
+       "N: expected a whole number written exactly, got 2.5."},
+      {"nmo_velocity", R"({"x": "5", "t": "1 2"})", OutcomeCode::InvalidInput, "x: needs at least 2 entries, got 1."},
+      {"nmo_velocity", R"({"x": 5, "t": "1 2"})", OutcomeCode::InvalidInput, "x: expected a vector, got 5."},
+      {"Airy_Isostasy", "{}", OutcomeCode::InvalidInput, "unknown capability 'Airy_Isostasy'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.inputs);
+    Outcome o = solve(program_model_with_fake(), c.key, inputs_from(c.inputs));
+    EXPECT_EQ(o.outcome, c.code);
+    EXPECT_EQ(o.message, c.message);
+  }
+  solve(program_model_with_fake(), "gradient_wind", inputs_from(R"({"lat": 45, "R": "500 km", "Vg": "72 km/h", "flow": "CYCLONIC"})"));
+  NativeArgs expected = {{"lat", CoercedValue::number(45.0)},
+                         {"R", CoercedValue::number(500000.0)},
+                         {"Vg", CoercedValue::number(20.0)},
+                         {"flow", CoercedValue::text("cyclonic")}};
+  EXPECT_EQ(fake_seen, expected);
+  Outcome o = solve(program_model_with_fake(), "airy_isostasy", inputs_from(R"({"h": "3 km", "rho_c": "2.8 g/cm^3", "rho_m": 3300})"));
+  EXPECT_EQ(outcome_json(o),
+            R"j({"outcome":"SOLVED","message":"","value":1.0,"unit":"m","solved_for":"root","si":[["h",3000.0],["rho_c",2799.9999999999995],)j"
+            R"j(["rho_m",3300.0]],"values":[["root",1.0,"m"],["root_km",1.0,""],["crust_thickness",1.0,"m"]],"target":"root",)j"
+            R"j("phrase":"root depth below the normal crust (m)","assumptions":)j" +
+                json_write(Json::array([&] {
+                  Json::Array a;
+                  for (const std::string& s : pack_find_procedure(program_model(), "airy_isostasy")->assumptions)
+                    a.push_back(Json::string(s));
+                  return a;
+                }())) +
+                R"j(,"name":"Mountain root by Airy isostasy","equation":"r = h rho_c/(rho_m - rho_c)"})j");
+  // The loader leaves the native slot empty: native procedures are then an engine defect.
+  EXPECT_EQ(solve(program_model(), "airy_isostasy", inputs_from(R"({"h": 1, "rho_c": 1, "rho_m": 2})")).message, INTERNAL);
+}
+
+// Every documented question form the model answers, and each of its variants, carries inputs that
+// the engine accepts all the way to the native call, with exactly those inputs as arguments.
+TEST(EngineProgramModel, DocumentedFormsReachTheNativeCall) {
+  Reset reset;
+  std::size_t solved = 0;
+  for (const Json& form : program_model().forms) {
+    const Json* outcome = form.find("outcome");
+    if (!outcome || !outcome->is_string() || outcome->as_string() != "SOLVED") continue;
+    std::vector<const Json*> input_sets = {form.find("inputs")};
+    if (const Json* checks = form.find("checks"))
+      for (const Json& check : checks->items()) input_sets.push_back(check.find("inputs"));
+    const std::string& key = form.find("key")->as_string();
+    for (const Json* inputs : input_sets) {
+      ASSERT_NE(inputs, nullptr);
+      SCOPED_TRACE(key + " " + json_write(*inputs));
+      InputList list;
+      for (const auto& [name, value] : inputs->members()) list.emplace_back(name, json_to_input(value));
+      fake_seen.clear();
+      Outcome o = solve(program_model_with_fake(), key, list);
+      EXPECT_EQ(o.outcome, OutcomeCode::Solved) << o.message;
+      EXPECT_EQ(fake_seen.size(), inputs->members().size());
+      ++solved;
+    }
+  }
+  if (solved == 0) GTEST_SKIP() << "the pack document holds no documented question forms yet";
+}
+
+namespace {
+
+// The request of a worked call "solve('key', a='3 km', b=2, xs=[1, 2])": the key and the inputs
+// in order, quoted values as texts, lists as JSON arrays, numbers as JSON numbers.
+std::optional<std::pair<std::string, InputList>> read_worked_call(std::string_view call) {
+  if (!call.starts_with("solve('")) return std::nullopt;
+  std::size_t i = 7;
+  std::size_t end = call.find('\'', i);
+  if (end == std::string_view::npos) return std::nullopt;
+  std::pair<std::string, InputList> out{std::string(call.substr(i, end - i)), {}};
+  i = end + 1;
+  while (i < call.size() && call[i] == ',') {
+    i += 1;
+    while (i < call.size() && call[i] == ' ') ++i;
+    std::size_t eq = call.find('=', i);
+    if (eq == std::string_view::npos) return std::nullopt;
+    std::string name(call.substr(i, eq - i));
+    i = eq + 1;
+    std::string json;
+    if (call[i] == '\'') {
+      std::size_t close = call.find('\'', i + 1);
+      if (close == std::string_view::npos) return std::nullopt;
+      json = json_quote(call.substr(i + 1, close - i - 1));
+      i = close + 1;
+    } else {
+      std::size_t stop = call[i] == '[' ? call.find(']', i) + 1 : call.find_first_of(",)", i);
+      json = std::string(call.substr(i, stop - i));
+      i = stop;
+    }
+    JsonParsed value = json_parse(json);
+    if (!value.ok()) return std::nullopt;
+    out.second.emplace_back(std::move(name), json_to_input(*value.value));
+  }
+  if (call.substr(i) != ")") return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
+// Each capability's worked call, as its NEEDS_INPUT message shows it, is accepted all the way to
+// the native call with every input it names.
+TEST(EngineProgramModel, WorkedCallsReachTheNativeCall) {
+  Reset reset;
+  ASSERT_EQ(program_model().procedures.size(), 85u);
+  for (const Procedure& p : program_model().procedures) {
+    SCOPED_TRACE(p.structured_example);
+    std::optional<std::pair<std::string, InputList>> call = read_worked_call(p.structured_example);
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->first, p.key);
+    fake_seen.clear();
+    Outcome o = solve(program_model_with_fake(), call->first, call->second);
+    EXPECT_EQ(o.outcome, OutcomeCode::Solved) << o.message;
+    EXPECT_EQ(fake_seen.size(), call->second.size());
+    EXPECT_EQ(o.values.size(), p.outputs.size());
+  }
+}
