@@ -1,5 +1,5 @@
 // Any bytes as a request line, on the engine's synthetic test pack (its native procedures echo
-// their arguments) and on the program's own model when it holds one: the driver answers a driver
+// their arguments) and on the program's own model with the procedure library's dispatcher: the driver answers a driver
 // line or an Outcome whose JSON reads back as an object with a known outcome code; the request's
 // memo key is JSON text exactly when the request is an object; the line as an explanation template
 // over the outcome's values fills in or gives nothing. Nothing crashes.
@@ -11,6 +11,7 @@
 
 #include "engine.h"
 #include "explain.h"
+#include "lib/dispatch.h"
 #include "qor_solve.h"
 
 namespace {
@@ -33,6 +34,7 @@ const Model& synthetic_model() {
 const Model* program_model() {
   static const std::optional<Model> model = [] {
     PackLoaded loaded = load_pack();
+    if (loaded.ok()) loaded.model->native = solve_native;
     return loaded.ok() ? std::move(loaded.model) : std::nullopt;
   }();
   return model ? &*model : nullptr;

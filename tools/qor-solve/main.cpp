@@ -2,9 +2,10 @@
 //
 //   qor-solve [--pack FILE] [--native echo]
 //
-// Without --pack the requests go to the model compiled into the program; --pack loads a pack
-// document from a file instead (its native slot empty, so native procedures answer the
-// engine-defect outcome); --native echo fills that slot with the echoing test dispatcher.
+// Without --pack the requests go to the model compiled into the program, with the procedure
+// library's native dispatcher; --pack loads a pack document from a file instead (its native slot
+// empty, so native procedures answer the engine-defect outcome); --native echo fills the slot
+// with the echoing test dispatcher.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -12,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "lib/dispatch.h"
 #include "qor_solve.h"
 
 namespace {
@@ -49,6 +51,7 @@ int main(int argc, char** argv) {
     loaded = pack_load_text(text.str());
   } else {
     loaded = load_pack();
+    if (loaded.ok()) loaded.model->native = solve_native;
   }
   if (!loaded.ok()) {
     std::fprintf(stderr, "qor-solve: the pack does not load: %s\n", loaded.error.c_str());

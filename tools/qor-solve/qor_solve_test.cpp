@@ -148,6 +148,11 @@ TEST(QorSolve, Program) {
   EXPECT_EQ(run_program("--pack " + PACK, "{\"key\": \"vortex_spin\", \"inputs\": {\"rotation\": \"cyclonic\"}}\n"),
             "{\"outcome\":\"INTERNAL_ERROR\",\"message\":\"Internal error: this is a defect in the engine, not a property of your "
             "question. Please report it with the question.\",\"value\":null,\"unit\":null}\n[exit 0]");
+  // Without --pack: the program's own model with the procedure library's dispatcher.
+  EXPECT_EQ(run_program("", "{\"key\": \"airy_isostasy\", \"inputs\": [[\"h\", \"3 km\"], [\"rho_c\", 2800]]}\n"),
+            "{\"outcome\":\"NEEDS_INPUT\",\"message\":\"airy_isostasy needs rho_m (mantle density). Example: "
+            "solve('airy_isostasy', h='3000 m', rho_c='2800 kg/m^3', rho_m='3300 kg/m^3').\",\"value\":null,\"unit\":null}\n"
+            "[exit 0]");
   EXPECT_EQ(run_program("--bogus", ""), "usage: qor-solve [--pack FILE] [--native echo]\n[exit 2]");
   EXPECT_EQ(run_program("--pack /nonexistent/pack.json", ""), "qor-solve: cannot read /nonexistent/pack.json\n[exit 2]");
 }
