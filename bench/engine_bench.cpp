@@ -82,7 +82,8 @@ void request_line(benchmark::State& state, std::string_view line) {
 }
 
 void BM_LineNumbersWithUnits(benchmark::State& state) {
-  request_line(state, R"({"key":"airy_isostasy","inputs":{"h":"3 km","rho_c":"2800 kg/m^3","rho_m":3300},"target":null})");
+  request_line(state,
+               R"({"key":"airy_isostasy","inputs":{"h":"3 km","rho_c":"2800 kg/m^3","rho_m":3300},"target":null})");
 }
 BENCHMARK(BM_LineNumbersWithUnits);
 
@@ -101,7 +102,9 @@ BENCHMARK(BM_LineUnknownKey);
 
 // The parts: solve alone on ready inputs, and the Outcome's JSON alone.
 void BM_SolveOnly(benchmark::State& state) {
-  InputList inputs = {{"h", InputValue::text("3 km")}, {"rho_c", InputValue::text("2800 kg/m^3")}, {"rho_m", InputValue::integer(3300)}};
+  InputList inputs = {{"h", InputValue::text("3 km")},
+                      {"rho_c", InputValue::text("2800 kg/m^3")},
+                      {"rho_m", InputValue::integer(3300)}};
   for (auto _ : state) {
     Outcome o = solve(model(), "airy_isostasy", inputs);
     benchmark::DoNotOptimize(o);
@@ -110,7 +113,9 @@ void BM_SolveOnly(benchmark::State& state) {
 BENCHMARK(BM_SolveOnly);
 
 void BM_OutcomeJsonOnly(benchmark::State& state) {
-  InputList inputs = {{"h", InputValue::text("3 km")}, {"rho_c", InputValue::text("2800 kg/m^3")}, {"rho_m", InputValue::integer(3300)}};
+  InputList inputs = {{"h", InputValue::text("3 km")},
+                      {"rho_c", InputValue::text("2800 kg/m^3")},
+                      {"rho_m", InputValue::integer(3300)}};
   Outcome o = solve(model(), "airy_isostasy", inputs);
   for (auto _ : state) {
     std::string out = outcome_json(o);
@@ -120,7 +125,8 @@ void BM_OutcomeJsonOnly(benchmark::State& state) {
 BENCHMARK(BM_OutcomeJsonOnly);
 
 void BM_RequestJsonParseOnly(benchmark::State& state) {
-  std::string_view line = R"({"key":"airy_isostasy","inputs":{"h":"3 km","rho_c":"2800 kg/m^3","rho_m":3300},"target":null})";
+  std::string_view line =
+      R"({"key":"airy_isostasy","inputs":{"h":"3 km","rho_c":"2800 kg/m^3","rho_m":3300},"target":null})";
   for (auto _ : state) {
     JsonParsed p = json_parse(line);
     benchmark::DoNotOptimize(p);

@@ -106,18 +106,22 @@ const char* bool_text(bool b) { return b ? "True" : "False"; }
 // The length limits of text, vector and edges: the minimum is tested first.
 std::optional<std::string> length_refusal(const InputSpec& spec, std::uint64_t n) {
   if (spec.min_length && n < *spec.min_length)
-    return refusal(spec.symbol, "needs at least " + std::to_string(*spec.min_length) + " entries, got " + std::to_string(n));
+    return refusal(spec.symbol,
+                   "needs at least " + std::to_string(*spec.min_length) + " entries, got " + std::to_string(n));
   if (spec.max_length && n > *spec.max_length)
-    return refusal(spec.symbol, "allows at most " + std::to_string(*spec.max_length) + " entries, got " + std::to_string(n));
+    return refusal(spec.symbol,
+                   "allows at most " + std::to_string(*spec.max_length) + " entries, got " + std::to_string(n));
   return std::nullopt;
 }
 
 // [SECTION] Text, boolean and choice
 
 CoercionResult coerce_text(const InputSpec& spec, const InputValue& raw) {
-  if (raw.tag() != InputTag::Text) return CoercionResult::refused(refusal(spec.symbol, "expected text, got " + input_display(raw)));
+  if (raw.tag() != InputTag::Text)
+    return CoercionResult::refused(refusal(spec.symbol, "expected text, got " + input_display(raw)));
   const std::string& text = raw.as_text();
-  if (std::optional<std::string> r = length_refusal(spec, characters(text).size())) return CoercionResult::refused(std::move(*r));
+  if (std::optional<std::string> r = length_refusal(spec, characters(text).size()))
+    return CoercionResult::refused(std::move(*r));
   return CoercionResult::coerced(CoercedValue::text(text));
 }
 
@@ -147,11 +151,13 @@ constexpr double TWO_TO_53 = 9007199254740992.0;
 
 CoercionResult coerce_integer(const InputSpec& spec, const InputValue& raw) {
   auto not_exact = [&] {
-    return CoercionResult::refused(refusal(spec.symbol, "expected a whole number written exactly, got " + input_display(raw)));
+    return CoercionResult::refused(
+        refusal(spec.symbol, "expected a whole number written exactly, got " + input_display(raw)));
   };
   std::int64_t n = 0;
   if (raw.tag() == InputTag::Bool) {
-    return CoercionResult::refused(refusal(spec.symbol, std::string("expected a whole number, got ") + bool_text(raw.as_bool())));
+    return CoercionResult::refused(
+        refusal(spec.symbol, std::string("expected a whole number, got ") + bool_text(raw.as_bool())));
   } else if (raw.tag() == InputTag::Int) {
     n = raw.as_int();
   } else if (raw.tag() == InputTag::Text && coerce_whole_text(raw.as_text())) {
@@ -168,9 +174,11 @@ CoercionResult coerce_integer(const InputSpec& spec, const InputValue& raw) {
   }
   double as_double = static_cast<double>(n);
   if (spec.min && spec.min->value > as_double)
-    return CoercionResult::refused(refusal(spec.symbol, "must be at least " + spec.min->text + ", got " + fmt_sig(as_double, 6)));
+    return CoercionResult::refused(
+        refusal(spec.symbol, "must be at least " + spec.min->text + ", got " + fmt_sig(as_double, 6)));
   if (spec.max && as_double > spec.max->value)
-    return CoercionResult::refused(refusal(spec.symbol, "must be at most " + spec.max->text + ", got " + fmt_sig(as_double, 6)));
+    return CoercionResult::refused(
+        refusal(spec.symbol, "must be at most " + spec.max->text + ", got " + fmt_sig(as_double, 6)));
   return CoercionResult::coerced(CoercedValue::integer(n));
 }
 
@@ -198,7 +206,8 @@ CoercionResult coerce_vector(const InputSpec& spec, const InputValue& raw) {
     return CoercionResult::wrong_form();
   }
   std::vector<double> xs;
-  if (std::optional<std::string> r = read_numbers(items, spec.symbol, xs)) return CoercionResult::refused(std::move(*r));
+  if (std::optional<std::string> r = read_numbers(items, spec.symbol, xs))
+    return CoercionResult::refused(std::move(*r));
   if (std::optional<std::string> r = length_refusal(spec, xs.size())) return CoercionResult::refused(std::move(*r));
   return CoercionResult::coerced(CoercedValue::vector(std::move(xs)));
 }
@@ -248,7 +257,8 @@ CoercionResult coerce_matrix(const InputSpec& spec, const InputValue& raw) {
       std::size_t start = 0;
       while (true) {
         std::size_t semi = text.find(';', start);
-        row_texts.emplace_back(text.substr(start, semi == std::string_view::npos ? std::string_view::npos : semi - start));
+        row_texts.emplace_back(
+            text.substr(start, semi == std::string_view::npos ? std::string_view::npos : semi - start));
         if (semi == std::string_view::npos) break;
         start = semi + 1;
       }
@@ -274,13 +284,15 @@ CoercionResult coerce_matrix(const InputSpec& spec, const InputValue& raw) {
   matrix.reserve(rows.size());
   for (const std::vector<InputValue>& row : rows) {
     std::vector<double> xs;
-    if (std::optional<std::string> r = read_numbers(row, spec.symbol, xs)) return CoercionResult::refused(std::move(*r));
+    if (std::optional<std::string> r = read_numbers(row, spec.symbol, xs))
+      return CoercionResult::refused(std::move(*r));
     matrix.push_back(std::move(xs));
   }
   bool rectangular = !matrix.empty() && !matrix.front().empty();
   for (const std::vector<double>& row : matrix)
     if (row.size() != matrix.front().size()) rectangular = false;
-  if (!rectangular) return CoercionResult::refused(refusal(spec.symbol, "expected a rectangular matrix (rows of equal length)"));
+  if (!rectangular)
+    return CoercionResult::refused(refusal(spec.symbol, "expected a rectangular matrix (rows of equal length)"));
   return CoercionResult::coerced(CoercedValue::matrix(std::move(matrix)));
 }
 
@@ -384,7 +396,8 @@ CoercionResult coerce_edges(const InputSpec& spec, const InputValue& raw) {
   std::size_t weighted = 0;
   for (const std::vector<InputValue>& parts : edges) {
     if (parts.size() != 2 && parts.size() != 3)
-      return CoercionResult::refused(refusal(spec.symbol, "each edge is (u, v) or (u, v, weight); got " + edge_display(parts)));
+      return CoercionResult::refused(
+          refusal(spec.symbol, "each edge is (u, v) or (u, v, weight); got " + edge_display(parts)));
     CoercedEdge edge;
     edge.u = trim(input_plain_text(parts[0]));
     edge.v = trim(input_plain_text(parts[1]));

@@ -18,7 +18,7 @@
 namespace {
 
 constexpr std::string_view CODE_TEXTS[] = {
-    "SOLVED",        "INVALID_INPUT",       "NEEDS_INPUT", "OUT_OF_SCOPE",  "AMBIGUOUS",
+    "SOLVED",         "INVALID_INPUT",       "NEEDS_INPUT", "OUT_OF_SCOPE",  "AMBIGUOUS",
     "INTERNAL_ERROR", "UNRECOGNIZED_FORMAT", "NO_SOLUTION", "MISSING_INPUT",
 };
 
@@ -264,7 +264,8 @@ std::string outcome_json(const Outcome& outcome) {
 Outcome solve(const Model& model, std::string_view key, std::span<const std::pair<std::string, InputValue>> inputs,
               std::optional<std::string_view> target) {
   if (pack_find_procedure(model, key)) return solve_procedure(model, key, inputs);
-  if (const Relation* relation = pack_find_relation(model, key)) return solve_formula(model, *relation, key, inputs, target);
+  if (const Relation* relation = pack_find_relation(model, key))
+    return solve_formula(model, *relation, key, inputs, target);
   std::string message = "unknown capability '";
   message += key;
   message += '\'';

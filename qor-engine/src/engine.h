@@ -72,17 +72,17 @@ struct OutcomeInput {
 // The result of one solve. Members in the order of the JSON form; input_records is never written.
 struct Outcome {
   OutcomeCode outcome = OutcomeCode::InternalError;
-  std::string message;                            // empty for SOLVED
-  std::optional<double> value;                    // the primary output as a number
-  std::optional<std::string> unit;                // SI unit of the primary output
-  std::optional<std::string> solved_for;          // the primary output's symbol
+  std::string message;                             // empty for SOLVED
+  std::optional<double> value;                     // the primary output as a number
+  std::optional<std::string> unit;                 // SI unit of the primary output
+  std::optional<std::string> solved_for;           // the primary output's symbol
   std::vector<std::pair<std::string, double>> si;  // number inputs in SI, in first-given order
   std::vector<OutcomeValue> values;
-  std::optional<std::string> target;              // the primary output's symbol
-  std::string phrase;                             // meaning of the procedure's first output
+  std::optional<std::string> target;  // the primary output's symbol
+  std::string phrase;                 // meaning of the procedure's first output
   std::vector<std::string> assumptions;
-  std::string name;                               // the procedure's name
-  std::string equation;                           // the procedure's method text
+  std::string name;      // the procedure's name
+  std::string equation;  // the procedure's method text
   std::vector<OutcomeInput> input_records;
 };
 
@@ -117,7 +117,8 @@ Outcome solve(const Model& model, std::string_view key, std::span<const std::pai
 // The formula branch for a relation of the model. The formula branch is not part of this build
 // yet: a relation's capability answers the engine-defect outcome.
 Outcome solve_formula(const Model& model, const Relation& relation, std::string_view key,
-                      std::span<const std::pair<std::string, InputValue>> inputs, std::optional<std::string_view> target);
+                      std::span<const std::pair<std::string, InputValue>> inputs,
+                      std::optional<std::string_view> target);
 
 // [SECTION] Procedure solving
 
@@ -135,7 +136,8 @@ Outcome solve_formula(const Model& model, const Relation& relation, std::string_
 //   INVALID_INPUT "{procedure}: {symbol} has no real value for these inputs."
 //   INVALID_INPUT "{procedure}: with these inputs, {symbol} comes out at about 1e{n}, ..."
 //   INTERNAL_ERROR "I computed a value but it did not pass the checks, so I am not showing it."
-Outcome solve_procedure(const Model& model, std::string_view key, std::span<const std::pair<std::string, InputValue>> inputs);
+Outcome solve_procedure(const Model& model, std::string_view key,
+                        std::span<const std::pair<std::string, InputValue>> inputs);
 
 // The text-valued inputs of one solve (choices and texts), in the order each was first given.
 using SolveTexts = std::vector<std::pair<std::string, std::string>>;
@@ -148,8 +150,8 @@ using SolveTexts = std::vector<std::pair<std::string, std::string>>;
 // values). Both carry unit, solved_for, target, si, phrase, assumptions, name, equation and the
 // input records: the number inputs in first-given order, then the text inputs in first-given order.
 Outcome solve_finish(const Procedure& procedure, std::vector<OutcomeValue> values, double residual,
-                     std::vector<std::pair<std::string, double>> si, const ExprEnv& numbers,
-                     const SolveTexts& texts, const Model& model);
+                     std::vector<std::pair<std::string, double>> si, const ExprEnv& numbers, const SolveTexts& texts,
+                     const Model& model);
 
 // INVALID_INPUT "{procedure name}: {message}." with the si list and solved_for (the primary
 // symbol), every other member absent or empty.
@@ -186,7 +188,7 @@ std::optional<NumberWithUnit> input_to_number(const InputValue& value, std::stri
 // with the kind's name shown with "_" as a blank.
 struct NumberRoad {
   double si = 0.0;
-  const Kind* kind = nullptr;     // the kind whose rules applied; nullptr for the plain rules
+  const Kind* kind = nullptr;      // the kind whose rules applied; nullptr for the plain rules
   std::optional<Outcome> failure;  // the outcome that ends the solve, instead of an SI value
   bool ok() const { return !failure; }
 };

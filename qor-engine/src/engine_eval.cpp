@@ -177,7 +177,8 @@ LambertW expr_lambert_w(double x, bool lower) {
   if (lower) q = -q;
   double w;
   if (std::fabs(q) < 0.5) {
-    double series = ((-1.0 + q) + q * q / -3.0) + 0.1527777777777778 * q * q * q + (-0.07962962962962963) * q * q * q * q;
+    double series =
+        ((-1.0 + q) + q * q / -3.0) + 0.1527777777777778 * q * q * q + (-0.07962962962962963) * q * q * q * q;
     if (std::fabs(q) < 0.001) return {series, {}};
     w = series;
   } else if (!lower) {

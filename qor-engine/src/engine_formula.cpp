@@ -3,7 +3,7 @@
 // rather than a result nobody computed.
 #include "engine.h"
 
-Outcome solve_formula(const Model&, const Relation&, std::string_view, std::span<const std::pair<std::string, InputValue>>,
-                      std::optional<std::string_view>) {
+Outcome solve_formula(const Model&, const Relation&, std::string_view,
+                      std::span<const std::pair<std::string, InputValue>>, std::optional<std::string_view>) {
   return outcome_internal_error();
 }

@@ -96,7 +96,9 @@ NumberRoad road_failure(Outcome outcome) {
   return road;
 }
 
-NumberRoad road_failure(std::string message) { return road_failure(outcome_error(OutcomeCode::InvalidInput, std::move(message))); }
+NumberRoad road_failure(std::string message) {
+  return road_failure(outcome_error(OutcomeCode::InvalidInput, std::move(message)));
+}
 
 }  // namespace
 
@@ -163,7 +165,8 @@ Outcome outcome_cannot_read(std::string_view name, const InputValue& value, cons
 
 // [SECTION] The number road
 
-NumberRoad input_number_road(const Model& model, std::string_view name, const InputValue& value, const InputSpec& spec) {
+NumberRoad input_number_road(const Model& model, std::string_view name, const InputValue& value,
+                             const InputSpec& spec) {
   const Kind* kind = spec.kind == "number" ? nullptr : pack_find_kind(model, spec.kind);
   if (!kind) {
     std::optional<double> x = plain_number(value);

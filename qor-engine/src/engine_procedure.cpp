@@ -200,7 +200,8 @@ std::optional<Outcome> check_inputs(const Procedure& procedure, const ExprEnv& n
     } else if (condition.op == "!=") {
       holds = std::fabs(v) > IMAGINARY_TOLERANCE;
     }
-    if (!holds) return outcome_refusal(procedure, si, "the condition " + condition.text + " does not hold for these inputs");
+    if (!holds)
+      return outcome_refusal(procedure, si, "the condition " + condition.text + " does not hold for these inputs");
   }
   return std::nullopt;
 }
@@ -270,7 +271,8 @@ Outcome solve_expressions(const Model& model, const Procedure& procedure, const 
 
 // [SECTION] Inputs
 
-Outcome solve_procedure(const Model& model, std::string_view key, std::span<const std::pair<std::string, InputValue>> inputs) {
+Outcome solve_procedure(const Model& model, std::string_view key,
+                        std::span<const std::pair<std::string, InputValue>> inputs) {
   const Procedure* found = pack_find_procedure(model, key);
   if (!found) return solve(model, key, inputs);
   const Procedure& procedure = *found;
@@ -283,8 +285,8 @@ Outcome solve_procedure(const Model& model, std::string_view key, std::span<cons
       std::vector<std::string> takes;
       takes.reserve(procedure.inputs.size());
       for (const InputSpec& s : procedure.inputs) takes.push_back(s.symbol + " (" + s.meaning + ")");
-      return outcome_error(OutcomeCode::InvalidInput,
-                           "'" + name + "' is not an input of " + std::string(key) + ". It takes: " + joined(takes, ", ") + ".");
+      return outcome_error(OutcomeCode::InvalidInput, "'" + name + "' is not an input of " + std::string(key) +
+                                                          ". It takes: " + joined(takes, ", ") + ".");
     }
     const std::string& type = spec->type;
     if (type.empty() || type == "number") {
@@ -299,7 +301,8 @@ Outcome solve_procedure(const Model& model, std::string_view key, std::span<cons
     CoercionResult coerced = coerce_input(*spec, value);
     if (coerced.is_refused()) return outcome_error(OutcomeCode::InvalidInput, coerced.message() + ".");
     if (coerced.is_wrong_form())
-      return outcome_error(OutcomeCode::InvalidInput, name + ": expected a " + type + ", got " + input_display(value) + ".");
+      return outcome_error(OutcomeCode::InvalidInput,
+                           name + ": expected a " + type + ", got " + input_display(value) + ".");
     const CoercedValue& v = coerced.value();
     if (v.tag() == CoercedTag::Text) tables.set_text(name, std::get<std::string>(v.data));
     tables.args.insert_or_assign(name, v);
@@ -314,8 +317,8 @@ Outcome solve_procedure(const Model& model, std::string_view key, std::span<cons
   }
   if (!missing.empty())
     return outcome_error(OutcomeCode::NeedsInput, std::string(key) + " needs " + joined(missing, ", ") + " (" +
-                                                      joined(meanings, "; ") + "). Example: " +
-                                                      procedure.structured_example + ".");
+                                                      joined(meanings, "; ") +
+                                                      "). Example: " + procedure.structured_example + ".");
 
   std::vector<std::pair<std::string, double>> si = tables.numbers.values;
   if (std::optional<Outcome> refused = check_inputs(procedure, tables.numbers, si)) return std::move(*refused);

@@ -1,10 +1,11 @@
 // Input coercion: every type's readings and every refusal text, on specs made in the test.
+#include "coerce.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "coerce.h"
 #include "pack.h"
 
 // Readable failures: the answer's case and its message or value.
@@ -140,12 +141,15 @@ TEST(Coerce, Integer) {
       {"text +7", text(" +7 "), ok(CoercedValue::integer(7))},
       {"minus sign", text("\u22125"), ok(CoercedValue::integer(-5))},
       {"every 64-bit integer exactly", text("9223372036854775807"), ok(CoercedValue::integer(9223372036854775807LL))},
-      {"most negative", text("-9223372036854775808"), ok(CoercedValue::integer(std::numeric_limits<std::int64_t>::min()))},
+      {"most negative", text("-9223372036854775808"),
+       ok(CoercedValue::integer(std::numeric_limits<std::int64_t>::min()))},
       {"int", json("-42"), ok(CoercedValue::integer(-42))},
       {"float 2^53", json("9007199254740992.0"), ok(CoercedValue::integer(9007199254740992LL))},
-      {"float 2^54", json("18014398509481984.0"), no("x: expected a whole number written exactly, got 1.8014398509481984e+16")},
+      {"float 2^54", json("18014398509481984.0"),
+       no("x: expected a whole number written exactly, got 1.8014398509481984e+16")},
       {"text 2.5", text("2.5"), no("x: expected a whole number written exactly, got '2.5'")},
-      {"twenty nines", text("99999999999999999999"), no("x: expected a whole number written exactly, got '99999999999999999999'")},
+      {"twenty nines", text("99999999999999999999"),
+       no("x: expected a whole number written exactly, got '99999999999999999999'")},
       {"float 2.5", json("2.5"), no("x: expected a whole number written exactly, got 2.5")},
       {"bool", json("true"), no("x: expected a whole number, got True")},
       {"null", json("null"), no("x: None is not a number")},
@@ -259,7 +263,8 @@ TEST(Coerce, Edges) {
       {"one name", text("A; B C"), no("x: cannot read the edge 'A'; write 'A-B 4' or 'A B 4'")},
       {"weight not a number", text("A B x"), no("x: cannot read the edge 'A B x'; write 'A-B 4' or 'A B 4'")},
       {"dotted weight", text("A B 1.2.3"), no("x: '1.2.3' is not a number")},
-      {"list of lists", json(R"([["A", "B"], ["B", "C"]])"), ok(CoercedValue::edges({E{"A", "B", {}}, E{"B", "C", {}}}))},
+      {"list of lists", json(R"([["A", "B"], ["B", "C"]])"),
+       ok(CoercedValue::edges({E{"A", "B", {}}, E{"B", "C", {}}}))},
       {"list of strings", json(R"(["AB", "BC"])"), ok(CoercedValue::edges({E{"A", "B", {}}, E{"B", "C", {}}}))},
       {"weighted list", json(R"([["A", "B", "2,5"], [" u ", 7, -1]])"),
        ok(CoercedValue::edges({E{"A", "B", 25.0}, E{"u", "7", -1.0}}))},
@@ -286,9 +291,9 @@ TEST(Coerce, SharedReadings) {
     const char* text;
     bool whole;
   };
-  const Whole wholes[] = {{"1,000", true}, {"1_000", true}, {"+5", true}, {"-5", true}, {"\u22125", true},
+  const Whole wholes[] = {{"1,000", true}, {"1_000", true}, {"+5", true},   {"-5", true},     {"\u22125", true},
                           {" 7 ", true},   {"1.0", false},  {"1e3", false}, {"1 000", false}, {"\u0665", false},
-                          {"", false},     {"-", false},    {",1", false}, {"--1", false}};
+                          {"", false},     {"-", false},    {",1", false},  {"--1", false}};
   for (const Whole& w : wholes) {
     SCOPED_TRACE(w.text);
     EXPECT_EQ(coerce_whole_text(w.text), w.whole);

@@ -1,6 +1,8 @@
 // The model engine on a small synthetic pack (tests/fixtures/engine_test_pack.json) with a fake
 // native dispatcher: request inputs, outcomes and their JSON byte for byte, number inputs,
 // procedure solving with conditions, output expressions and equations, the figure memo.
+#include "engine.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include <sstream>
 #include <thread>
 
-#include "engine.h"
 #include "py/engine_data.h"
 
 namespace {
@@ -182,9 +183,12 @@ TEST(EngineInput, DecimalReadings) {
     std::optional<double> value;
   };
   const Case cases[] = {
-      {"25", 25.0}, {"-2.5e3", -2500.0}, {".5", 0.5}, {"5.", 5.0}, {"+1E+2", 100.0}, {"Infinity", INFINITY},
-      {"-inf", -INFINITY}, {"1e999", INFINITY}, {"", std::nullopt}, {".", std::nullopt}, {"1e", std::nullopt},
-      {"1_000", std::nullopt}, {" 1", std::nullopt}, {"0x10", std::nullopt}, {"1.2.3", std::nullopt}, {"e5", std::nullopt},
+      {"25", 25.0},         {"-2.5e3", -2500.0},    {".5", 0.5},
+      {"5.", 5.0},          {"+1E+2", 100.0},       {"Infinity", INFINITY},
+      {"-inf", -INFINITY},  {"1e999", INFINITY},    {"", std::nullopt},
+      {".", std::nullopt},  {"1e", std::nullopt},   {"1_000", std::nullopt},
+      {" 1", std::nullopt}, {"0x10", std::nullopt}, {"1.2.3", std::nullopt},
+      {"e5", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -249,16 +253,19 @@ TEST(EngineOutcome, JsonMembersInOrder) {
   o.name = "Name";
   o.equation = "r = x";
   o.input_records = {{"h", "m", 3000.0, ""}};
-  EXPECT_EQ(outcome_json(o),
-            R"({"outcome":"SOLVED","message":"","value":2.5,"unit":"m","solved_for":"r","si":[["h",3000.0],["bad",null],["z",-0.0]],)"
-            R"("values":[["r",2.5,"m"],["s",["a\"b"],""]],"target":"r","phrase":"the root","assumptions":["One.","Two."],)"
-            R"("name":"Name","equation":"r = x"})");
+  EXPECT_EQ(
+      outcome_json(o),
+      R"({"outcome":"SOLVED","message":"","value":2.5,"unit":"m","solved_for":"r","si":[["h",3000.0],["bad",null],["z",-0.0]],)"
+      R"("values":[["r",2.5,"m"],["s",["a\"b"],""]],"target":"r","phrase":"the root","assumptions":["One.","Two."],)"
+      R"("name":"Name","equation":"r = x"})");
 
   Outcome bare = outcome_error(OutcomeCode::UnrecognizedFormat, "line\n\"quoted\"");
-  EXPECT_EQ(outcome_json(bare), R"({"outcome":"UNRECOGNIZED_FORMAT","message":"line\n\"quoted\"","value":null,"unit":null})");
+  EXPECT_EQ(outcome_json(bare),
+            R"({"outcome":"UNRECOGNIZED_FORMAT","message":"line\n\"quoted\"","value":null,"unit":null})");
   bare.value = std::numeric_limits<double>::infinity();
   bare.unit = "";
-  EXPECT_EQ(outcome_json(bare), R"({"outcome":"UNRECOGNIZED_FORMAT","message":"line\n\"quoted\"","value":null,"unit":""})");
+  EXPECT_EQ(outcome_json(bare),
+            R"({"outcome":"UNRECOGNIZED_FORMAT","message":"line\n\"quoted\"","value":null,"unit":""})");
 }
 
 TEST(EngineOutcome, StringsAsTheJsonWriterQuotesThem) {
@@ -292,7 +299,8 @@ TEST(EngineSolve, OutcomesAsJson) {
     const char* json;
   };
   const Case cases[] = {
-      {"unknown key", "nope", "{}", R"({"outcome":"INVALID_INPUT","message":"unknown capability 'nope'","value":null,"unit":null})"},
+      {"unknown key", "nope", "{}",
+       R"({"outcome":"INVALID_INPUT","message":"unknown capability 'nope'","value":null,"unit":null})"},
       {"key differs in case", "Airy_isostasy", AIRY,
        R"({"outcome":"INVALID_INPUT","message":"unknown capability 'Airy_isostasy'","value":null,"unit":null})"},
       {"solved", "airy_isostasy", AIRY,
@@ -331,9 +339,10 @@ TEST(EngineSolve, OutcomesAsJson) {
     EXPECT_EQ(solve_json_text(model_with_native(), c.key, c.inputs), c.json);
   }
   fake_mode = FakeMode::Refuse;
-  EXPECT_EQ(solve_json_text(model_with_native(), "airy_isostasy", AIRY),
-            R"({"outcome":"INVALID_INPUT","message":"Mountain root by Airy isostasy: h must be positive.","value":null,"unit":null,)"
-            R"("solved_for":"root","si":[["h",3000.0],["rho_c",2800.0],["rho_m",3300.0]]})");
+  EXPECT_EQ(
+      solve_json_text(model_with_native(), "airy_isostasy", AIRY),
+      R"({"outcome":"INVALID_INPUT","message":"Mountain root by Airy isostasy: h must be positive.","value":null,"unit":null,)"
+      R"("solved_for":"root","si":[["h",3000.0],["rho_c",2800.0],["rho_m",3300.0]]})");
 }
 
 TEST(EngineSolve, TargetChangesNothingForAProcedure) {
@@ -362,7 +371,8 @@ TEST(EngineSolve, NativeAnswersAndSlot) {
   const Case cases[] = {
       {"no answer", FakeMode::Nothing, 0.0, OutcomeCode::InternalError, INTERNAL, false, false},
       {"residual at the limit", FakeMode::Compute, 1e-9, OutcomeCode::Solved, "", true, true},
-      {"residual above the limit", FakeMode::Compute, 1.0000000000000002e-9, OutcomeCode::InternalError, FAILED_CHECK, false, false},
+      {"residual above the limit", FakeMode::Compute, 1.0000000000000002e-9, OutcomeCode::InternalError, FAILED_CHECK,
+       false, false},
       {"NaN residual", FakeMode::Compute, nan, OutcomeCode::InternalError, FAILED_CHECK, false, false},
       {"null primary", FakeMode::NullPrimary, 0.0, OutcomeCode::Solved, "", false, true},
   };
@@ -387,8 +397,8 @@ TEST(EngineSolve, NativeAnswersAndSlot) {
   }
   Reset again;
   Outcome empty_slot = solve(fixture_model(), "airy_isostasy", inputs_from(AIRY));
-  EXPECT_EQ(outcome_json(empty_slot), std::string(R"({"outcome":"INTERNAL_ERROR","message":")") + INTERNAL +
-                                          R"(","value":null,"unit":null})");
+  EXPECT_EQ(outcome_json(empty_slot),
+            std::string(R"({"outcome":"INTERNAL_ERROR","message":")") + INTERNAL + R"(","value":null,"unit":null})");
 }
 
 TEST(EngineSolve, ArgumentsHandedToTheDispatcher) {
@@ -398,7 +408,8 @@ TEST(EngineSolve, ArgumentsHandedToTheDispatcher) {
                                 "grid": "1 2; 3 4", "links": "A-B 4", "flag": "yes"})");
   ASSERT_EQ(o.outcome, OutcomeCode::InvalidInput);
   EXPECT_EQ(o.message, "n: must be at most 100, got 1000.");
-  o = solve_outcome("vortex_spin", R"({"rotation": " CYCLONIC ", "n": "+7", "samples": "1 2", "T": "20 °C", "label": "abc",
+  o = solve_outcome("vortex_spin",
+                    R"({"rotation": " CYCLONIC ", "n": "+7", "samples": "1 2", "T": "20 °C", "label": "abc",
                                        "grid": "1 2; 3 4", "links": "A-B 4", "flag": "yes"})");
   ASSERT_EQ(o.outcome, OutcomeCode::Solved) << o.message;
   NativeArgs expected = {
@@ -467,16 +478,21 @@ TEST(EngineSolve, InputFailures) {
   };
   const Case cases[] = {
       // Coercion refusals get their full stop; a wrong form is worded by the engine.
-      {"vortex_spin", R"({"rotation": "cyc"})", OutcomeCode::InvalidInput, "rotation: one of cyclonic, anticyclonic; got 'cyc'."},
-      {"vortex_spin", R"({"rotation": "cyclonic", "samples": 5})", OutcomeCode::InvalidInput, "samples: expected a vector, got 5."},
-      {"vortex_spin", R"({"rotation": "cyclonic", "n": 0})", OutcomeCode::InvalidInput, "n: must be at least 1, got 0."},
-      {"vortex_spin", R"({"rotation": "cyclonic", "odd": "1"})", OutcomeCode::InvalidInput, "odd: unknown input type 'Vector'."},
+      {"vortex_spin", R"({"rotation": "cyc"})", OutcomeCode::InvalidInput,
+       "rotation: one of cyclonic, anticyclonic; got 'cyc'."},
+      {"vortex_spin", R"({"rotation": "cyclonic", "samples": 5})", OutcomeCode::InvalidInput,
+       "samples: expected a vector, got 5."},
+      {"vortex_spin", R"({"rotation": "cyclonic", "n": 0})", OutcomeCode::InvalidInput,
+       "n: must be at least 1, got 0."},
+      {"vortex_spin", R"({"rotation": "cyclonic", "odd": "1"})", OutcomeCode::InvalidInput,
+       "odd: unknown input type 'Vector'."},
       {"vortex_spin", R"({"n": 3})", OutcomeCode::NeedsInput,
        "vortex_spin needs rotation (sense of rotation). Example: solve('vortex_spin', rotation='cyclonic')."},
       // A choice counts as present.
       {"vortex_spin", R"({"rotation": "cyclonic"})", OutcomeCode::Solved, ""},
       // Number inputs with kinds.
-      {"airy_isostasy", R"({"h": "3 kg"})", OutcomeCode::InvalidInput, "h is a length: its unit must be like m, not 'kg'."},
+      {"airy_isostasy", R"({"h": "3 kg"})", OutcomeCode::InvalidInput,
+       "h is a length: its unit must be like m, not 'kg'."},
       {"airy_isostasy", R"({"h": true})", OutcomeCode::InvalidInput,
        "cannot read h=True: give a number and a unit of length (e.g. '3 m')."},
       {"airy_isostasy", R"({"h": "abc"})", OutcomeCode::InvalidInput,
@@ -496,7 +512,8 @@ TEST(EngineSolve, InputFailures) {
       // Plain numbers.
       {"vortex_spin", R"({"ratio": "3 m"})", OutcomeCode::InvalidInput, "ratio='3 m' is not a number."},
       {"vortex_spin", R"({"ratio": null})", OutcomeCode::InvalidInput, "ratio=None is not a number."},
-      {"vortex_spin", R"({"ratio": [1, "a", null]})", OutcomeCode::InvalidInput, "ratio=[1, 'a', None] is not a number."},
+      {"vortex_spin", R"({"ratio": [1, "a", null]})", OutcomeCode::InvalidInput,
+       "ratio=[1, 'a', None] is not a number."},
       {"vortex_spin", R"({"ratio": {"a": 1.5}})", OutcomeCode::InvalidInput, "ratio={'a': 1.5} is not a number."},
       // Non-native procedures: a choice is coerced, other types are not supported.
       {"ratio_check", R"({"a": 1, "b": 2, "mode": "FAST"})", OutcomeCode::Solved, ""},
@@ -525,33 +542,44 @@ TEST(EngineNumber, SiValues) {
   };
   const double inf = std::numeric_limits<double>::infinity();
   const Case cases[] = {
-      {"ratio", R"("3/4")", 0.75},     {"ratio", R"("3 / 4")", 0.75},  {"ratio", R"("-3/-4")", 0.75},
-      {"ratio", R"("1 000")", 1000.0}, {"ratio", R"("1e3")", 1000.0},  {"ratio", "true", 1.0},
-      {"ratio", "false", 0.0},         {"ratio", R"("inf/1")", inf},   {"ratio", R"(" 2.5 ")", 2.5},
-      {"ratio", R"("1/inf")", 0.0},    {"ratio", "7", 7.0},            {"T", "20", 20.0},
-      {"T", R"("20 °C")", 293.15},     {"T", R"("-40 degC")", 233.14999999999998},
-      {"dT", R"("20 °C")", 20.0},      {"dT", R"("20 K")", 20.0},       {"count", R"("4")", 4.0},
-      {"count", R"("1e2")", 100.0},
+      {"ratio", R"("3/4")", 0.75},   {"ratio", R"("3 / 4")", 0.75},
+      {"ratio", R"("-3/-4")", 0.75}, {"ratio", R"("1 000")", 1000.0},
+      {"ratio", R"("1e3")", 1000.0}, {"ratio", "true", 1.0},
+      {"ratio", "false", 0.0},       {"ratio", R"("inf/1")", inf},
+      {"ratio", R"(" 2.5 ")", 2.5},  {"ratio", R"("1/inf")", 0.0},
+      {"ratio", "7", 7.0},           {"T", "20", 20.0},
+      {"T", R"("20 °C")", 293.15},   {"T", R"("-40 degC")", 233.14999999999998},
+      {"dT", R"("20 °C")", 20.0},    {"dT", R"("20 K")", 20.0},
+      {"count", R"("4")", 4.0},      {"count", R"("1e2")", 100.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.symbol) + "=" + c.value);
-    Outcome o = solve_outcome("vortex_spin", std::string(R"({"rotation": "cyclonic", ")") + c.symbol + "\": " + c.value + "}");
+    Outcome o =
+        solve_outcome("vortex_spin", std::string(R"({"rotation": "cyclonic", ")") + c.symbol + "\": " + c.value + "}");
     ASSERT_EQ(o.outcome, OutcomeCode::Solved) << o.message;
     ASSERT_EQ(o.si.size(), 1u);
     EXPECT_EQ(o.si[0].second, c.si);
   }
   const Case kind_cases[] = {
-      {"h", R"("25 km")", 25000.0}, {"h", R"("25km")", 25000.0}, {"h", R"("  25 km  ")", 25000.0},
-      {"h", R"("1e5m")", 100000.0}, {"h", R"(".5 km")", 500.0},   {"h", R"("3")", 3.0},
-      {"h", "3", 3.0},              {"h", "2.5", 2.5},            {"h", R"("+4 ft")", 1.2192},
+      {"h", R"("25 km")", 25000.0},
+      {"h", R"("25km")", 25000.0},
+      {"h", R"("  25 km  ")", 25000.0},
+      {"h", R"("1e5m")", 100000.0},
+      {"h", R"(".5 km")", 500.0},
+      {"h", R"("3")", 3.0},
+      {"h", "3", 3.0},
+      {"h", "2.5", 2.5},
+      {"h", R"("+4 ft")", 1.2192},
   };
   for (const Case& c : kind_cases) {
     SCOPED_TRACE(std::string(c.symbol) + "=" + c.value);
-    Outcome o = solve_outcome("airy_isostasy", std::string(R"({"rho_c": 2800, "rho_m": 3300, ")") + c.symbol + "\": " + c.value + "}");
+    Outcome o = solve_outcome("airy_isostasy",
+                              std::string(R"({"rho_c": 2800, "rho_m": 3300, ")") + c.symbol + "\": " + c.value + "}");
     ASSERT_EQ(o.outcome, OutcomeCode::Solved) << o.message;
     EXPECT_EQ(o.si.back().second, c.si);
   }
-  for (const char* bad : {R"("3/0")", R"("1/2/3")", R"("/2")", R"("inf")", R"("nan")", R"("")", R"(" ")", R"("1_000")"}) {
+  for (const char* bad :
+       {R"("3/0")", R"("1/2/3")", R"("/2")", R"("inf")", R"("nan")", R"("")", R"(" ")", R"("1_000")"}) {
     SCOPED_TRACE(bad);
     Outcome o = solve_outcome("vortex_spin", std::string(R"({"rotation": "cyclonic", "ratio": )") + bad + "}");
     EXPECT_EQ(o.outcome, OutcomeCode::InvalidInput);
@@ -566,16 +594,25 @@ TEST(EngineNumber, InputToNumber) {
     const char* unit;
   };
   const Case cases[] = {
-      {InputValue::text("25 km"), 25.0, "km"},   {InputValue::text("25km"), 25.0, "km"},
-      {InputValue::text(" 25 km "), 25.0, "km"}, {InputValue::text("1e5m"), 1e5, "m"},
-      {InputValue::text("2e"), 2.0, "e"},        {InputValue::text("2e+"), 2.0, "e+"},
-      {InputValue::text(".5 s"), 0.5, "s"},      {InputValue::text("-40 °C"), -40.0, "°C"},
-      {InputValue::text("3"), 3.0, "K"},         {InputValue::text("5."), 5.0, "K"},
-      {InputValue::integer(3), 3.0, "K"},        {InputValue::floating(2.5), 2.5, "K"},
+      {InputValue::text("25 km"), 25.0, "km"},
+      {InputValue::text("25km"), 25.0, "km"},
+      {InputValue::text(" 25 km "), 25.0, "km"},
+      {InputValue::text("1e5m"), 1e5, "m"},
+      {InputValue::text("2e"), 2.0, "e"},
+      {InputValue::text("2e+"), 2.0, "e+"},
+      {InputValue::text(".5 s"), 0.5, "s"},
+      {InputValue::text("-40 °C"), -40.0, "°C"},
+      {InputValue::text("3"), 3.0, "K"},
+      {InputValue::text("5."), 5.0, "K"},
+      {InputValue::integer(3), 3.0, "K"},
+      {InputValue::floating(2.5), 2.5, "K"},
       {InputValue::text("\u00a07\u3000m"), 7.0, "m"},
-      {InputValue::text("."), std::nullopt, ""}, {InputValue::text("-"), std::nullopt, ""},
-      {InputValue::text("   "), std::nullopt, ""}, {InputValue::text("km"), std::nullopt, ""},
-      {InputValue::boolean(true), std::nullopt, ""}, {InputValue::null(), std::nullopt, ""},
+      {InputValue::text("."), std::nullopt, ""},
+      {InputValue::text("-"), std::nullopt, ""},
+      {InputValue::text("   "), std::nullopt, ""},
+      {InputValue::text("km"), std::nullopt, ""},
+      {InputValue::boolean(true), std::nullopt, ""},
+      {InputValue::null(), std::nullopt, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(input_display(c.value));
@@ -611,12 +648,14 @@ TEST(EngineExpressions, Outcomes) {
       {"expression_cases", R"({"a": "-4 m", "p": 2})", OutcomeCode::InvalidInput,
        "Expression cases: r has no real value for these inputs.", std::nullopt},
       {"expression_cases", R"({"a": "4 m", "p": 400})", OutcomeCode::InvalidInput,
-       "Expression cases: with these inputs, t comes out at about 1e-400, smaller than the smallest number this program "
+       "Expression cases: with these inputs, t comes out at about 1e-400, smaller than the smallest number this "
+       "program "
        "can represent (about 1e-308): it is effectively zero.",
        std::nullopt},
       // 10^-320 is a subnormal double above -307.5 orders: still refused as effectively zero.
       {"expression_cases", R"({"a": "4 m", "p": 320})", OutcomeCode::InvalidInput,
-       "Expression cases: with these inputs, t comes out at about 1e-320, smaller than the smallest number this program "
+       "Expression cases: with these inputs, t comes out at about 1e-320, smaller than the smallest number this "
+       "program "
        "can represent (about 1e-308): it is effectively zero.",
        std::nullopt},
       {"expression_cases", R"({"a": "4 m", "p": 300})", OutcomeCode::Solved, "", 2.0},
@@ -655,9 +694,10 @@ TEST(EngineExpressions, ConditionOperators) {
     bool holds;
   };
   const Case cases[] = {
-      {">=", 0.0, true},     {">=", -1e-300, false}, {"<=", 0.0, true},   {"<=", 1e-300, false},
-      {">", 0.0, false},     {">", 1e-300, true},    {"<", -1.0, true},   {"<", 0.0, false},
-      {"!=", 1e-12, false},  {"!=", -1e-12, false},  {"!=", 1.1e-12, true}, {"!=", 0.0, false},
+      {">=", 0.0, true},     {">=", -1e-300, false}, {"<=", 0.0, true},
+      {"<=", 1e-300, false}, {">", 0.0, false},      {">", 1e-300, true},
+      {"<", -1.0, true},     {"<", 0.0, false},      {"!=", 1e-12, false},
+      {"!=", -1e-12, false}, {"!=", 1.1e-12, true},  {"!=", 0.0, false},
       {"==", 0.0, false},    {"", 1.0, false},       {">=", std::numeric_limits<double>::quiet_NaN(), false},
   };
   for (const Case& c : cases) {
@@ -683,7 +723,8 @@ TEST(EngineExpressions, ConditionOperators) {
   p.conditions = {{"nearly real", ExprNode::complex(1.0, 1e-13), ">"}};
   EXPECT_EQ(solve(m, "ratio_check", inputs).outcome, OutcomeCode::Solved);
   p.conditions = {{"unknown symbol", ExprNode::sym("zz"), "<="}};
-  EXPECT_EQ(solve(m, "ratio_check", inputs).message, "Ratio check: the condition unknown symbol does not hold for these inputs.");
+  EXPECT_EQ(solve(m, "ratio_check", inputs).message,
+            "Ratio check: the condition unknown symbol does not hold for these inputs.");
 }
 
 TEST(EngineExpressions, Evaluator) {
@@ -737,7 +778,8 @@ TEST(EngineExpressions, Evaluator) {
       {R"({"s": "nope"})", "no value for nope"},
       {R"({"f": "atan", "a": [{"c": [0, 1]}]})", "complex atan"},
       {R"({"f": "LambertW", "a": [{"n": -1}]})", "LambertW below -1/e has no real value"},
-      {R"({"f": "LambertW", "a": [{"n": 1}, {"n": -1}]})", "the lower branch of LambertW is real only for -1/e <= x < 0"},
+      {R"({"f": "LambertW", "a": [{"n": 1}, {"n": -1}]})",
+       "the lower branch of LambertW is real only for -1/e <= x < 0"},
       {R"({"f": "LambertW", "a": [{"c": [1, 1]}]})", "LambertW of a complex number"},
       {R"({"+": [{"n": 1}, {"s": "first"}, {"s": "second"}]})", "no value for first"},
   };
@@ -883,9 +925,11 @@ TEST(EngineProgramModel, Requests) {
        "airy_isostasy needs rho_m (mantle density). Example: solve('airy_isostasy', h='3000 m', rho_c='2800 kg/m^3', "
        "rho_m='3300 kg/m^3')."},
       {"airy_isostasy", R"({"h": "3 km", "rho_c": "2.8 g/cm^3", "rho_m": 3300})", OutcomeCode::Solved, ""},
-      {"airy_isostasy", R"({"h": "3 kg"})", OutcomeCode::InvalidInput, "h is a length: its unit must be like m, not 'kg'."},
+      {"airy_isostasy", R"({"h": "3 kg"})", OutcomeCode::InvalidInput,
+       "h is a length: its unit must be like m, not 'kg'."},
       {"airy_isostasy", R"({"height": 1})", OutcomeCode::InvalidInput,
-       "'height' is not an input of airy_isostasy. It takes: h (elevation of the topography above sea level), rho_c (crustal "
+       "'height' is not an input of airy_isostasy. It takes: h (elevation of the topography above sea level), rho_c "
+       "(crustal "
        "density), rho_m (mantle density), tc (normal crustal thickness (optional))."},
       {"gradient_wind", R"({"lat": 45, "R": "500 km", "Vg": "20 m/s", "flow": "CYCLONIC"})", OutcomeCode::Solved, ""},
       {"gradient_wind", R"({"lat": 45, "R": "500 km", "Vg": "20 m/s", "flow": "clockwise"})", OutcomeCode::InvalidInput,
@@ -904,26 +948,30 @@ TEST(EngineProgramModel, Requests) {
     EXPECT_EQ(o.outcome, c.code);
     EXPECT_EQ(o.message, c.message);
   }
-  solve(program_model_with_fake(), "gradient_wind", inputs_from(R"({"lat": 45, "R": "500 km", "Vg": "72 km/h", "flow": "CYCLONIC"})"));
+  solve(program_model_with_fake(), "gradient_wind",
+        inputs_from(R"({"lat": 45, "R": "500 km", "Vg": "72 km/h", "flow": "CYCLONIC"})"));
   NativeArgs expected = {{"lat", CoercedValue::number(45.0)},
                          {"R", CoercedValue::number(500000.0)},
                          {"Vg", CoercedValue::number(20.0)},
                          {"flow", CoercedValue::text("cyclonic")}};
   EXPECT_EQ(fake_seen, expected);
-  Outcome o = solve(program_model_with_fake(), "airy_isostasy", inputs_from(R"({"h": "3 km", "rho_c": "2.8 g/cm^3", "rho_m": 3300})"));
-  EXPECT_EQ(outcome_json(o),
-            R"j({"outcome":"SOLVED","message":"","value":1.0,"unit":"m","solved_for":"root","si":[["h",3000.0],["rho_c",2799.9999999999995],)j"
-            R"j(["rho_m",3300.0]],"values":[["root",1.0,"m"],["root_km",1.0,""],["crust_thickness",1.0,"m"]],"target":"root",)j"
-            R"j("phrase":"root depth below the normal crust (m)","assumptions":)j" +
-                json_write(Json::array([&] {
-                  Json::Array a;
-                  for (const std::string& s : pack_find_procedure(program_model(), "airy_isostasy")->assumptions)
-                    a.push_back(Json::string(s));
-                  return a;
-                }())) +
-                R"j(,"name":"Mountain root by Airy isostasy","equation":"r = h rho_c/(rho_m - rho_c)"})j");
+  Outcome o = solve(program_model_with_fake(), "airy_isostasy",
+                    inputs_from(R"({"h": "3 km", "rho_c": "2.8 g/cm^3", "rho_m": 3300})"));
+  EXPECT_EQ(
+      outcome_json(o),
+      R"j({"outcome":"SOLVED","message":"","value":1.0,"unit":"m","solved_for":"root","si":[["h",3000.0],["rho_c",2799.9999999999995],)j"
+      R"j(["rho_m",3300.0]],"values":[["root",1.0,"m"],["root_km",1.0,""],["crust_thickness",1.0,"m"]],"target":"root",)j"
+      R"j("phrase":"root depth below the normal crust (m)","assumptions":)j" +
+          json_write(Json::array([&] {
+            Json::Array a;
+            for (const std::string& s : pack_find_procedure(program_model(), "airy_isostasy")->assumptions)
+              a.push_back(Json::string(s));
+            return a;
+          }())) +
+          R"j(,"name":"Mountain root by Airy isostasy","equation":"r = h rho_c/(rho_m - rho_c)"})j");
   // The loader leaves the native slot empty: native procedures are then an engine defect.
-  EXPECT_EQ(solve(program_model(), "airy_isostasy", inputs_from(R"({"h": 1, "rho_c": 1, "rho_m": 2})")).message, INTERNAL);
+  EXPECT_EQ(solve(program_model(), "airy_isostasy", inputs_from(R"({"h": 1, "rho_c": 1, "rho_m": 2})")).message,
+            INTERNAL);
 }
 
 // Every documented question form the model answers, and each of its variants, carries inputs that

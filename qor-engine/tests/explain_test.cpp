@@ -1,8 +1,8 @@
 // Explanation templates: placeholders, units, value texts, and the rule that a template with a
 // gap gives nothing.
-#include <gtest/gtest.h>
-
 #include "explain.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -40,8 +40,8 @@ TEST(Explain, Render) {
       {"out does not look in inputs", "{out:x}", R"({"inputs": {"x": {"value": 1}}})", std::nullopt},
       {"val looks in inputs", "{val:x}", R"({"inputs": {"x": {"value": 1}}})", "1"},
       {"val prefers outputs", "{val:x}", R"({"inputs": {"x": {"value": 1}}, "outputs": {"x": {"value": 2}}})", "2"},
-      {"first object with the name decides", "{val:x}",
-       R"({"inputs": {"x": {"value": 1}}, "outputs": {"x": 5}})", std::nullopt},
+      {"first object with the name decides", "{val:x}", R"({"inputs": {"x": {"value": 1}}, "outputs": {"x": 5}})",
+       std::nullopt},
       {"entry not an object", "{in:h}", R"({"inputs": {"h": 3000}})", std::nullopt},
       {"entry without value", "{in:h}", R"({"inputs": {"h": {"unit": "m"}}})", std::nullopt},
       {"value null", "{in:h}", R"({"inputs": {"h": {"value": null}}})", std::nullopt},
@@ -50,7 +50,8 @@ TEST(Explain, Render) {
       {"sentence", "The root is {out:r} below {in:h}.",
        R"({"inputs": {"h": {"value": 3000, "unit": "m"}}, "outputs": {"r": {"value": 16800.0, "unit": "m"}}})",
        "The root is 16800 m below 3000 m."},
-      {"not placeholders are copied", "{x} {in:} {in:2a} {in: h} {IN:h} } {in:h", H, "{x} {in:} {in:2a} {in: h} {IN:h} } {in:h"},
+      {"not placeholders are copied", "{x} {in:} {in:2a} {in: h} {IN:h} } {in:h", H,
+       "{x} {in:} {in:2a} {in: h} {IN:h} } {in:h"},
       {"kind reaches the next colon", "{x} {in:h}", H, "{x} 3000 m"},
       {"braces around a placeholder", "{{in:h}}", H, "{3000 m}"},
       {"name with underscore and digits", "{in:_rho2}", R"({"inputs": {"_rho2": {"value": "text"}}})", "text"},

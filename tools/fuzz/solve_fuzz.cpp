@@ -50,7 +50,8 @@ void check_answer(const Model& model, std::string_view line) {
   // The line as a template over the answer's values.
   Json outputs = Json::object();
   if (const Json* values = parsed.value->find("values"))
-    for (const Json& v : values->items()) outputs.set(v.items()[0].as_string(), Json::object({{"value", v.items()[1]}, {"unit", v.items()[2]}}));
+    for (const Json& v : values->items())
+      outputs.set(v.items()[0].as_string(), Json::object({{"value", v.items()[1]}, {"unit", v.items()[2]}}));
   (void)explain_render(line, Json::object({{"inputs", Json::object()}, {"outputs", std::move(outputs)}}));
 }
 

@@ -15,7 +15,8 @@ std::variant<QorSolveRequest, std::string> qor_solve_read_request(std::string_vi
   Json* inputs = request.find("inputs");
   if (inputs && inputs->is_object()) {
     out.inputs.reserve(inputs->members().size());
-    for (auto& [name, value] : inputs->members()) out.inputs.emplace_back(std::move(name), json_to_input(std::move(value)));
+    for (auto& [name, value] : inputs->members())
+      out.inputs.emplace_back(std::move(name), json_to_input(std::move(value)));
   } else if (inputs && inputs->is_array()) {
     out.inputs.reserve(inputs->items().size());
     for (Json& pair : inputs->items()) {

@@ -1,13 +1,13 @@
 // qor-solve: request lines to outcome lines on the engine's synthetic test pack, driver lines for
 // everything that is not a request, and the program itself over standard input.
+#include "qor_solve.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
 #include <random>
 #include <sstream>
-
-#include "qor_solve.h"
 
 namespace {
 
@@ -98,13 +98,37 @@ TEST(QorSolve, Lines) {
 // line answers one JSON object or one driver line, and nothing crashes.
 TEST(QorSolve, AnyBytes) {
   const char* const keys[] = {"airy_isostasy", "vortex_spin", "ratio_check", "expression_cases", "off_by_one", "nope"};
-  const char* const symbols[] = {"h", "rho_c", "rho_m", "tc", "rotation", "n", "samples", "T", "dT", "count", "ratio",
-                                 "depth", "label", "grid", "links", "flag", "odd", "a", "b", "p", "mode", "zz"};
+  const char* const symbols[] = {"h",   "rho_c", "rho_m", "tc",    "rotation", "n",    "samples", "T",
+                                 "dT",  "count", "ratio", "depth", "label",    "grid", "links",   "flag",
+                                 "odd", "a",     "b",     "p",     "mode",     "zz"};
   const char* const values[] = {
-      R"("3 km")", R"("20 °C")", R"([1, 2, "x"])", R"({"a": null})", "1e999", "-0", R"("A-B 4, B–C 2")", "true", "null",
-      R"("\u2212 5")", R"("1 2; 3 4")", R"("inf/1")", R"("1,000")", R"("cyclonic")", "0", "-1", "2.5",
-      R"("[[1, 2], [3, 4]]")", R"([["A", "B", 1], ["B", "C"]])", R"("")", R"("1/0")", "123456789012345678901234567890",
-      R"("3 kg")", R"("1e5m")", R"("2e")", R"("°C")", R"("km^2/s")",
+      R"("3 km")",
+      R"("20 °C")",
+      R"([1, 2, "x"])",
+      R"({"a": null})",
+      "1e999",
+      "-0",
+      R"("A-B 4, B–C 2")",
+      "true",
+      "null",
+      R"("\u2212 5")",
+      R"("1 2; 3 4")",
+      R"("inf/1")",
+      R"("1,000")",
+      R"("cyclonic")",
+      "0",
+      "-1",
+      "2.5",
+      R"("[[1, 2], [3, 4]]")",
+      R"([["A", "B", 1], ["B", "C"]])",
+      R"("")",
+      R"("1/0")",
+      "123456789012345678901234567890",
+      R"("3 kg")",
+      R"("1e5m")",
+      R"("2e")",
+      R"("°C")",
+      R"("km^2/s")",
   };
   std::mt19937 rng(12345);
   int json_answers = 0;
@@ -139,20 +163,25 @@ TEST(QorSolve, Program) {
   EXPECT_EQ(run_program("--pack " + PACK + " --native echo", input),
             "{\"outcome\":\"INVALID_INPUT\",\"message\":\"Ratio check: the condition b != 0 does not hold for these "
             "inputs.\",\"value\":null,\"unit\":null,\"solved_for\":\"q\",\"si\":[[\"a\",1.0],[\"b\",0.0]]}\n"
-            "{\"outcome\":\"SOLVED\",\"message\":\"\",\"value\":null,\"unit\":\"m/s\",\"solved_for\":\"V\",\"values\":[[\"rotation\","
-            "\"anticyclonic\",\"\"]],\"target\":\"V\",\"phrase\":\"gradient wind speed\",\"name\":\"Vortex spin\",\"equation\":\"V = "
+            "{\"outcome\":\"SOLVED\",\"message\":\"\",\"value\":null,\"unit\":\"m/"
+            "s\",\"solved_for\":\"V\",\"values\":[[\"rotation\","
+            "\"anticyclonic\",\"\"]],\"target\":\"V\",\"phrase\":\"gradient wind speed\",\"name\":\"Vortex "
+            "spin\",\"equation\":\"V = "
             "f(R, rotation)\"}\n"
             "!Driver: not JSON: expected value at line 1 column 1\n"
             "[exit 0]");
   // Without a dispatcher, native procedures answer the engine-defect outcome.
   EXPECT_EQ(run_program("--pack " + PACK, "{\"key\": \"vortex_spin\", \"inputs\": {\"rotation\": \"cyclonic\"}}\n"),
-            "{\"outcome\":\"INTERNAL_ERROR\",\"message\":\"Internal error: this is a defect in the engine, not a property of your "
+            "{\"outcome\":\"INTERNAL_ERROR\",\"message\":\"Internal error: this is a defect in the engine, not a "
+            "property of your "
             "question. Please report it with the question.\",\"value\":null,\"unit\":null}\n[exit 0]");
   // Without --pack: the program's own model with the procedure library's dispatcher.
-  EXPECT_EQ(run_program("", "{\"key\": \"airy_isostasy\", \"inputs\": [[\"h\", \"3 km\"], [\"rho_c\", 2800]]}\n"),
-            "{\"outcome\":\"NEEDS_INPUT\",\"message\":\"airy_isostasy needs rho_m (mantle density). Example: "
-            "solve('airy_isostasy', h='3000 m', rho_c='2800 kg/m^3', rho_m='3300 kg/m^3').\",\"value\":null,\"unit\":null}\n"
-            "[exit 0]");
+  EXPECT_EQ(
+      run_program("", "{\"key\": \"airy_isostasy\", \"inputs\": [[\"h\", \"3 km\"], [\"rho_c\", 2800]]}\n"),
+      "{\"outcome\":\"NEEDS_INPUT\",\"message\":\"airy_isostasy needs rho_m (mantle density). Example: "
+      "solve('airy_isostasy', h='3000 m', rho_c='2800 kg/m^3', rho_m='3300 kg/m^3').\",\"value\":null,\"unit\":null}\n"
+      "[exit 0]");
   EXPECT_EQ(run_program("--bogus", ""), "usage: qor-solve [--pack FILE] [--native echo]\n[exit 2]");
-  EXPECT_EQ(run_program("--pack /nonexistent/pack.json", ""), "qor-solve: cannot read /nonexistent/pack.json\n[exit 2]");
+  EXPECT_EQ(run_program("--pack /nonexistent/pack.json", ""),
+            "qor-solve: cannot read /nonexistent/pack.json\n[exit 2]");
 }
