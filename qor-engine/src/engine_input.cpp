@@ -77,6 +77,12 @@ std::optional<double> engine_read_decimal(std::string_view text) {
     if (exp_digits == 0) return std::nullopt;
   }
   if (i != s.size()) return std::nullopt;
+  // The form is checked: read it directly, correctly rounded; the runtime's float reading decides
+  // the magnitudes beyond the double range (an infinity, or zero).
+  const char* first = text.data() + (text[0] == '+' ? 1 : 0);
+  double x = 0.0;
+  auto [end, ec] = std::from_chars(first, text.data() + text.size(), x);
+  if (ec == std::errc() && end == text.data() + text.size()) return x;
   return coerce_parse_float(text);
 }
 

@@ -7,10 +7,13 @@
 
 #include <cmath>
 #include <fstream>
+#include <bit>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <thread>
 
+#include "py/containers.h"
 #include "py/engine_data.h"
 
 namespace {
@@ -195,6 +198,26 @@ TEST(EngineInput, DecimalReadings) {
     EXPECT_EQ(engine_read_decimal(c.text), c.value);
   }
   EXPECT_TRUE(std::isnan(*engine_read_decimal("NaN")));
+  // Every decimal form reads to the same double as the runtime's float text rule, which is
+  // checked against CPython's float().
+  std::mt19937_64 rng(7);
+  auto digits = [&](int n) {
+    std::string d;
+    for (int k = 0; k < n; ++k) d += static_cast<char>('0' + rng() % 10);
+    return d;
+  };
+  for (int k = 0; k < 20000; ++k) {
+    std::string text = (rng() % 3 == 0 ? "-" : rng() % 5 == 0 ? "+" : "") + digits(static_cast<int>(rng() % 20));
+    if (rng() % 2) text += "." + digits(static_cast<int>(rng() % 20));
+    if (rng() % 2) text += (rng() % 2 ? "e" : "E") + std::string(rng() % 2 ? "-" : "") + std::to_string(rng() % 700);
+    std::optional<double> ours = engine_read_decimal(text);
+    std::optional<double> runtime = coerce_parse_float(text);
+    SCOPED_TRACE(text);
+    ASSERT_EQ(ours.has_value(), runtime.has_value());
+    if (ours) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(*ours), std::bit_cast<std::uint64_t>(*runtime));
+    }
+  }
   EXPECT_EQ(engine_read_i64("+7"), 7);
   EXPECT_EQ(engine_read_i64("-9223372036854775809"), std::nullopt);
   EXPECT_EQ(engine_read_i64("1.0"), std::nullopt);
