@@ -52,6 +52,13 @@ void outcome_number_append(std::string& out, double x) {
     out += std::signbit(x) ? "-0.0" : "0.0";
     return;
   }
+  // A whole number below 1e15 is its digits and ".0": the shortest digits of such a double are
+  // the integer's own (its neighbours are at most 1/8 away), less trailing zeros.
+  if (std::fabs(x) < 1e15 && x == std::trunc(x)) {
+    out += std::to_string(static_cast<std::int64_t>(x));
+    out += ".0";
+    return;
+  }
   if (x < 0) out += '-';
   FloatDigits d = fmt_shortest_digits(x);
   const int n = d.count;

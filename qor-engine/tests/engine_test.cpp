@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <fstream>
-#include <bit>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -259,6 +259,33 @@ TEST(EngineOutcome, NumberLayout) {
     if (c.x != 0.0) {
       EXPECT_EQ(out, value_float_json(c.x).number_text());
     }
+  }
+}
+
+TEST(EngineOutcome, NumberLayoutAgreesWithTheRuntime) {
+  std::mt19937_64 rng(11);
+  for (int k = 0; k < 200000; ++k) {
+    double x;
+    switch (k % 4) {
+      case 0:  // whole numbers of every size around the fast range
+        x = std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 64) - 53);
+        x = std::trunc(x);
+        break;
+      case 1:  // any bits
+        x = std::bit_cast<double>(rng());
+        break;
+      case 2:  // short decimals
+        x = static_cast<double>(static_cast<std::int64_t>(rng() % 2000000) - 1000000) /
+            std::pow(10.0, static_cast<int>(rng() % 30) - 10);
+        break;
+      default:  // near the layout's limits
+        x = std::pow(10.0, static_cast<int>(rng() % 8) + 12) * (1 + static_cast<double>(rng() % 1000) / 1000.0);
+    }
+    if (!std::isfinite(x) || x == 0.0) continue;
+    if (rng() % 2) x = -x;
+    std::string out;
+    outcome_number_append(out, x);
+    ASSERT_EQ(out, value_float_json(x).number_text()) << x;
   }
 }
 
