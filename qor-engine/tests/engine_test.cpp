@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <fstream>
@@ -1106,4 +1107,28 @@ TEST(EngineProgramModel, WorkedCallsReachTheNativeCall) {
     EXPECT_EQ(fake_seen.size(), call->second.size());
     EXPECT_EQ(o.values.size(), p.outputs.size());
   }
+}
+
+// Solves share only the read-only model: the same requests on many threads at once give the
+// same outcomes as on one.
+TEST(EngineSolve, ThreadsShareOnlyTheModel) {
+  const char* const requests[][2] = {
+      {"vortex_spin",
+       R"({"rotation": "Cyclonic", "links": "A-B 4, B–C 2", "grid": "1 2; 3 4", "T": "20 °C", "n": "7"})"},
+      {"airy_isostasy", R"({"h": "3 km", "rho_c": "2.8 g/cm^3", "rho_m": "3300 kg/m^3"})"},
+      {"ratio_check", R"({"a": "3/4", "b": 2})"},
+      {"expression_cases", R"({"a": "-4 m", "p": 1})"},
+  };
+  std::vector<std::string> expected;
+  for (const auto& r : requests) expected.push_back(solve_json_text(model_with_native(), r[0], r[1]));
+  std::vector<std::thread> threads;
+  std::atomic<int> mismatches{0};
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&] {
+      for (int k = 0; k < 200; ++k)
+        for (std::size_t r = 0; r < std::size(requests); ++r)
+          if (solve_json_text(model_with_native(), requests[r][0], requests[r][1]) != expected[r]) ++mismatches;
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(mismatches.load(), 0);
 }
