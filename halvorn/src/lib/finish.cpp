@@ -47,6 +47,12 @@ void append_debug_quoted(std::string& out, std::string_view text) {
 
 }  // namespace
 
+std::string finish_debug_quoted(std::string_view text) {
+  std::string out;
+  append_debug_quoted(out, text);
+  return out;
+}
+
 std::string finish_debug_text(const PyError& error) {
   std::string out = py_error_kind_name(error.kind);
   switch (error.kind) {

@@ -25,3 +25,6 @@ NativeResult finish_native(PyResult result);
 // The debug text of an error: its kind's name, and for Type, Key, Unsupported and Other the
 // message in double quotes with \" \\ \t \r \n \0 and \u{hex} escapes: Type("object is not iterable").
 std::string finish_debug_text(const PyError& error);
+
+// A text in the same debug quoting: "line\n" for line and a line feed.
+std::string finish_debug_quoted(std::string_view text);
