@@ -1,5 +1,5 @@
 // Any bytes as a request line, on the engine's synthetic test pack (its native procedures echo
-// their arguments) and on the program's own model with the procedure library's dispatcher: the driver answers a driver
+// their arguments) and on the program's own model (shared_model): the driver answers a driver
 // line or an Outcome whose JSON reads back as an object with a known outcome code; the request's
 // memo key is JSON text exactly when the request is an object; the line as an explanation template
 // over the outcome's values fills in or gives nothing. Nothing crashes.
@@ -11,7 +11,7 @@
 
 #include "engine.h"
 #include "explain.h"
-#include "lib/dispatch.h"
+#include "lib/registry.h"
 #include "qor_solve.h"
 
 namespace {
@@ -30,15 +30,8 @@ const Model& synthetic_model() {
   return model;
 }
 
-// The model compiled into the program, when the build holds the pack document.
-const Model* program_model() {
-  static const std::optional<Model> model = [] {
-    PackLoaded loaded = load_pack();
-    if (loaded.ok()) loaded.model->native = solve_native;
-    return loaded.ok() ? std::move(loaded.model) : std::nullopt;
-  }();
-  return model ? &*model : nullptr;
-}
+// The program's own model: the embedded pack document with the procedure library's dispatcher.
+const Model* program_model() { return &shared_model(); }
 
 void check_answer(const Model& model, std::string_view line) {
   std::optional<std::string> answer = qor_solve_line(model, line);
@@ -60,7 +53,7 @@ void check_answer(const Model& model, std::string_view line) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view line(reinterpret_cast<const char*>(data), size);
   check_answer(synthetic_model(), line);
-  if (const Model* model = program_model()) check_answer(*model, line);
+  check_answer(*program_model(), line);
   JsonParsed request = json_parse(line);
   if (request.ok()) {
     std::string key = figure_memo_key(*request.value);

@@ -1,11 +1,11 @@
 // qor-solve: reads request lines from standard input to the end and prints what each answers.
 //
-//   qor-solve [--pack FILE] [--native echo]
+//   qor-solve [--pack FILE [--native echo]]
 //
-// Without --pack the requests go to the model compiled into the program, with the procedure
-// library's native dispatcher; --pack loads a pack document from a file instead (its native slot
-// empty, so native procedures answer the engine-defect outcome); --native echo fills the slot
-// with the echoing test dispatcher.
+// Without --pack the requests go to the program's own model (shared_model: the embedded pack
+// document with the procedure library's native dispatcher); --pack loads a pack document from a file instead (its
+// native slot empty, so native procedures answer the engine-defect outcome); --native echo fills the slot with the
+// echoing test dispatcher.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -13,13 +13,13 @@
 #include <string>
 #include <string_view>
 
-#include "lib/dispatch.h"
+#include "lib/registry.h"
 #include "qor_solve.h"
 
 namespace {
 
 int usage() {
-  std::fputs("usage: qor-solve [--pack FILE] [--native echo]\n", stderr);
+  std::fputs("usage: qor-solve [--pack FILE [--native echo]]\n", stderr);
   return 2;
 }
 
@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
       return usage();
     }
   }
+  const Model* model = nullptr;
   PackLoaded loaded;
   if (pack_file) {
     std::ifstream in(*pack_file, std::ios::binary);
@@ -49,20 +50,21 @@ int main(int argc, char** argv) {
     std::stringstream text;
     text << in.rdbuf();
     loaded = pack_load_text(text.str());
+    if (!loaded.ok()) {
+      std::fprintf(stderr, "qor-solve: the pack does not load: %s\n", loaded.error.c_str());
+      return 2;
+    }
+    if (echo) loaded.model->native = qor_solve_echo_native;
+    model = &*loaded.model;
+  } else if (echo) {
+    return usage();
   } else {
-    loaded = load_pack();
-    if (loaded.ok()) loaded.model->native = solve_native;
+    model = &shared_model();
   }
-  if (!loaded.ok()) {
-    std::fprintf(stderr, "qor-solve: the pack does not load: %s\n", loaded.error.c_str());
-    return 2;
-  }
-  Model& model = *loaded.model;
-  if (echo) model.native = qor_solve_echo_native;
   std::string line;
   std::string out;
   while (std::getline(std::cin, line)) {
-    if (std::optional<std::string> answer = qor_solve_line(model, line)) {
+    if (std::optional<std::string> answer = qor_solve_line(*model, line)) {
       out = *answer;
       out += '\n';
       std::fwrite(out.data(), 1, out.size(), stdout);

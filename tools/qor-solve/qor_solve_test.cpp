@@ -181,7 +181,7 @@ TEST(QorSolve, Program) {
       "{\"outcome\":\"NEEDS_INPUT\",\"message\":\"airy_isostasy needs rho_m (mantle density). Example: "
       "solve('airy_isostasy', h='3000 m', rho_c='2800 kg/m^3', rho_m='3300 kg/m^3').\",\"value\":null,\"unit\":null}\n"
       "[exit 0]");
-  EXPECT_EQ(run_program("--bogus", ""), "usage: qor-solve [--pack FILE] [--native echo]\n[exit 2]");
+  EXPECT_EQ(run_program("--bogus", ""), "usage: qor-solve [--pack FILE [--native echo]]\n[exit 2]");
   EXPECT_EQ(run_program("--pack /nonexistent/pack.json", ""),
             "qor-solve: cannot read /nonexistent/pack.json\n[exit 2]");
 }
