@@ -1,8 +1,8 @@
 // The atmospheric thermodynamics and moisture procedures and their shared formulas, each on its
 // worked example: the procedure through solve_native (its inputs made into values, the body with
-// its checks and rounding, the answer finished for the engine), beside the same body in CPython
-// (the Python replays, timed with timeit; counter cpython_ns). Target: at least 5 times faster
-// than CPython.
+// its checks and rounding, the answer finished for the engine) and its body alone (key/body),
+// beside the same body in CPython (the Python replays, timed with timeit; counter cpython_ns).
+// Target: bodies at least 5 times faster than CPython.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -109,6 +109,27 @@ void procedure(benchmark::State& state, const Example* e) {
   report_cpython(state, key);
 }
 
+// The body alone, as CPython's figure times it: the procedure called with its input values in pack
+// order, answering its dictionary.
+void body(benchmark::State& state, const Example* e) {
+  const NativeSignature* signature = native_signature(e->key);
+  const ProcedureBinding* binding = native_binding(e->key);
+  if (!signature || !binding) {
+    state.SkipWithError("no such procedure");
+    return;
+  }
+  std::vector<double> inputs;
+  for (std::size_t i = 0; i < signature->count; ++i)
+    inputs.push_back(std::get<0>(e->args.at(std::string(signature->inputs[i].symbol)).data));
+  std::vector<Value> args(inputs.size());
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < inputs.size(); ++i) args[i] = Value::from_float(inputs[i]);
+    PyResult r = binding->fn(args);
+    benchmark::DoNotOptimize(r);
+  }
+  report_cpython(state, e->key);
+}
+
 void formula(benchmark::State& state, const Formula* f) {
   if (!f->run().ok()) state.SkipWithError("the formula fails");
   for (auto _ : state) {
@@ -123,8 +144,10 @@ void formula(benchmark::State& state, const Formula* f) {
 double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 int register_all() {
-  for (const Example& e : EXAMPLES)
+  for (const Example& e : EXAMPLES) {
     benchmark::RegisterBenchmark(e.key, procedure, &e)->ComputeStatistics("min", fastest);
+    benchmark::RegisterBenchmark((std::string(e.key) + "/body").c_str(), body, &e)->ComputeStatistics("min", fastest);
+  }
   for (const Formula& f : FORMULAS)
     benchmark::RegisterBenchmark(f.name, formula, &f)->ComputeStatistics("min", fastest);
   return 0;

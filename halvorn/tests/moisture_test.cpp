@@ -150,8 +150,6 @@ TEST(Moisture, AgreesWithReplaysOnSpoiledInputs) {
     ReplayTally t = replay_tally(key, replay_count(300), "moisture-spoiled", 0.0, 0.3);
     EXPECT_EQ(t.differ, 0u) << t.report;
     EXPECT_GT(t.refused, 0u);
-    std::printf("%s: %zu requests, %zu answered, %zu refused, %zu differ\n", key, t.requests, t.outputs, t.refused,
-                t.differ);
   }
 }
 
