@@ -36,6 +36,10 @@ class NestingGuard {
 
 bool is_real_double_kind(const Value& v) { return py_is_small_int(v) || v.is(ValueKind::Float); }
 
+double small_or_float(const Value& v) {
+  return v.is(ValueKind::Float) ? v.as_float() : static_cast<double>(py_small_int(v));
+}
+
 bool is_exact_kind(const Value& v) { return v.is(ValueKind::BigInt) || v.is(ValueKind::Fraction); }
 
 template <class T>
@@ -255,12 +259,16 @@ PyOr<bool> py_le(const Value& a, const Value& b) {
     if (!a.is(ValueKind::Set) || !b.is(ValueKind::Set)) return py_err_type("unsupported operand for <=");
     return py_subset(a, b);
   }
-  bool a_float = a.is(ValueKind::Float) || a.is(ValueKind::Mpf);
-  bool b_float = b.is(ValueKind::Float) || b.is(ValueKind::Mpf);
-  if ((py_is_small_int(a) && b_float) || (a_float && (py_is_small_int(b) || b_float))) {
-    PY_TRY(double x, py_to_float(a));
-    PY_TRY(double y, py_to_float(b));
-    return x <= y;
+  // An Mpf is ordered exactly, as in <: through doubles two values that differ beyond double
+  // precision could be both <= and >.
+  bool a_num = py_is_small_int(a) || a.is(ValueKind::Float) || a.is(ValueKind::Mpf);
+  bool b_num = py_is_small_int(b) || b.is(ValueKind::Float) || b.is(ValueKind::Mpf);
+  if ((a.is(ValueKind::Mpf) || b.is(ValueKind::Mpf)) && a_num && b_num) {
+    PyOrdering o = mpf_cmp(a, b);
+    return o == PyOrdering::Less || o == PyOrdering::Equal;
+  }
+  if ((py_is_small_int(a) && b.is(ValueKind::Float)) || (a.is(ValueKind::Float) && (py_is_small_int(b) || b.is(ValueKind::Float)))) {
+    return small_or_float(a) <= small_or_float(b);
   }
   PY_TRY(PyOrdering o, py_order(a, b));
   return o != PyOrdering::Greater;
