@@ -93,7 +93,8 @@ class Ev {
   std::string line() const {
     if (state_ == State::Py) return pyeval_error_line(error_);
     if (state_ == State::Driver) return "!Driver: " + driver_;
-    return py_repr(v_);
+    PyOr<std::string> text = py_repr_checked(v_);
+    return text.ok() ? text.take() : pyeval_error_line(text.error());
   }
 
  private:
@@ -385,7 +386,36 @@ struct Node {
   std::string text;              // Name, Attr: the name; Unary, Binary: the operator
   std::vector<std::string> ops;  // Compare: the operators
   std::vector<NodePtr> kids;     // operands, items, (key, value) pairs, callee then arguments
+
+  Node() = default;
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+  // Frees the subtrees one after another: a chain of operators nests as deep as it is long.
+  ~Node() {
+    std::vector<NodePtr> pending = std::move(kids);
+    while (!pending.empty()) {
+      NodePtr n = std::move(pending.back());
+      pending.pop_back();
+      for (NodePtr& k : n->kids) pending.push_back(std::move(k));
+      n->kids.clear();
+    }
+  }
 };
+
+// The levels of a tree, counted without recursion.
+std::size_t tree_height(const Node& root) {
+  std::size_t most = 0;
+  std::vector<std::pair<const Node*, std::size_t>> stack{{&root, 1}};
+  while (!stack.empty()) {
+    auto [n, h] = stack.back();
+    stack.pop_back();
+    most = std::max(most, h);
+    for (const NodePtr& k : n->kids) {
+      if (k) stack.emplace_back(k.get(), h + 1);
+    }
+  }
+  return most;
+}
 
 NodePtr make(NodeKind kind) {
   auto n = std::make_unique<Node>();
@@ -394,6 +424,9 @@ NodePtr make(NodeKind kind) {
 }
 
 constexpr int MAX_DEPTH = 100;
+// The most levels of a whole syntax tree: operator chains (1 + 1 + ... + 1, x[0][0]...) nest one
+// level per operator, and the evaluator recurses once per level.
+constexpr std::size_t MAX_TREE_HEIGHT = 1000;
 
 class Parser {
  public:
@@ -408,6 +441,10 @@ class Parser {
     }
     if (peek().kind != Tok::End) {
       problem = "syntax error at column " + std::to_string(peek().col) + ": unexpected '" + peek().text + "'";
+      return nullptr;
+    }
+    if (tree_height(*n) > MAX_TREE_HEIGHT) {
+      problem = "syntax error: too deeply nested (more than " + std::to_string(MAX_TREE_HEIGHT) + " levels)";
       return nullptr;
     }
     return n;
@@ -836,8 +873,10 @@ Ev compare(const std::string& op, const Value& a, const Value& b) {
     if (!r.ok()) return Ev(r.take_error());
     return Value::from_bool(r.value());
   };
-  if (op == "==") return Value::from_bool(py_eq(a, b));
-  if (op == "!=") return Value::from_bool(!py_eq(a, b));
+  if (op == "==" || op == "!=") {
+    PY_TRY(bool equal, py_eq_checked(a, b));
+    return Value::from_bool(equal == (op == "=="));
+  }
   if (op == "<") return from_bool(py_lt(a, b));
   if (op == "<=") return from_bool(py_le(a, b));
   if (op == ">") return from_bool(py_lt(b, a));

@@ -10,7 +10,9 @@
 // work step, the arbitrary-precision layer, the symbolic layer, then the numeric kinds from the
 // narrowest (64-bit integers) to the widest (doubles), with sequences in between. The common
 // Float and Int pairs are served before the general sequence, which they would reach unchanged.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "py/compare.h"
@@ -76,6 +78,7 @@ PyOr<std::pair<double, double>> double_pair(const Value& a, const Value& b) {
 
 PyResult concat(const Value& a, const Value& b) {
   if (a.is(ValueKind::Str) && b.is(ValueKind::Str)) {
+    PY_CHECK(py_check_size(a.str().size() + b.str().size()));
     std::string text;
     text.reserve(a.str().size() + b.str().size());
     text += a.str();
@@ -87,6 +90,7 @@ PyResult concat(const Value& a, const Value& b) {
   if (!lists && !tuples) return unsupported("+");
   PY_TRY(std::vector<Value> items, py_iter(a));
   PY_TRY(std::vector<Value> more, py_iter(b));
+  PY_CHECK(py_check_size((items.size() + more.size()) * sizeof(Value)));
   items.insert(items.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
   return lists ? py_list_new(std::move(items)) : py_tuple_new(std::move(items));
 }
@@ -162,13 +166,21 @@ PyResult repeat(const Value& seq, std::int64_t count) {
   if (seq.is(ValueKind::Str)) {
     std::string_view text = seq.str();
     if (n > 0 && text.size() > std::string().max_size() / n) return py_err_overflow();
-    std::string out;
-    out.reserve(text.size() * n);
-    for (std::size_t i = 0; i < n; ++i) out += text;
+    PY_CHECK(py_check_size(text.size() * n));
+    // The first copy, then the filled part copied after itself until the text is whole.
+    std::size_t total = text.size() * n;
+    std::string out(total, '\0');
+    if (total > 0) std::memcpy(out.data(), text.data(), text.size());
+    for (std::size_t filled = text.size(); filled < total;) {
+      std::size_t k = std::min(filled, total - filled);
+      std::memcpy(out.data() + filled, out.data(), k);
+      filled += k;
+    }
     return py_str_new(std::move(out));
   }
   PY_TRY(std::vector<Value> items, py_iter(seq));
   if (n > 0 && items.size() > std::vector<Value>().max_size() / n) return py_err_overflow();
+  PY_CHECK(py_check_size(items.size() * n * sizeof(Value)));
   std::vector<Value> out;
   out.reserve(items.size() * n);
   for (std::size_t i = 0; i < n; ++i) out.insert(out.end(), items.begin(), items.end());
@@ -257,7 +269,7 @@ PyResult py_add(const Value& a, const Value& b) {
     std::int64_t s;
     if (!__builtin_add_overflow(a.as_int(), b.as_int(), &s)) return Value::from_int(s);
   }
-  return add_general(a, b);
+  return py_guard_memory([&] { return add_general(a, b); });
 }
 
 PyResult py_sub(const Value& a, const Value& b) {
@@ -267,7 +279,7 @@ PyResult py_sub(const Value& a, const Value& b) {
     std::int64_t s;
     if (!__builtin_sub_overflow(a.as_int(), b.as_int(), &s)) return Value::from_int(s);
   }
-  return sub_general(a, b);
+  return py_guard_memory([&] { return sub_general(a, b); });
 }
 
 PyResult py_mul(const Value& a, const Value& b) {
@@ -277,7 +289,7 @@ PyResult py_mul(const Value& a, const Value& b) {
     std::int64_t p;
     if (!__builtin_mul_overflow(a.as_int(), b.as_int(), &p)) return Value::from_int(p);
   }
-  return mul_general(a, b);
+  return py_guard_memory([&] { return mul_general(a, b); });
 }
 
 PyResult py_truediv(const Value& a, const Value& b) {
@@ -286,7 +298,7 @@ PyResult py_truediv(const Value& a, const Value& b) {
     if (b.as_float() == 0.0) return py_err_zero_division();
     return Value::from_float(a.as_float() / b.as_float());
   }
-  return div_general(a, b);
+  return py_guard_memory([&] { return div_general(a, b); });
 }
 
 // [SECTION] Unary minus, abs, in-place addition

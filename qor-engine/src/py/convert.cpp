@@ -45,8 +45,6 @@ mpq_class py_rational_mpq(const Value& v) {
   return mpq_class(py_integer_mpz(v));
 }
 
-PyError py_err_int_limit() { return py_err_unsupported("an integer beyond 64 bits"); }
-
 PyOr<mpq_class> py_float_ratio(double x) {
   if (std::isnan(x)) return py_err_value("cannot convert NaN to integer ratio");
   if (std::isinf(x)) return py_err_overflow();

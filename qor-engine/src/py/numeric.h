@@ -18,13 +18,7 @@ struct Expr;  // symbolic expression (pysym/pysym.h)
 
 // [SECTION] Limits and complex pairs
 
-// An exact integer product or power whose magnitude has more bits than this is refused with
-// Unsupported "an integer beyond 64 bits" (the text of every integer-size limit).
-inline constexpr std::uint64_t MAX_BIG_BITS = 4194304;
-// The largest exponent magnitude of an exact rational power.
-inline constexpr std::int64_t MAX_EXACT_POWER = 100000;
-
-PyError py_err_int_limit();  // Unsupported "an integer beyond 64 bits"
+// MAX_BIG_BITS, MAX_EXACT_POWER and py_err_int_limit are in py/error.h.
 
 struct PyComplex {
   double re = 0.0;

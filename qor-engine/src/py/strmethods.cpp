@@ -378,7 +378,16 @@ PyResult split_method(std::string_view text, std::span<const Value> args) {
     return py_list_new(std::move(items));
   }
   PY_TRY(std::string_view sep, str_arg(args, 0));
-  if (sep.empty()) return pieces_between(text, boundaries(text), 0);
+  // Every piece is a new Str: the pieces are counted and their size checked before any is built.
+  constexpr std::uint64_t PIECE_BYTES = sizeof(Value) + sizeof(StrBody);
+  if (sep.empty()) {
+    PY_CHECK(py_check_size((char_count(text) + 2) * PIECE_BYTES));
+    return pieces_between(text, boundaries(text), 0);
+  }
+  Finder f(sep);
+  std::uint64_t count = 0;
+  for (std::size_t p = f.find(text, 0); p != std::string_view::npos; p = f.find(text, p + sep.size())) ++count;
+  PY_CHECK(py_check_size((count + 1) * PIECE_BYTES));
   return pieces_between(text, occurrences(text, sep), sep.size());
 }
 
@@ -408,18 +417,45 @@ PyResult index_method(std::string_view text, std::span<const Value> args) {
 
 PyResult count_method(std::string_view text, std::span<const Value> args) {
   PY_TRY(std::string_view sub, str_arg(args, 0));
-  std::size_t n = sub.empty() ? char_count(text) + 1 : occurrences(text, sub).size();
+  std::size_t n = 0;
+  if (sub.empty()) {
+    n = char_count(text) + 1;
+  } else {
+    Finder f(sub);
+    for (std::size_t p = f.find(text, 0); p != std::string_view::npos; p = f.find(text, p + sub.size())) ++n;
+  }
   return Value::from_int(static_cast<std::int64_t>(n));
 }
 
 PyResult replace_method(std::string_view text, std::span<const Value> args) {
   PY_TRY(std::string_view old_text, str_arg(args, 0));
   PY_TRY(std::string_view new_text, str_arg(args, 1));
-  std::vector<std::size_t> at = old_text.empty() ? boundaries(text) : occurrences(text, old_text);
+  // The occurrences are counted first and found again while the result is built, so the result,
+  // sized and checked before it is built, is the only large allocation.
+  if (old_text.empty()) {
+    std::uint64_t places = char_count(text) + 1;
+    PY_CHECK(py_check_size(text.size() + static_cast<std::uint64_t>(new_text.size()) * places));
+    std::string out;
+    out.reserve(text.size() + new_text.size() * places);
+    out += new_text;
+    for (std::size_t i = 0; i < text.size();) {
+      std::size_t next = i;
+      utf8_next(text, next);
+      out.append(text, i, next - i);
+      out += new_text;
+      i = next;
+    }
+    return str_value(std::move(out));
+  }
+  Finder f(old_text);
+  std::uint64_t count = 0;
+  for (std::size_t p = f.find(text, 0); p != std::string_view::npos; p = f.find(text, p + old_text.size())) ++count;
+  std::uint64_t size = text.size() - count * old_text.size() + count * new_text.size();
+  PY_CHECK(py_check_size(size));
   std::string out;
-  out.reserve(text.size() + at.size() * new_text.size());
+  out.reserve(size);
   std::size_t last = 0;
-  for (std::size_t p : at) {
+  for (std::size_t p = f.find(text, 0); p != std::string_view::npos; p = f.find(text, p + old_text.size())) {
     out.append(text, last, p - last);
     out += new_text;
     last = p + old_text.size();
@@ -432,6 +468,7 @@ PyResult zfill_method(std::string_view text, std::span<const Value> args) {
   PY_TRY(std::int64_t width, width_arg(args, "zfill"));
   auto n = static_cast<std::int64_t>(char_count(text));
   if (width <= n) return str_value(text);
+  PY_CHECK(py_check_size(text.size() + static_cast<std::uint64_t>(width - n)));
   std::size_t sign = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
   std::string out(text.substr(0, sign));
   out.append(static_cast<std::size_t>(width - n), '0');
@@ -445,6 +482,7 @@ PyResult justify_method(std::string_view text, std::span<const Value> args, Just
   PY_TRY(std::int64_t width, width_arg(args, "width"));
   auto n = static_cast<std::int64_t>(char_count(text));
   if (width <= n) return str_value(text);
+  PY_CHECK(py_check_size(text.size() + static_cast<std::uint64_t>(width - n)));
   std::int64_t pad = width - n;
   std::int64_t left = how == Justify::Left ? 0 : how == Justify::Right ? pad : pad / 2 + (pad & width & 1);
   std::string out(static_cast<std::size_t>(left), ' ');

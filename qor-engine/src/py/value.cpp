@@ -8,14 +8,32 @@ const char* const TYPE_NAMES[VALUE_KIND_COUNT] = {
     "NoneType", "bool", "int", "int",      "float",      "complex",  "Fraction", "str",  "list",
     "tuple",    "dict", "set", "function", "re.Pattern", "re.Match", "Expr",     "Poly", "mpf",
 };
-const char* const ERROR_KIND_NAMES[] = {"Value", "ZeroDivision", "Overflow",    "Type",
-                                        "Key",   "Index",        "Unsupported", "Other"};
 
 }  // namespace
 
 const char* py_type_name(ValueKind kind) { return TYPE_NAMES[static_cast<int>(kind)]; }
 
-const char* py_error_kind_name(PyErrorKind kind) { return ERROR_KIND_NAMES[static_cast<int>(kind)]; }
+void value_body_free(Body* body) noexcept {
+  // The nesting below which bodies are freed recursively, and the bodies met deeper, which wait
+  // for the outermost free to take them one after another.
+  constexpr int RECURSIVE_LEVELS = 64;
+  static thread_local int level = 0;
+  static thread_local std::vector<Body*> waiting;
+  if (level >= RECURSIVE_LEVELS) {
+    waiting.push_back(body);
+    return;
+  }
+  ++level;
+  delete body;
+  if (level == 1) {
+    while (!waiting.empty()) {
+      Body* next = waiting.back();
+      waiting.pop_back();
+      delete next;
+    }
+  }
+  --level;
+}
 
 void BorrowState::violated(const char* what) { qor_panic(std::string("container borrow violated: ") + what); }
 
@@ -124,6 +142,8 @@ PyOr<std::vector<Value>> py_iter(const Value& v) {
   switch (v.kind()) {
     case ValueKind::Str: {
       std::string_view s = v.str();
+      // Every character becomes a new Str.
+      PY_CHECK(py_check_size(v.as<StrBody>().chars * (sizeof(Value) + sizeof(StrBody))));
       out.reserve(v.as<StrBody>().chars);
       std::size_t i = 0;
       while (i < s.size()) {

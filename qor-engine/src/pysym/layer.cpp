@@ -8,9 +8,9 @@
 // [SECTION] Poly methods
 // [SECTION] Method entry
 //
-// Every entry that builds expressions clears this thread's size-limit mark first and turns a mark
-// left by the kernel into Unsupported "an integer beyond 64 bits", so that no value built past
-// the limit leaves here.
+// Every entry that builds expressions clears this thread's limit flags first and turns a flag left
+// by the kernel into its error (Unsupported "value nested too deeply" or "an integer beyond 64
+// bits"), so that no value built past a limit leaves here.
 #include <cmath>
 
 #include "py/numeric.h"
@@ -42,7 +42,7 @@ template <class F>
 PyResult limited(F&& build) {
   sym_limit_clear();
   PyResult r = build();
-  if (sym_limit_take()) return py_err_int_limit();
+  if (std::optional<PyError> limit = sym_limit_error()) return std::move(*limit);
   return r;
 }
 

@@ -73,6 +73,7 @@ struct ExprNode {
   std::uint32_t refs = 1;
   ExprKind kind;
   ExprFunc func = ExprFunc::Sin;
+  std::uint16_t height = 1;  // levels from this node down to its deepest leaf (a leaf is 1)
   explicit ExprNode(ExprKind k) : kind(k) {}
 };
 
@@ -110,6 +111,8 @@ struct Expr {
   // The node's identity, and whether more than this handle holds it (shared constants always).
   const void* node() const noexcept { return n_; }
   bool shared() const noexcept { return n_->refs > 1; }
+  // The levels from this node down to its deepest leaf; a leaf is 1.
+  int height() const noexcept { return n_->height; }
 
   const mpq_class& rational() const noexcept;          // Rational
   std::string_view name() const noexcept;              // Symbol
@@ -295,11 +298,25 @@ inline constexpr std::uint64_t SYM_MAX_EXPAND_FACTORS = std::uint64_t{1} << 21;
 // bound is absent, with the limit marked.
 inline constexpr std::uint64_t SYM_MAX_COEFF_STEPS = std::uint64_t{1} << 28;
 
+// Nesting: a node may stand at most PY_MAX_DEPTH levels above its deepest leaf. A builder whose
+// node would stand higher still builds it but marks this thread's depth flag, which the operator
+// layer turns into Unsupported "value nested too deeply" before any value leaves the kernel. So no
+// expression that a value holds is deeper than the limit, and every walk over an expression (the
+// printer, the evaluators, coefficient lists, substitution, expansion) recurses within a few times
+// the limit.
+
+// The size flag (an integer past the size limit) and the depth flag.
 void sym_limit_mark();
+void sym_depth_mark();
+// Whether either flag is set.
 bool sym_limit_marked();
+// Clears both flags.
 void sym_limit_clear();
-// Answers whether the flag was set and clears it.
+// Answers whether either flag was set and clears both.
 bool sym_limit_take();
+// The error of the flags set since they were last cleared, the depth's Unsupported "value nested
+// too deeply" before the size's Unsupported "an integer beyond 64 bits", or nothing; clears both.
+std::optional<PyError> sym_limit_error();
 
 // [SECTION] Printer
 
