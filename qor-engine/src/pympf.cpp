@@ -232,25 +232,50 @@ PyResult mpf_power(mpfr_srcptr base, mpfr_srcptr y, mpfr_prec_t w) {
 
 }  // namespace
 
-LayerResult mpf_binop(const Value& a, const Value& b, std::string_view op) {
+LayerResult mpf_binop(const Value& a, const Value& b, PyOp op) {
+  bool taken = op == PyOp::Add || op == PyOp::Sub || op == PyOp::Mul || op == PyOp::TrueDiv || op == PyOp::Pow;
+  if (!taken) return std::nullopt;
   if (!a.is(ValueKind::Mpf) && !b.is(ValueKind::Mpf)) return std::nullopt;
   if (a.is(ValueKind::Complex) || b.is(ValueKind::Complex)) return std::nullopt;
   std::optional<MpfNumber> x = py_to_mpf(a);
   std::optional<MpfNumber> y = x ? py_to_mpf(b) : std::nullopt;
-  if (!x || !y) return PyResult(py_err_type("unsupported operand type(s) for " + std::string(op)));
+  if (!x || !y) return PyResult(py_err_operand_types(op));
   mpfr_prec_t w = mpf_working_precision();
   MpfNumber r(w);
-  if (op == "+") {
-    mpfr_add(r.get(), x->get(), y->get(), MPFR_RNDN);
-  } else if (op == "-") {
-    mpfr_sub(r.get(), x->get(), y->get(), MPFR_RNDN);
-  } else if (op == "*") {
-    mpfr_mul(r.get(), x->get(), y->get(), MPFR_RNDN);
-  } else if (op == "/") {
-    if (mpfr_zero_p(y->get())) return PyResult(py_err_zero_division());
-    mpfr_div(r.get(), x->get(), y->get(), MPFR_RNDN);
+  switch (op) {
+    case PyOp::Add:
+      mpfr_add(r.get(), x->get(), y->get(), MPFR_RNDN);
+      break;
+    case PyOp::Sub:
+      mpfr_sub(r.get(), x->get(), y->get(), MPFR_RNDN);
+      break;
+    case PyOp::Mul:
+      mpfr_mul(r.get(), x->get(), y->get(), MPFR_RNDN);
+      break;
+    case PyOp::TrueDiv:
+      if (mpfr_zero_p(y->get())) return PyResult(py_err_zero_division());
+      mpfr_div(r.get(), x->get(), y->get(), MPFR_RNDN);
+      break;
+    default:  // PyOp::Pow
+      return mpf_power(x->get(), y->get(), w);
+  }
+  return mpf_result(r.get());
+}
+
+LayerResult mpf_binop(const Value& a, const Value& b, std::string_view op) {
+  std::optional<PyOp> o = py_op_from_text(op);
+  if (!o) return std::nullopt;
+  return mpf_binop(a, b, *o);
+}
+
+LayerResult mpf_unop(const Value& a, PyOp op) {
+  if (!a.is(ValueKind::Mpf) || (op != PyOp::Neg && op != PyOp::Abs)) return std::nullopt;
+  const MpfBody& m = a.as<MpfBody>();
+  MpfNumber r(mpfr_get_prec(m.v));
+  if (op == PyOp::Neg) {
+    mpfr_neg(r.get(), m.v, MPFR_RNDN);
   } else {
-    return mpf_power(x->get(), y->get(), w);
+    mpfr_abs(r.get(), m.v, MPFR_RNDN);
   }
   return mpf_result(r.get());
 }

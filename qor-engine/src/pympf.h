@@ -93,12 +93,19 @@ double mpf_to_f64(mpfr_srcptr x);
 
 // [SECTION] Operators and comparison
 
-// The arbitrary-precision layer of "+", "-", "*", "/" and "**": NotHandled unless an operand is an
-// Mpf and neither is a Complex; otherwise Handled with the result (through mpf_result) or the
-// error: Type "unsupported operand type(s) for {op}" for an operand that is not a number,
-// ZeroDivision for a division by zero and a zero base to a negative power, Unsupported "a complex
-// power (mpc) of a negative mpf" for a negative base to a power that is not a small integer.
+// The arbitrary-precision layer of + - * / and **: NotHandled for every other operator, and unless
+// an operand is an Mpf and neither is a Complex; otherwise Handled with the result (through
+// mpf_result) or the error: Type "unsupported operand type(s) for {op}" for an operand that is not
+// a number, ZeroDivision for a division by zero and a zero base to a negative power, Unsupported
+// "a complex power (mpc) of a negative mpf" for a negative base to a power that is not a small
+// integer.
+LayerResult mpf_binop(const Value& a, const Value& b, PyOp op);
+// The same with the operator's text ("+", "-", "*", "/", "**"); NotHandled for any other text.
 LayerResult mpf_binop(const Value& a, const Value& b, std::string_view op);
+
+// Unary minus and abs of an Mpf, through mpf_result (exact at the operand's precision); NotHandled
+// for every other operator and operand.
+LayerResult mpf_unop(const Value& a, PyOp op);
 
 // The order of two values of which one is an Mpf, both converted with py_to_mpf; Unordered when
 // either does not convert or is NaN.

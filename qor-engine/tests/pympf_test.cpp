@@ -238,6 +238,42 @@ TEST(PympfPrecision, PerThreadAndWorking) {
   EXPECT_EQ(mpfr_cmp(q, third.get()), 0);
 }
 
+// [SECTION] Operators it does not take
+
+// The layer takes the operator as an enumeration: an operator it does not take, or a text that
+// names no operator, is not handled (it is never computed as a power).
+TEST(PympfLayer, OperatorsItDoesNotTakeAreNotHandled) {
+  auto* body = new MpfBody(53);
+  mpfr_set_d(body->v, -2.5, MPFR_RNDN);
+  Value m = Value::from_body(ValueKind::Mpf, body);
+  Value two = Value::from_int(2);
+  for (PyOp o : {PyOp::Mod, PyOp::Lt, PyOp::Le, PyOp::Neg, PyOp::Abs}) {
+    SCOPED_TRACE(py_op_text(o));
+    EXPECT_FALSE(mpf_binop(m, two, o));
+  }
+  for (const char* text : {"^", "", "//", "%", "pow"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(mpf_binop(m, two, text));
+  }
+  struct Case {
+    PyOp op;
+    double expected;
+  };
+  for (const Case& c : {Case{PyOp::Add, -0.5}, Case{PyOp::Sub, -4.5}, Case{PyOp::Mul, -5.0},
+                        Case{PyOp::TrueDiv, -1.25}, Case{PyOp::Pow, 6.25}}) {
+    SCOPED_TRACE(py_op_text(c.op));
+    LayerResult r = mpf_binop(m, two, c.op);
+    ASSERT_TRUE(r && r->ok());
+    EXPECT_EQ(r->value().as_float(), c.expected);
+  }
+  EXPECT_EQ(mpf_binop(m, py_str_new("a"), PyOp::Sub)->error(), py_err_type("unsupported operand type(s) for -"));
+  // Unary minus and abs go through the layer.
+  EXPECT_EQ(mpf_unop(m, PyOp::Neg)->value().as_float(), 2.5);
+  EXPECT_EQ(mpf_unop(m, PyOp::Abs)->value().as_float(), 2.5);
+  EXPECT_FALSE(mpf_unop(m, PyOp::Pow));
+  EXPECT_FALSE(mpf_unop(two, PyOp::Neg));
+}
+
 // [SECTION] Order
 
 // < and <= order an Mpf exactly: for values that differ beyond double precision, a <= b and b < a

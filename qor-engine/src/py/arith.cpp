@@ -29,16 +29,21 @@ bool is_rational(const Value& v) { return py_is_integer(v) || v.is(ValueKind::Fr
 bool is_real(const Value& v) { return py_is_integer(v) || v.is(ValueKind::Float) || v.is(ValueKind::Mpf); }
 bool is_symbolic(const Value& v) { return v.is(ValueKind::Expr) || v.is(ValueKind::Poly); }
 
-PyError unsupported(const char* op) { return py_err_type(std::string("unsupported operand for ") + op); }
-
 // The arbitrary-precision layer, then the symbolic layer; each is asked only when one of its
 // kinds takes part, which is exactly when it could answer Handled.
-LayerResult layers(const Value& a, const Value& b, std::string_view op) {
+LayerResult layers(const Value& a, const Value& b, PyOp op) {
   if (a.is(ValueKind::Mpf) || b.is(ValueKind::Mpf)) {
     LayerResult r = mpf_binop(a, b, op);
     if (r) return r;
   }
   if (is_symbolic(a) || is_symbolic(b)) return sym_binop(a, b, op);
+  return std::nullopt;
+}
+
+// The same for the unary operators.
+LayerResult unary_layers(const Value& a, PyOp op) {
+  if (a.is(ValueKind::Mpf)) return mpf_unop(a, op);
+  if (is_symbolic(a)) return sym_unop(a, op);
   return std::nullopt;
 }
 
@@ -87,7 +92,7 @@ PyResult concat(const Value& a, const Value& b) {
   }
   bool lists = a.is(ValueKind::List) && b.is(ValueKind::List);
   bool tuples = a.is(ValueKind::Tuple) && b.is(ValueKind::Tuple);
-  if (!lists && !tuples) return unsupported("+");
+  if (!lists && !tuples) return py_err_operand(PyOp::Add);
   PY_TRY(std::vector<Value> items, py_iter(a));
   PY_TRY(std::vector<Value> more, py_iter(b));
   PY_CHECK(py_check_size((items.size() + more.size()) * sizeof(Value)));
@@ -96,7 +101,7 @@ PyResult concat(const Value& a, const Value& b) {
 }
 
 PyResult add_general(const Value& a, const Value& b) {
-  if (LayerResult r = layers(a, b, "+")) return std::move(*r);
+  if (LayerResult r = layers(a, b, PyOp::Add)) return std::move(*r);
   if (py_is_small_int(a) && py_is_small_int(b)) {
     std::int64_t s;
     if (!__builtin_add_overflow(py_small_int(a), py_small_int(b), &s)) return Value::from_int(s);
@@ -135,7 +140,7 @@ PyResult collection_difference(const Value& a, const Value& b) {
 }
 
 PyResult sub_general(const Value& a, const Value& b) {
-  if (LayerResult r = layers(a, b, "-")) return std::move(*r);
+  if (LayerResult r = layers(a, b, PyOp::Sub)) return std::move(*r);
   bool a_coll = a.is(ValueKind::List) || a.is(ValueKind::Set);
   bool b_coll = b.is(ValueKind::List) || b.is(ValueKind::Set);
   if (a_coll && b_coll) return collection_difference(a, b);
@@ -155,7 +160,7 @@ PyResult sub_general(const Value& a, const Value& b) {
     PY_TRY(auto xy, double_pair(a, b));
     return Value::from_float(xy.first - xy.second);
   }
-  return unsupported("-");
+  return py_err_operand(PyOp::Sub);
 }
 
 // [SECTION] Multiplication
@@ -188,7 +193,7 @@ PyResult repeat(const Value& seq, std::int64_t count) {
 }
 
 PyResult mul_general(const Value& a, const Value& b) {
-  if (LayerResult r = layers(a, b, "*")) return std::move(*r);
+  if (LayerResult r = layers(a, b, PyOp::Mul)) return std::move(*r);
   if (py_is_small_int(a) && py_is_small_int(b)) {
     std::int64_t p;
     if (!__builtin_mul_overflow(py_small_int(a), py_small_int(b), &p)) return Value::from_int(p);
@@ -212,7 +217,7 @@ PyResult mul_general(const Value& a, const Value& b) {
     PY_TRY(auto xy, double_pair(a, b));
     return Value::from_float(xy.first * xy.second);
   }
-  return unsupported("*");
+  return py_err_operand(PyOp::Mul);
 }
 
 // [SECTION] True division
@@ -231,7 +236,7 @@ PyResult complex_div(PyComplex x, PyComplex y) {
 }
 
 PyResult div_general(const Value& a, const Value& b) {
-  if (LayerResult r = layers(a, b, "/")) return std::move(*r);
+  if (LayerResult r = layers(a, b, PyOp::TrueDiv)) return std::move(*r);
   if (auto z = complex_pair(a, b)) return complex_div(z->first, z->second);
   if ((a.is(ValueKind::Fraction) || b.is(ValueKind::Fraction)) && is_rational(a) && is_rational(b)) {
     mpq_class y = py_rational_mpq(b);
@@ -257,7 +262,7 @@ PyResult div_general(const Value& a, const Value& b) {
     PY_TRY(double dx, py_to_float(a));
     return Value::from_float(dx / dy);
   }
-  return unsupported("/");
+  return py_err_operand(PyOp::TrueDiv);
 }
 
 }  // namespace
@@ -304,6 +309,7 @@ PyResult py_truediv(const Value& a, const Value& b) {
 // [SECTION] Unary minus, abs, in-place addition
 
 PyResult py_neg(const Value& a) {
+  if (LayerResult r = unary_layers(a, PyOp::Neg)) return std::move(*r);
   switch (a.kind()) {
     case ValueKind::Bool:
       return Value::from_int(a.as_bool() ? -1 : 0);
@@ -318,22 +324,13 @@ PyResult py_neg(const Value& a) {
       return Value::from_complex(-a.real(), -a.imag());
     case ValueKind::Fraction:
       return py_fraction_new(-a.fraction());
-    case ValueKind::Expr:
-      return sym_value_new(sym_neg(sym_clone(a.as<ExprBody>().e)));
-    case ValueKind::Poly:
-      return Value::from_body(ValueKind::Poly, new PolyBody(poly_neg(a.as<PolyBody>().p)));
-    case ValueKind::Mpf: {
-      const MpfBody& m = a.as<MpfBody>();
-      MpfBody neg(mpfr_get_prec(m.v));
-      mpfr_neg(neg.v, m.v, MPFR_RNDN);
-      return mpf_result(neg.v);
-    }
     default:
-      return unsupported("unary -");
+      return py_err_operand(PyOp::Neg);
   }
 }
 
 PyResult py_abs(const Value& a) {
+  if (LayerResult r = unary_layers(a, PyOp::Abs)) return std::move(*r);
   switch (a.kind()) {
     case ValueKind::Bool:
       return Value::from_int(a.as_bool() ? 1 : 0);
@@ -346,12 +343,6 @@ PyResult py_abs(const Value& a) {
       return Value::from_float(std::fabs(a.as_float()));
     case ValueKind::Fraction:
       return py_fraction_new(abs(a.fraction()));
-    case ValueKind::Mpf: {
-      const MpfBody& m = a.as<MpfBody>();
-      MpfBody mag(mpfr_get_prec(m.v));
-      mpfr_abs(mag.v, m.v, MPFR_RNDN);
-      return mpf_result(mag.v);
-    }
     case ValueKind::Complex: {
       double re = a.real(), im = a.imag();
       if ((std::isnan(re) && std::isinf(im)) || (std::isinf(re) && std::isnan(im))) {
@@ -363,7 +354,7 @@ PyResult py_abs(const Value& a) {
       return Value::from_float(r);
     }
     default:
-      return unsupported("abs");
+      return py_err_operand(PyOp::Abs);
   }
 }
 

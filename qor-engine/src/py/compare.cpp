@@ -88,7 +88,7 @@ PyOr<mpq_class> exact_side(const Value& v, bool& nan) {
     return py_float_ratio(v.as_float());
   }
   std::optional<mpq_class> q = py_to_rational(v);
-  if (!q) return py_err_type("unsupported operand for <");
+  if (!q) return py_err_operand(PyOp::Lt);
   return std::move(*q);
 }
 
@@ -226,7 +226,7 @@ PyOr<bool> py_lt(const Value& a, const Value& b) {
   PY_CHECK(work_tick());
   if (a.is(ValueKind::Float) && b.is(ValueKind::Float)) return a.as_float() < b.as_float();
   if (a.is(ValueKind::Set) || b.is(ValueKind::Set)) {
-    if (!a.is(ValueKind::Set) || !b.is(ValueKind::Set)) return py_err_type("unsupported operand for <");
+    if (!a.is(ValueKind::Set) || !b.is(ValueKind::Set)) return py_err_operand(PyOp::Lt);
     DepthMarkScope scope;
     bool proper = py_subset(a, b) && !py_subset(b, a);
     if (scope.stopped()) return py_err_too_deep();
@@ -245,7 +245,7 @@ PyOr<bool> py_lt(const Value& a, const Value& b) {
 PyOr<bool> py_le(const Value& a, const Value& b) {
   PY_CHECK(work_tick());
   if (a.is(ValueKind::Set) || b.is(ValueKind::Set)) {
-    if (!a.is(ValueKind::Set) || !b.is(ValueKind::Set)) return py_err_type("unsupported operand for <=");
+    if (!a.is(ValueKind::Set) || !b.is(ValueKind::Set)) return py_err_operand(PyOp::Le);
     DepthMarkScope scope;
     bool subset = py_subset(a, b);
     if (scope.stopped()) return py_err_too_deep();

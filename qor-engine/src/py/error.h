@@ -2,6 +2,7 @@
 // the limits every layer shares (integer size, nesting depth, result size) and their errors.
 //
 // [SECTION] Errors
+// [SECTION] Operators
 // [SECTION] Value-or-error
 // [SECTION] Shared limits
 //
@@ -13,7 +14,9 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -38,6 +41,25 @@ inline PyError py_err_key(std::string message) { return {PyErrorKind::Key, std::
 inline PyError py_err_index() { return {PyErrorKind::Index, {}}; }
 inline PyError py_err_unsupported(std::string message) { return {PyErrorKind::Unsupported, std::move(message)}; }
 inline PyError py_err_other(std::string message) { return {PyErrorKind::Other, std::move(message)}; }
+
+// [SECTION] Operators
+
+// The operators of the runtime. The arbitrary-precision and symbolic layers receive one of these
+// and answer NotHandled for an operator they do not take.
+enum class PyOp : std::uint8_t { Add, Sub, Mul, TrueDiv, Pow, Mod, Neg, Abs, Lt, Le };
+
+// The operator's text in messages: "+", "-", "*", "/", "**", "%", "unary -", "abs", "<", "<=".
+const char* py_op_text(PyOp op);
+// The binary operator whose text is `text` ("+", "-", "*", "/", "**", "%", "<", "<="), or nothing.
+std::optional<PyOp> py_op_from_text(std::string_view text);
+
+// Type "unsupported operand for {}": an operator (or a named operation such as translate) that
+// does not combine its operands' kinds. Every such failure is built here.
+PyError py_err_operand(std::string_view what);
+PyError py_err_operand(PyOp op);
+// The arbitrary-precision layer's text for an operand that is no number of its kind: Type
+// "unsupported operand type(s) for {}".
+PyError py_err_operand_types(PyOp op);
 
 // [SECTION] Value-or-error
 

@@ -688,7 +688,7 @@ PyStatus append_mapped(std::string& out, const Value& to) {
 
 PyResult str_translate(std::string_view text, const Value& table) {
   if (text.empty()) return str_value(text);
-  if (!table.is(ValueKind::Dict)) return py_err_type("unsupported operand for translate");
+  if (!table.is(ValueKind::Dict)) return py_err_operand("translate");
   DictBody& dict = table.dict();
   BorrowRead read(dict.borrow);
   // Each distinct character is looked up once: ASCII in a table, the rest in a map.

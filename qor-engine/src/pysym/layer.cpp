@@ -79,18 +79,23 @@ std::optional<Poly> poly_from_value(const std::shared_ptr<const std::string>& ge
 
 namespace {
 
-PyResult expr_binop(Expr a, Expr b, std::string_view op) {
+PyResult expr_binop(Expr a, Expr b, PyOp op) {
   Expr r;
-  if (op == "+") {
-    r = sym_add2(std::move(a), std::move(b));
-  } else if (op == "-") {
-    r = sym_sub(std::move(a), std::move(b));
-  } else if (op == "*") {
-    r = sym_mul2(std::move(a), std::move(b));
-  } else if (op == "/") {
-    r = sym_is_zero(b) ? sym_zoo() : sym_div(std::move(a), std::move(b));
-  } else {
-    r = sym_pow(std::move(a), std::move(b));
+  switch (op) {
+    case PyOp::Add:
+      r = sym_add2(std::move(a), std::move(b));
+      break;
+    case PyOp::Sub:
+      r = sym_sub(std::move(a), std::move(b));
+      break;
+    case PyOp::Mul:
+      r = sym_mul2(std::move(a), std::move(b));
+      break;
+    case PyOp::TrueDiv:
+      r = sym_is_zero(b) ? sym_zoo() : sym_div(std::move(a), std::move(b));
+      break;
+    default:  // PyOp::Pow
+      r = sym_pow(std::move(a), std::move(b));
   }
   return sym_value_new(std::move(r));
 }
@@ -104,17 +109,17 @@ std::optional<std::uint32_t> poly_exponent(const Value& v) {
   return static_cast<std::uint32_t>(n.get_ui());
 }
 
-PyResult poly_binop(const Value& a, const Value& b, std::string_view op) {
+PyResult poly_binop(const Value& a, const Value& b, PyOp op) {
   const auto& gen = a.is(ValueKind::Poly) ? poly_of(a).gen : poly_of(b).gen;
-  if (op == "+" || op == "-" || op == "*") {
+  if (op == PyOp::Add || op == PyOp::Sub || op == PyOp::Mul) {
     auto pa = poly_from_value(gen, a);
     auto pb = poly_from_value(gen, b);
     if (pa && pb) {
-      if (op == "+") return poly_value_new(poly_add(*pa, pb->coeffs));
-      if (op == "-") return poly_value_new(poly_add(*pa, poly_neg(*pb).coeffs));
+      if (op == PyOp::Add) return poly_value_new(poly_add(*pa, pb->coeffs));
+      if (op == PyOp::Sub) return poly_value_new(poly_add(*pa, poly_neg(*pb).coeffs));
       return poly_value_new(poly_mul(*pa, pb->coeffs));
     }
-  } else if (op == "**" && a.is(ValueKind::Poly)) {
+  } else if (op == PyOp::Pow && a.is(ValueKind::Poly)) {
     if (auto n = poly_exponent(b)) return poly_value_new(poly_pow(poly_of(a), *n));
   }
   PY_TRY(Expr ea, sym_as_expr(a));
@@ -124,16 +129,31 @@ PyResult poly_binop(const Value& a, const Value& b, std::string_view op) {
 
 }  // namespace
 
-LayerResult sym_binop(const Value& a, const Value& b, std::string_view op) {
+LayerResult sym_binop(const Value& a, const Value& b, PyOp op) {
+  bool taken = op == PyOp::Add || op == PyOp::Sub || op == PyOp::Mul || op == PyOp::TrueDiv || op == PyOp::Pow;
+  if (!taken) return std::nullopt;
   bool poly = a.is(ValueKind::Poly) || b.is(ValueKind::Poly);
   if (!poly && !a.is(ValueKind::Expr) && !b.is(ValueKind::Expr)) return std::nullopt;
   return limited([&]() -> PyResult {
     if (poly) return poly_binop(a, b, op);
     auto ea = py_to_expr(a);
     auto eb = py_to_expr(b);
-    if (!ea || !eb) return py_err_type("unsupported operand for " + std::string(op));
+    if (!ea || !eb) return py_err_operand(op);
     return expr_binop(std::move(*ea), std::move(*eb), op);
   });
+}
+
+LayerResult sym_binop(const Value& a, const Value& b, std::string_view op) {
+  std::optional<PyOp> o = py_op_from_text(op);
+  if (!o) return std::nullopt;
+  return sym_binop(a, b, *o);
+}
+
+LayerResult sym_unop(const Value& a, PyOp op) {
+  if (op != PyOp::Neg) return std::nullopt;
+  if (a.is(ValueKind::Expr)) return limited([&]() -> PyResult { return sym_value_new(sym_neg(sym_clone(expr_of(a)))); });
+  if (a.is(ValueKind::Poly)) return PyResult(poly_value_new(poly_neg(poly_of(a))));
+  return std::nullopt;
 }
 
 // [SECTION] Expr methods

@@ -419,12 +419,18 @@ struct PolyBody final : Body {
 Value sym_value_new(Expr e);
 Value poly_value_new(Poly p);
 
-// The symbolic layer of the binary operators "+", "-", "*", "/" and "**": NotHandled when
-// neither operand is an Expr or a Poly; otherwise Handled with the Expr or Poly result, or with
-// Type "cannot use {} as an expression" (an operand beside a Poly that is no expression), Type
-// "unsupported operand for {}" (an operand beside an Expr that is no expression) or the size
-// limit's Unsupported "an integer beyond 64 bits".
+// The symbolic layer of the binary operators + - * / and **: NotHandled for every other operator,
+// and when neither operand is an Expr or a Poly; otherwise Handled with the Expr or Poly result,
+// or with Type "cannot use {} as an expression" (an operand beside a Poly that is no expression),
+// Type "unsupported operand for {}" (an operand beside an Expr that is no expression), the size
+// limit's Unsupported "an integer beyond 64 bits" or the depth limit's "value nested too deeply".
+LayerResult sym_binop(const Value& a, const Value& b, PyOp op);
+// The same with the operator's text ("+", "-", "*", "/", "**"); NotHandled for any other text.
 LayerResult sym_binop(const Value& a, const Value& b, std::string_view op);
+
+// Unary minus of an Expr (its negation, canonical) or a Poly (every coefficient negated);
+// NotHandled for every other operator and operand (abs of an Expr or Poly included).
+LayerResult sym_unop(const Value& a, PyOp op);
 
 // The numeric order of two exact rationals (Less, Equal or Greater). Never fails.
 PyOrdering sym_cmp(const mpq_class& a, const mpq_class& b);
