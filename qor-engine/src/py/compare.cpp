@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "py/numeric.h"
-#include "pympf.h"
-#include "pysym/pysym.h"
+#include "py/mpf.h"
+#include "py/symbolic.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "py/numeric.h"
-#include "pymath.h"
-#include "pympf.h"
-#include "pysym/pysym.h"
+#include "pymath/routines.h"
+#include "py/mpf.h"
+#include "py/symbolic.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "num.h"
-#include "pympf.h"
+#include "py/mpf.h"
 #include "pyre.h"
-#include "pysym/pysym.h"
+#include "py/symbolic.h"
 
 namespace {
 

@@ -339,11 +339,6 @@ std::size_t utf8_length(std::string_view text);
 
 bool py_truthy(const Value& v);
 
-// Truth of the kinds whose payload another module owns: an Expr unless it is the rational zero,
-// a Poly unless it is the zero polynomial (symbolic algebra); an Mpf unless it is zero
-// (arbitrary-precision floats).
-bool sym_truthy(const Value& v);
-bool mpf_truthy(const Value& v);
 
 // The items of an iterable as a new sequence: the characters of a Str as one-character Strs,
 // copies of the items of a List, Tuple or Set, the keys of a Dict; Type "object is not iterable".

@@ -1,7 +1,7 @@
 // Expression nodes: storage, canonical order, structural equality, symbol lists, size limits.
 #include <algorithm>
 
-#include "pysym/pysym.h"
+#include "pysym/sym.h"
 
 namespace {
 
@@ -298,4 +298,9 @@ std::optional<PyError> sym_limit_error() {
   }
   sym_limit_clear();
   return error;
+}
+
+PyOrdering sym_cmp(const mpq_class& a, const mpq_class& b) {
+  int c = cmp(a, b);
+  return c < 0 ? PyOrdering::Less : c > 0 ? PyOrdering::Greater : PyOrdering::Equal;
 }

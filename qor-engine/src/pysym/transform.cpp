@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "pysym/pysym.h"
+#include "pysym/sym.h"
 
 namespace {
 

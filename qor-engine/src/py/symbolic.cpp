@@ -1,7 +1,8 @@
 // The runtime's side of symbolic algebra: the Expr and Poly values, the operator layer, the
 // conversions between values and expressions or polynomials, and the Expr and Poly methods.
+// The kernel (pysym/) knows nothing of values; everything that connects the two is here.
 //
-// [SECTION] Values, truth and order
+// [SECTION] Values and truth
 // [SECTION] Conversions
 // [SECTION] Operator layer
 // [SECTION] Expr methods
@@ -11,12 +12,13 @@
 // Every entry that builds expressions clears this thread's limit flags first and turns a flag left
 // by the kernel into its error (Unsupported "value nested too deeply" or "an integer beyond 64
 // bits"), so that no value built past a limit leaves here.
+#include "py/symbolic.h"
+
 #include <cmath>
 
 #include "py/numeric.h"
-#include "pysym/pysym.h"
 
-// [SECTION] Values, truth and order
+// [SECTION] Values and truth
 
 Value sym_value_new(Expr e) { return Value::from_body(ValueKind::Expr, new ExprBody(std::move(e))); }
 
@@ -25,11 +27,6 @@ Value poly_value_new(Poly p) { return Value::from_body(ValueKind::Poly, new Poly
 bool sym_truthy(const Value& v) {
   if (v.is(ValueKind::Poly)) return !v.as<PolyBody>().p.coeffs.empty();
   return !sym_is_zero(v.as<ExprBody>().e);
-}
-
-PyOrdering sym_cmp(const mpq_class& a, const mpq_class& b) {
-  int c = cmp(a, b);
-  return c < 0 ? PyOrdering::Less : c > 0 ? PyOrdering::Greater : PyOrdering::Equal;
 }
 
 namespace {
@@ -49,6 +46,20 @@ PyResult limited(F&& build) {
 }  // namespace
 
 // [SECTION] Conversions
+
+std::optional<Expr> py_to_expr(const Value& v) {
+  if (v.is(ValueKind::Expr)) return sym_clone(v.as<ExprBody>().e);
+  std::optional<mpq_class> q;
+  if (v.is(ValueKind::Float)) {
+    PyOr<mpq_class> r = py_float_ratio(v.as_float());
+    if (!r.ok()) return std::nullopt;
+    q = r.take();
+  } else {
+    q = py_to_rational(v);
+    if (!q) return std::nullopt;
+  }
+  return sym_rational(std::move(*q));
+}
 
 PyOr<Expr> sym_as_expr(const Value& v) {
   if (v.is(ValueKind::Poly)) return poly_as_expr(poly_of(v));
