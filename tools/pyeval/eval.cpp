@@ -18,6 +18,7 @@
 #include "py/text.h"
 #include "pyeval.h"
 #include "pyfmt.h"
+#include "utf8.h"
 
 // [SECTION] Registry
 
@@ -126,24 +127,6 @@ struct Token {
   std::string text;  // the literal's digits, the decoded string, the name or the operator
   std::size_t col = 0;
 };
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_name_start(char c) {
@@ -320,7 +303,7 @@ class Lexer {
           }
           i_ += n;
           if (cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return "escape outside Unicode scalar values";
-          append_utf8(out, cp);
+          utf8_append(out, cp);
           break;
         }
         default:
@@ -329,7 +312,7 @@ class Lexer {
             for (int k = 0; k < 2 && i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '7'; ++k) {
               cp = cp * 8 + static_cast<std::uint32_t>(s_[i_++] - '0');
             }
-            append_utf8(out, cp);
+            utf8_append(out, cp);
           } else {
             out += '\\';  // an unknown escape keeps its backslash, as Python does
             out += e;
@@ -973,31 +956,6 @@ Ev eval(const Node& n, const Names& names) {
   return driver_error("unknown syntax");
 }
 
-// Well-formed UTF-8: no stray continuation bytes, no overlong forms, no surrogates, nothing past
-// U+10FFFF.
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t n = (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : 0;
-    if (n == 0 || i + n >= s.size()) return false;  // a stray or unknown byte, or a cut sequence
-    std::uint32_t cp = c & (0x3F >> n);
-    for (std::size_t k = 1; k <= n; ++k) {
-      unsigned char d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    static const std::uint32_t MIN[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < MIN[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return false;
-    i += n + 1;
-  }
-  return true;
-}
-
 // `name = rest` or `name += rest`: the name, the operator and the expression text.
 struct Assignment {
   std::string name;
@@ -1035,7 +993,7 @@ std::optional<std::string> PyevalSession::run_line(std::string_view line) {
   std::size_t first = line.find_first_not_of(" \t\r");
   if (first == std::string_view::npos || line[first] == '#') return std::nullopt;
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
-  if (!valid_utf8(line)) return "!Driver: the line is not UTF-8 text";
+  if (!utf8_valid(line)) return "!Driver: the line is not UTF-8 text";
 
   std::vector<Token> toks;
   if (std::optional<std::string> problem = Lexer(line).run(toks)) return "!Driver: " + *problem;

@@ -19,24 +19,14 @@ PyOr<std::size_t> position(std::int64_t i, std::size_t n) {
   return static_cast<std::size_t>(p);
 }
 
-// The byte offset of character k of a UTF-8 text that holds at least k + 1 characters.
-std::size_t char_offset(std::string_view s, std::size_t k) {
-  std::size_t i = 0;
-  for (; k > 0; --k) {
-    ++i;
-    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-  }
-  return i;
-}
-
 PyResult str_item(const Value& s, std::int64_t i) {
   const StrBody& body = s.as<StrBody>();
   PY_TRY(std::size_t p, position(i, body.chars));
   std::string_view text = body.text;
   if (body.chars == text.size()) return py_str_new(text.substr(p, 1));
-  std::size_t b = char_offset(text, p);
+  std::size_t b = utf8_offset(text, p);
   std::size_t e = b + 1;
-  while (e < text.size() && (static_cast<unsigned char>(text[e]) & 0xC0) == 0x80) ++e;
+  while (e < text.size() && utf8_is_continuation(static_cast<unsigned char>(text[e]))) ++e;
   return py_str_new(text.substr(b, e - b));
 }
 

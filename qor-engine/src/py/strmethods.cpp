@@ -11,7 +11,6 @@
 
 #include <unicode/ucasemap.h>
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <climits>
@@ -41,26 +40,6 @@ std::size_t char_count(std::string_view text) { return utf8_length(text); }
 
 // [SECTION] Characters
 
-char32_t utf8_next(std::string_view text, std::size_t& i) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  unsigned char lead = byte(i);
-  if (lead < 0x80) {
-    ++i;
-    return lead;
-  }
-  int extra = lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-  char32_t c = lead & (0x3F >> extra);
-  for (int k = 1; k <= extra && i + k < text.size(); ++k) c = (c << 6) | (byte(i + k) & 0x3F);
-  i = std::min(text.size(), i + 1 + extra);
-  return c;
-}
-
-void utf8_append(std::string& out, char32_t c) {
-  char bytes[4];
-  std::int32_t n = 0;
-  U8_APPEND_UNSAFE(bytes, n, c);
-  out.append(bytes, static_cast<std::size_t>(n));
-}
 
 bool str_is_space(char32_t c) {
   if (c < 0x80) return (c >= 0x09 && c <= 0x0D) || c == 0x20;
@@ -111,7 +90,7 @@ std::string_view strip_by(std::string_view text, bool from_start, bool from_end,
   if (from_end) {
     while (end > begin) {
       std::size_t lead = end - 1;
-      while (lead > begin && (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80) --lead;
+      while (lead > begin && utf8_is_continuation(static_cast<unsigned char>(text[lead]))) --lead;
       std::size_t k = lead;
       if (!strip(utf8_next(text, k))) break;
       end = lead;
@@ -298,7 +277,7 @@ std::vector<std::size_t> boundaries(std::string_view text) {
   std::vector<std::size_t> at;
   at.reserve(text.size() + 1);
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) at.push_back(i);
+    if (!utf8_is_continuation(static_cast<unsigned char>(text[i]))) at.push_back(i);
   }
   at.push_back(text.size());
   return at;

@@ -39,12 +39,6 @@ void BorrowState::violated(const char* what) { qor_panic(std::string("container 
 
 PyError py_err_work_limit() { return py_err_unsupported("work limit"); }
 
-std::size_t utf8_length(std::string_view text) {
-  std::size_t n = 0;
-  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
-
 Value py_str_new(std::string_view text) { return py_str_new(std::string(text)); }
 
 Value py_str_new(std::string&& text) {
@@ -103,7 +97,7 @@ PyOr<std::vector<Value>> py_iter(const Value& v) {
       std::size_t i = 0;
       while (i < s.size()) {
         std::size_t j = i + 1;
-        while (j < s.size() && (static_cast<unsigned char>(s[j]) & 0xC0) == 0x80) ++j;
+        while (j < s.size() && utf8_is_continuation(static_cast<unsigned char>(s[j]))) ++j;
         out.push_back(py_str_new(s.substr(i, j - i)));
         i = j;
       }

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "py/error.h"
+#include "utf8.h"
 
 // [SECTION] Kinds and shared bodies
 
@@ -332,8 +333,7 @@ Value py_int_from_big(const mpz_class& integer);
 Value py_int_from_big(mpz_class&& integer);
 Value py_function_new(PyFunction fn);
 
-// Number of Unicode scalar values in valid UTF-8 text.
-std::size_t utf8_length(std::string_view text);
+// utf8_length (the number of Unicode scalar values of valid UTF-8 text) is in utf8.h.
 
 // [SECTION] Truth and items
 
