@@ -15,8 +15,6 @@ std::vector<std::string> console_args(int argc, const char* const* argv) {
   return args;
 }
 
-void console_attach() {}
-
 void console_exit(int code) {
   std::cout.flush();
   std::cerr.flush();

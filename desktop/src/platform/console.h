@@ -14,10 +14,6 @@ std::vector<std::string> console_args(int argc, const char* const* argv);
 // `bytes` as valid UTF-8: every maximal ill-formed subsequence replaced by U+FFFD.
 std::string console_utf8_lossy(std::string_view bytes);
 
-// Connects printed output to the console of the parent process. A Linux process already writes to the terminal
-// that started it, so there is nothing to do.
-void console_attach();
-
 // Flushes standard output and standard error and ends the process with `code` at once. Static destructors do not
 // run: detached worker threads may still be using the program's shared data.
 [[noreturn]] void console_exit(int code);

@@ -352,7 +352,6 @@ EvalfResult sym_evalf(const Expr& e, const SymLookup& lookup);
 // Entry k is the coefficient of gen**k, an Expr free of gen; never empty, not trimmed.
 
 std::optional<std::vector<Expr>> sym_poly_coeffs(const Expr& e, std::string_view gen);
-std::vector<Expr> sym_coeff_mul(const std::vector<Expr>& a, const std::vector<Expr>& b);
 
 // [SECTION] Substitution, expansion, integration
 

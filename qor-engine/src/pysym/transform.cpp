@@ -214,10 +214,6 @@ std::optional<std::vector<Expr>> poly_coeffs(const Expr& e, std::string_view gen
 
 }  // namespace
 
-std::vector<Expr> sym_coeff_mul(const std::vector<Expr>& a, const std::vector<Expr>& b) {
-  return *coeff_mul(a, b, nullptr);
-}
-
 std::optional<std::vector<Expr>> sym_poly_coeffs(const Expr& e, std::string_view gen) {
   CoeffWork w;
   return poly_coeffs(e, gen, w);
