@@ -154,4 +154,28 @@ TEST(Pyeval, TwinAgreesOnTheDriverLines) {
   EXPECT_EQ(theirs, expected);
 }
 
+// Operator chains nest one level per operator: the reader refuses a tree deeper than 1,000
+// levels, like a line with too many brackets, and longer chains never reach the evaluator.
+TEST(Pyeval, LongOperatorChainsAreBounded) {
+  auto sum = [](int terms) {
+    std::string line = "1";
+    for (int i = 1; i < terms; ++i) line += "+1";
+    return line;
+  };
+  auto subscripts = [](int n) {
+    std::string line = "x = [0]\nx";
+    for (int i = 0; i < n; ++i) line += "[0]";
+    return line;
+  };
+  const std::string deep = "!Driver: syntax error: too deeply nested (more than 1000 levels)";
+  expect_pyeval({
+      {sum(1000), "1000"},
+      {sum(1001), deep},
+      {sum(20000), deep},
+      {subscripts(999), "!Type: object is not subscriptable"},
+      {subscripts(10000), deep},
+      {"x = [[1, 2]]\nx[0][1]", "2"},
+  });
+}
+
 }  // namespace
