@@ -164,6 +164,12 @@ ReplayComparison replay_compare_inputs(std::string_view key, const std::vector<R
   return run_replays(key, input, requests.size());
 }
 
+ReplayComparison replay_compare_lines(std::string_view key, const std::vector<std::string>& lines) {
+  std::string input;
+  for (const std::string& line : lines) input += line + "\n";
+  return run_replays(key, input, lines.size());
+}
+
 std::vector<ReplayInputs> replay_draw(std::size_t n, std::uint64_t seed, std::initializer_list<ReplayRange> ranges) {
   std::mt19937_64 rng(seed);
   std::uniform_real_distribution<double> unit(0.0, 1.0);

@@ -40,6 +40,10 @@ using ReplayInputs = std::vector<std::pair<std::string, double>>;
 // accepted ranges, so that refusals are compared too).
 ReplayComparison replay_compare_inputs(std::string_view key, const std::vector<ReplayInputs>& requests);
 
+// The same comparison for request lines written by the caller, one compact JSON object
+// {"key": ..., "inputs": {...}} each, for inputs that are not all numbers (vectors).
+ReplayComparison replay_compare_lines(std::string_view key, const std::vector<std::string>& lines);
+
 // One input drawn uniformly on [lo, hi].
 struct ReplayRange {
   const char* symbol;
