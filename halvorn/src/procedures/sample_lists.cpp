@@ -3,6 +3,7 @@
 // its lists with the runtime's sum (compensated over floats) in list order; the first two share
 // one ordinary least-squares line fit. Every list of terms is built completely before it is
 // summed, and building one stops at the first term whose step fails.
+#include <algorithm>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -24,6 +25,21 @@ Num list_of(const std::vector<Num>& items, Term term) {
   return Num(py_list_new(std::move(terms)));
 }
 
+// [term(a, b) for a, b in zip(as, bs)]: the pairs in order, as many as the shorter list has (the
+// pairs zip() would make, without making them).
+template <class Term>
+Num zip_list_of(const std::vector<Num>& as, const std::vector<Num>& bs, Term term) {
+  std::size_t n = std::min(as.size(), bs.size());
+  std::vector<Value> terms;
+  terms.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    PyResult t = term(as[i], bs[i]).result();
+    if (!t.ok()) return t.take_error();
+    terms.push_back(t.take());
+  }
+  return Num(py_list_new(std::move(terms)));
+}
+
 // The means of u and v and the slope of the least-squares line of v on u (lists of equal length).
 // The spread sum((u - mu) ** 2) must be positive, else the refusal `no_spread`.
 struct LineFit {
@@ -39,11 +55,8 @@ PyOr<LineFit> line_fit(const Num& u, const Num& v, std::string_view no_spread) {
   PY_TRY(std::vector<Num> us, items(u));
   Num suu = sum(list_of(us, [&](const Num& ui) { return pow(ui - mu, 2); }));
   PY_CHECK(require(0 < suu, no_spread));
-  PY_TRY(std::vector<Num> pairs, items(zip(u, v)));
-  Num suv = sum(list_of(pairs, [&](const Num& pair) -> Num {
-    PY_TRY(std::vector<Num> uv, items(pair));
-    return (uv[0] - mu) * (uv[1] - mv);
-  }));
+  PY_TRY(std::vector<Num> vs, items(v));
+  Num suv = sum(zip_list_of(us, vs, [&](const Num& ui, const Num& vi) { return (ui - mu) * (vi - mv); }));
   Num slope = suv / suu;
   PY_CHECK(slope.status());
   return LineFit{std::move(mu), std::move(mv), std::move(slope)};
