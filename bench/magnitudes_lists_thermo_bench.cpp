@@ -18,7 +18,7 @@
 namespace {
 
 struct Example {
-  const char* name;    // the benchmark's name: the key, or the key and the list size
+  const char* name;  // the benchmark's name: the key, or the key and the list size
   const char* key;
   const char* module;  // the replay's module
   NativeArgs args;
@@ -60,42 +60,83 @@ std::vector<Example> examples() {
   std::vector<Example> out = {
       {"moment_magnitude", "moment_magnitude", "earth", {{"M0", num(1.1e21)}}, "1.1e21"},
       {"local_magnitude", "local_magnitude", "earth", {{"A", num(0.01)}, {"r", num(100000.0)}}, "0.01, 100000.0"},
-      {"nmo_velocity", "nmo_velocity", "samples",
+      {"nmo_velocity",
+       "nmo_velocity",
+       "samples",
        {{"x", vec({0, 500, 1000, 1500, 2000})}, {"t", vec({1.0, 1.0198, 1.077, 1.1662, 1.2806})}},
        "[0.0, 500.0, 1000.0, 1500.0, 2000.0], [1.0, 1.0198, 1.077, 1.1662, 1.2806]"},
-      {"isochron_age", "isochron_age", "samples",
+      {"isochron_age",
+       "isochron_age",
+       "samples",
        {{"x", vec({0.5, 1.2, 2.8, 4.1})}, {"y", vec({0.7121, 0.7221, 0.7449, 0.7634})}, {"lam", num(1.42e-11)}},
        "[0.5, 1.2, 2.8, 4.1], [0.7121, 0.7221, 0.7449, 0.7634], 1.42e-11"},
-      {"gutenberg_richter_b_value", "gutenberg_richter_b_value", "samples",
-       {{"mags", vec({2.1, 2.4, 2.0, 3.1, 2.6, 2.2, 2.9, 2.3, 2.0, 4.0, 2.5, 2.1})}, {"Mc", num(2.0)}, {"dM", num(0.1)}},
+      {"gutenberg_richter_b_value",
+       "gutenberg_richter_b_value",
+       "samples",
+       {{"mags", vec({2.1, 2.4, 2.0, 3.1, 2.6, 2.2, 2.9, 2.3, 2.0, 4.0, 2.5, 2.1})},
+        {"Mc", num(2.0)},
+        {"dM", num(0.1)}},
        "[2.1, 2.4, 2.0, 3.1, 2.6, 2.2, 2.9, 2.3, 2.0, 4.0, 2.5, 2.1], 2.0, 0.1"},
-      {"moist_static_energy", "moist_static_energy", "thermo",
-       {{"z", num(1500.0)}, {"T", num(288.15)}, {"q", num(0.008)}}, "1500.0, 288.15, 0.008"},
-      {"moist_air_density", "moist_air_density", "thermo",
-       {{"p", num(100000.0)}, {"T", num(298.15)}, {"w", num(0.015)}}, "100000.0, 298.15, 0.015"},
-      {"moist_adiabatic_lapse_rate", "moist_adiabatic_lapse_rate", "thermo",
-       {{"T", num(293.15)}, {"p", num(100000.0)}}, "293.15, 100000.0"},
-      {"lifting_condensation_level", "lifting_condensation_level", "thermo",
-       {{"p", num(100000.0)}, {"T", num(303.15)}, {"Td", num(293.15)}}, "100000.0, 303.15, 293.15"},
-      {"isothermal_pressure", "isothermal_pressure", "thermo",
-       {{"p0", num(101325.0)}, {"T", num(273.15)}, {"z", num(5000.0)}}, "101325.0, 273.15, 5000.0"},
-      {"hypsometric_thickness", "hypsometric_thickness", "thermo",
-       {{"p1", num(100000.0)}, {"p2", num(50000.0)}, {"Tv", num(263.15)}}, "100000.0, 50000.0, 263.15"},
+      {"moist_static_energy",
+       "moist_static_energy",
+       "thermo",
+       {{"z", num(1500.0)}, {"T", num(288.15)}, {"q", num(0.008)}},
+       "1500.0, 288.15, 0.008"},
+      {"moist_air_density",
+       "moist_air_density",
+       "thermo",
+       {{"p", num(100000.0)}, {"T", num(298.15)}, {"w", num(0.015)}},
+       "100000.0, 298.15, 0.015"},
+      {"moist_adiabatic_lapse_rate",
+       "moist_adiabatic_lapse_rate",
+       "thermo",
+       {{"T", num(293.15)}, {"p", num(100000.0)}},
+       "293.15, 100000.0"},
+      {"lifting_condensation_level",
+       "lifting_condensation_level",
+       "thermo",
+       {{"p", num(100000.0)}, {"T", num(303.15)}, {"Td", num(293.15)}},
+       "100000.0, 303.15, 293.15"},
+      {"isothermal_pressure",
+       "isothermal_pressure",
+       "thermo",
+       {{"p0", num(101325.0)}, {"T", num(273.15)}, {"z", num(5000.0)}},
+       "101325.0, 273.15, 5000.0"},
+      {"hypsometric_thickness",
+       "hypsometric_thickness",
+       "thermo",
+       {{"p1", num(100000.0)}, {"p2", num(50000.0)}, {"Tv", num(263.15)}},
+       "100000.0, 50000.0, 263.15"},
       {"geopotential_height", "geopotential_height", "thermo", {{"z", num(10000.0)}}, "10000.0"},
-      {"equivalent_potential_temperature", "equivalent_potential_temperature", "thermo",
-       {{"p", num(85000.0)}, {"T", num(293.15)}, {"Td", num(288.15)}}, "85000.0, 293.15, 288.15"},
-      {"dry_adiabatic_ascent", "dry_adiabatic_ascent", "thermo", {{"T", num(293.15)}, {"dz", num(1500.0)}},
+      {"equivalent_potential_temperature",
+       "equivalent_potential_temperature",
+       "thermo",
+       {{"p", num(85000.0)}, {"T", num(293.15)}, {"Td", num(288.15)}},
+       "85000.0, 293.15, 288.15"},
+      {"dry_adiabatic_ascent",
+       "dry_adiabatic_ascent",
+       "thermo",
+       {{"T", num(293.15)}, {"dz", num(1500.0)}},
        "293.15, 1500.0"},
   };
   // Longer lists: the largest the generated requests use, and a long catalogue.
   auto [x12, t12] = nmo_picks(12);
-  out.push_back({"nmo_velocity/12", "nmo_velocity", "samples", {{"x", vec(x12)}, {"t", vec(t12)}},
+  out.push_back({"nmo_velocity/12",
+                 "nmo_velocity",
+                 "samples",
+                 {{"x", vec(x12)}, {"t", vec(t12)}},
                  python_list(x12) + ", " + python_list(t12)});
   std::vector<double> m60 = magnitudes(60), m1000 = magnitudes(1000);
-  out.push_back({"gutenberg_richter_b_value/60", "gutenberg_richter_b_value", "samples",
-                 {{"mags", vec(m60)}, {"Mc", num(2.0)}, {"dM", num(0.1)}}, python_list(m60) + ", 2.0, 0.1"});
-  out.push_back({"gutenberg_richter_b_value/1000", "gutenberg_richter_b_value", "samples",
-                 {{"mags", vec(m1000)}, {"Mc", num(2.0)}, {"dM", num(0.1)}}, python_list(m1000) + ", 2.0, 0.1"});
+  out.push_back({"gutenberg_richter_b_value/60",
+                 "gutenberg_richter_b_value",
+                 "samples",
+                 {{"mags", vec(m60)}, {"Mc", num(2.0)}, {"dM", num(0.1)}},
+                 python_list(m60) + ", 2.0, 0.1"});
+  out.push_back({"gutenberg_richter_b_value/1000",
+                 "gutenberg_richter_b_value",
+                 "samples",
+                 {{"mags", vec(m1000)}, {"Mc", num(2.0)}, {"dM", num(0.1)}},
+                 python_list(m1000) + ", 2.0, 0.1"});
   return out;
 }
 

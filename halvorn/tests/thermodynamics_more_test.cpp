@@ -37,15 +37,16 @@ TEST(ThermodynamicsMore, WorkedExamples) {
   expect_cases({
       {"moist_static_energy", {{"z", 1500.0}, {"T", 288.15}, {"q", 0.008}}, "h=324211.265838, s=304204.545838"},
       {"moist_air_density", {{"p", 100000.0}, {"T", 298.15}, {"w", 0.015}}, "rho=1.15805108355, Tv=300.828187862"},
-      {"moist_adiabatic_lapse_rate", {{"T", 293.15}, {"p", 100000.0}},
+      {"moist_adiabatic_lapse_rate",
+       {{"T", 293.15}, {"p", 100000.0}},
        "lapse_rate=0.00422188620157, rs=0.0148682638045"},
-      {"lifting_condensation_level", {{"p", 100000.0}, {"T", 303.15}, {"Td", 293.15}},
+      {"lifting_condensation_level",
+       {{"p", 100000.0}, {"T", 303.15}, {"Td", 293.15}},
        "p_lcl=86421.3026232, T_lcl=290.812496352"},
       {"isothermal_pressure", {{"p0", 101325.0}, {"T", 273.15}, {"z", 5000.0}}, "p=54215.4042096, H=7995.29117083"},
       {"hypsometric_thickness", {{"p1", 100000.0}, {"p2", 50000.0}, {"Tv", 263.15}}, "dz=5339.02451459"},
       {"geopotential_height", {{"z", 10000.0}}, "phi=97912.8150522, Z=9984.3284967"},
-      {"equivalent_potential_temperature", {{"p", 85000.0}, {"T", 293.15}, {"Td", 288.15}},
-       "theta_e=345.675921305"},
+      {"equivalent_potential_temperature", {{"p", 85000.0}, {"T", 293.15}, {"Td", 288.15}}, "theta_e=345.675921305"},
       {"dry_adiabatic_ascent", {{"T", 293.15}, {"dz", 1500.0}}, "T2=278.508346155, lapse_rate=0.00976110256342"},
   });
 }
@@ -107,7 +108,8 @@ TEST(ThermodynamicsMore, Refusals) {
       {"lifting_condensation_level", {{"p", 10000.0}, {"T", 325.0}, {"Td", 320.0}}, SATURATED},
 
       {"isothermal_pressure", {{"p0", INF}, {"T", 273.15}, {"z", 5000.0}}, P_FINITE},
-      {"isothermal_pressure", {{"p0", below(1000.0)}, {"T", 273.15}, {"z", 5000.0}},
+      {"isothermal_pressure",
+       {{"p0", below(1000.0)}, {"T", 273.15}, {"z", 5000.0}},
        "refused: surface pressure must lie between 10 and 1100 hPa"},
       {"isothermal_pressure", {{"p0", 101325.0}, {"T", NaN}, {"z", 5000.0}}, T_FINITE},
       {"isothermal_pressure", {{"p0", 101325.0}, {"T", 351.0}, {"z", 5000.0}}, T_WIDE},
@@ -117,17 +119,22 @@ TEST(ThermodynamicsMore, Refusals) {
 
       {"hypsometric_thickness", {{"p1", NaN}, {"p2", NaN}, {"Tv", NaN}}, P_FINITE},
       // A bottom pressure out of range is reported before p2 < p1 is looked at.
-      {"hypsometric_thickness", {{"p1", 50.0}, {"p2", 100000.0}, {"Tv", 263.15}},
+      {"hypsometric_thickness",
+       {{"p1", 50.0}, {"p2", 100000.0}, {"Tv", 263.15}},
        "refused: bottom pressure must lie between 1 and 1100 hPa"},
       {"hypsometric_thickness", {{"p1", 100000.0}, {"p2", INF}, {"Tv", 263.15}}, P_FINITE},
-      {"hypsometric_thickness", {{"p1", 100000.0}, {"p2", 120000.0}, {"Tv", 263.15}},
+      {"hypsometric_thickness",
+       {{"p1", 100000.0}, {"p2", 120000.0}, {"Tv", 263.15}},
        "refused: top pressure must lie between 1 and 1100 hPa"},
       {"hypsometric_thickness", {{"p1", 100000.0}, {"p2", 50000.0}, {"Tv", NaN}}, T_FINITE},
-      {"hypsometric_thickness", {{"p1", 100000.0}, {"p2", 50000.0}, {"Tv", 100.0}},
+      {"hypsometric_thickness",
+       {{"p1", 100000.0}, {"p2", 50000.0}, {"Tv", 100.0}},
        "refused: mean virtual temperature must lie between -123.15 and 76.85 °C"},
-      {"hypsometric_thickness", {{"p1", 50000.0}, {"p2", 50000.0}, {"Tv", 263.15}},
+      {"hypsometric_thickness",
+       {{"p1", 50000.0}, {"p2", 50000.0}, {"Tv", 263.15}},
        "refused: the bottom pressure p1 must exceed the top pressure p2"},
-      {"hypsometric_thickness", {{"p1", 50000.0}, {"p2", 100000.0}, {"Tv", 263.15}},
+      {"hypsometric_thickness",
+       {{"p1", 50000.0}, {"p2", 100000.0}, {"Tv", 263.15}},
        "refused: the bottom pressure p1 must exceed the top pressure p2"},
 
       {"geopotential_height", {{"z", NaN}}, "refused: z must be a finite number"},
@@ -161,20 +168,22 @@ TEST(ThermodynamicsMore, EdgeValues) {
       {"moist_static_energy", {{"z", 30000.0}, {"T", 350.0}, {"q", 0.06}}, "h=795883.076447, s=645832.676447"},
       {"moist_air_density", {{"p", 100.0}, {"T", 150.0}, {"w", 0.0}}, "rho=0.00232249605944, Tv=150.0"},
       {"moist_air_density", {{"p", 110000.0}, {"T", 350.0}, {"w", 0.06}}, "rho=1.05847380325, Tv=362.04188392"},
-      {"moist_adiabatic_lapse_rate", {{"T", 233.15}, {"p", 100000.0}},
+      {"moist_adiabatic_lapse_rate",
+       {{"T", 233.15}, {"p", 100000.0}},
        "lapse_rate=0.00952505197031, rs=0.000118099939054"},
-      {"moist_adiabatic_lapse_rate", {{"T", 323.15}, {"p", 100000.0}},
+      {"moist_adiabatic_lapse_rate",
+       {{"T", 323.15}, {"p", 100000.0}},
        "lapse_rate=0.00266805298231, rs=0.0870766738839"},
-      {"moist_adiabatic_lapse_rate", {{"T", 293.15}, {"p", 10000.0}},
-       "lapse_rate=0.00210572908508, rs=0.189440967244"},
-      {"moist_adiabatic_lapse_rate", {{"T", 293.15}, {"p", 110000.0}},
+      {"moist_adiabatic_lapse_rate", {{"T", 293.15}, {"p", 10000.0}}, "lapse_rate=0.00210572908508, rs=0.189440967244"},
+      {"moist_adiabatic_lapse_rate",
+       {{"T", 293.15}, {"p", 110000.0}},
        "lapse_rate=0.00438694895754, rs=0.0134872923634"},
       {"moist_adiabatic_lapse_rate", {{"T", 319.0}, {"p", 10000.0}}, "lapse_rate=0.00201151079948, rs=220.642639077"},
       // A saturated parcel is at its condensation level.
-      {"lifting_condensation_level", {{"p", 100000.0}, {"T", 303.15}, {"Td", 303.15}},
-       "p_lcl=100000.0, T_lcl=303.15"},
+      {"lifting_condensation_level", {{"p", 100000.0}, {"T", 303.15}, {"Td", 303.15}}, "p_lcl=100000.0, T_lcl=303.15"},
       {"lifting_condensation_level", {{"p", 10000.0}, {"T", 228.15}, {"Td", 228.15}}, "p_lcl=10000.0, T_lcl=228.15"},
-      {"lifting_condensation_level", {{"p", 110000.0}, {"T", 333.15}, {"Td", 228.15}},
+      {"lifting_condensation_level",
+       {{"p", 110000.0}, {"T", 333.15}, {"Td", 228.15}},
        "p_lcl=23717.1394944, T_lcl=214.912977328"},
       {"isothermal_pressure", {{"p0", 101325.0}, {"T", 273.15}, {"z", 0.0}}, "p=101325.0, H=7995.29117083"},
       {"isothermal_pressure", {{"p0", 1000.0}, {"T", 150.0}, {"z", 50000.0}}, "p=0.0113311726281, H=4390.60470666"},
@@ -200,11 +209,9 @@ TEST(ThermodynamicsMore, EquivalentPotentialTemperatureBeyondTheDoubleRange) {
   std::string too_large = std::string("refused: ") + FINISH_TOO_LARGE;
   std::string not_finite = std::string("refused: ") + FINISH_NOT_FINITE + "theta_e";
   EXPECT_EQ(solve_text("equivalent_potential_temperature", {{"p", 10000.0}, {"T", 320.0}, {"Td", 318.5}}), too_large);
-  EXPECT_EQ(solve_text("equivalent_potential_temperature", {{"p", 20000.0}, {"T", 333.15}, {"Td", 333.15}}),
-            too_large);
+  EXPECT_EQ(solve_text("equivalent_potential_temperature", {{"p", 20000.0}, {"T", 333.15}, {"Td", 333.15}}), too_large);
   // Every factor finite, their product infinite.
-  EXPECT_EQ(solve_text("equivalent_potential_temperature", {{"p", 10000.0}, {"T", 320.0}, {"Td", 318.15}}),
-            not_finite);
+  EXPECT_EQ(solve_text("equivalent_potential_temperature", {{"p", 10000.0}, {"T", 320.0}, {"Td", 318.15}}), not_finite);
 }
 
 TEST(ThermodynamicsMore, WorkSteps) {
@@ -232,10 +239,10 @@ TEST(ThermodynamicsMore, WorkSteps) {
   }
 }
 
-constexpr const char* KEYS[] = {"moist_static_energy",        "moist_air_density",   "moist_adiabatic_lapse_rate",
-                                "lifting_condensation_level", "isothermal_pressure", "hypsometric_thickness",
-                                "geopotential_height",        "equivalent_potential_temperature",
-                                "dry_adiabatic_ascent"};
+constexpr const char* KEYS[] = {
+    "moist_static_energy", "moist_air_density",     "moist_adiabatic_lapse_rate", "lifting_condensation_level",
+    "isothermal_pressure", "hypsometric_thickness", "geopotential_height",        "equivalent_potential_temperature",
+    "dry_adiabatic_ascent"};
 
 void expect_agreement(const char* key, const ReplayComparison& c, std::size_t n) {
   EXPECT_EQ(c.requests, n);
@@ -268,7 +275,8 @@ TEST(ThermodynamicsMore, AgreesWithReplaysAcrossAndBeyondRanges) {
       {"moist_adiabatic_lapse_rate", replay_draw(n, 23, {{"T", 230.0, 326.0}, {"p", 9000.0, 111000.0}})},
       {"lifting_condensation_level",
        replay_draw(n, 24, {{"p", 9000.0, 111000.0}, {"T", 225.0, 336.0}, {"Td", 225.0, 336.0}})},
-      {"isothermal_pressure", replay_draw(n, 25, {{"p0", 0.0, 120000.0}, {"T", 140.0, 360.0}, {"z", -1000.0, 51000.0}})},
+      {"isothermal_pressure",
+       replay_draw(n, 25, {{"p0", 0.0, 120000.0}, {"T", 140.0, 360.0}, {"z", -1000.0, 51000.0}})},
       {"hypsometric_thickness",
        replay_draw(n, 26, {{"p1", 0.0, 120000.0}, {"p2", 0.0, 120000.0}, {"Tv", 140.0, 360.0}})},
       {"geopotential_height", replay_draw(n, 27, {{"z", -2000.0, 210000.0}})},
