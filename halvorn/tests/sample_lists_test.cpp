@@ -12,7 +12,10 @@
 
 #include "lib/procedure.h"
 #include "py/text.h"
-#include "support/replay_oracle.h"
+#include "support/pack_entry.h"
+#include "support/replay_check.h"
+#include "support/replay_requests.h"
+#include "support/replay_runner.h"
 #include "support/solve_text.h"
 
 namespace {
@@ -39,7 +42,7 @@ struct Case {
 void expect_cases(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + ": " + c.what);
-    EXPECT_EQ(native_text(solve_native(c.key, c.args)), c.want);
+    EXPECT_EQ(native_answer_text(solve_native(c.key, c.args)), c.want);
   }
 }
 
@@ -54,24 +57,24 @@ TEST(SampleLists, WorkedExamples) {
       {"structured example",
        "nmo_velocity",
        {{"x", V(NMO_X)}, {"t", V(NMO_T)}},
-       "V_nmo=2500.0695575, t0=0.999994661227, depth=1250.0281051"},
+       "V_nmo=2500.0695575 t0=0.999994661227 depth=1250.0281051"},
       {"structured example",
        "isochron_age",
        {{"x", V(ISO_X)}, {"y", V(ISO_Y)}, {"lam", N(1.42e-11)}},
-       "age=996371909.389, slope=0.014249044586, initial_ratio=0.70498955414"},
+       "age=996371909.389 slope=0.014249044586 initial_ratio=0.70498955414"},
       {"the default decay constant",
        "isochron_age",
        {{"x", V(ISO_X)}, {"y", V(ISO_Y)}},
-       "age=996371909.389, slope=0.014249044586, initial_ratio=0.70498955414"},
+       "age=996371909.389 slope=0.014249044586 initial_ratio=0.70498955414"},
       // All twelve magnitudes are at or above Mc: n is 12.0.
       {"structured example",
        "gutenberg_richter_b_value",
        {{"mags", V(MAGS)}, {"Mc", N(2.0)}, {"dM", N(0.1)}},
-       "b=0.766402026888, a=2.61198529982, n=12.0, mean=2.51666666667"},
+       "b=0.766402026888 a=2.61198529982 n=12.0 mean=2.51666666667"},
       {"the default bin width 0",
        "gutenberg_richter_b_value",
        {{"mags", V(MAGS)}, {"Mc", N(2.0)}},
-       "b=0.840569964974, a=2.760321176, n=12.0, mean=2.51666666667"},
+       "b=0.840569964974 a=2.760321176 n=12.0 mean=2.51666666667"},
   });
 }
 
@@ -162,41 +165,41 @@ TEST(SampleLists, EdgeValues) {
       {"two picks",
        "nmo_velocity",
        {{"x", V({0, 1000})}, {"t", V({1.0, 1.077})}},
-       "V_nmo=2500.55487218, t0=1.0, depth=1250.27743609"},
+       "V_nmo=2500.55487218 t0=1.0 depth=1250.27743609"},
       {"negative offsets count by their squares",
        "nmo_velocity",
        {{"x", V({0, -1000})}, {"t", V({1.0, 1.077})}},
-       "V_nmo=2500.55487218, t0=1.0, depth=1250.27743609"},
+       "V_nmo=2500.55487218 t0=1.0 depth=1250.27743609"},
       {"lam exactly 0.001",
        "isochron_age",
        {{"x", V(ISO_X)}, {"y", V(ISO_Y)}, {"lam", N(0.001)}},
-       "age=14.1484811133, slope=0.014249044586, initial_ratio=0.70498955414"},
+       "age=14.1484811133 slope=0.014249044586 initial_ratio=0.70498955414"},
       // A negative intercept is answered: no check applies to it.
       {"a negative initial ratio",
        "isochron_age",
        {{"x", V({1, 2, 3})}, {"y", V({0.1, 1.1, 2.1})}},
-       "age=48813181729.6, slope=1.0, initial_ratio=-0.9"},
+       "age=48813181729.6 slope=1.0 initial_ratio=-0.9"},
       {"ten entries at Mc",
        "gutenberg_richter_b_value",
        {{"mags", V(repeat(10, 2.0))}, {"Mc", N(2.0)}, {"dM", N(0.1)}},
-       "b=8.68588963807, a=18.3717792761, n=10.0, mean=2.0"},
+       "b=8.68588963807 a=18.3717792761 n=10.0 mean=2.0"},
       {"dM exactly 0.5",
        "gutenberg_richter_b_value",
        {{"mags", V(MAGS)}, {"Mc", N(2.0)}, {"dM", N(0.5)}},
-       "b=0.566471063352, a=2.21212337275, n=12.0, mean=2.51666666667"},
+       "b=0.566471063352 a=2.21212337275 n=12.0 mean=2.51666666667"},
       {"dM -0.0",
        "gutenberg_richter_b_value",
        {{"mags", V(MAGS)}, {"Mc", N(2.0)}, {"dM", N(-0.0)}},
-       "b=0.840569964974, a=2.760321176, n=12.0, mean=2.51666666667"},
+       "b=0.840569964974 a=2.760321176 n=12.0 mean=2.51666666667"},
       // Entries at Mc - 1e-09 as computed and at Mc - 5e-10 are kept, each at its own value.
       {"entries just below Mc kept",
        "gutenberg_richter_b_value",
        {{"mags", V(joined(repeat(8, 2.5), {2.0 - 1e-09, 2.0 - 5e-10}))}, {"Mc", N(2.0)}, {"dM", N(0.1)}},
-       "b=0.965098848996, a=2.93019769799, n=10.0, mean=2.39999999985"},
+       "b=0.965098848996 a=2.93019769799 n=10.0 mean=2.39999999985"},
       {"entries below Mc - 1e-09 are not counted",
        "gutenberg_richter_b_value",
        {{"mags", V(joined(MAGS, {1.0, 1.9, 2.0 - 2e-09}))}, {"Mc", N(2.0)}, {"dM", N(0.1)}},
-       "b=0.766402026888, a=2.61198529982, n=12.0, mean=2.51666666667"},
+       "b=0.766402026888 a=2.61198529982 n=12.0 mean=2.51666666667"},
   });
 }
 
@@ -217,7 +220,7 @@ TEST(SampleLists, InputsOfTheWrongKindAreNoResult) {
       {"NaN magnitudes",
        "gutenberg_richter_b_value",
        {{"mags", V(joined(MAGS, repeat(5, NaN)))}, {"Mc", N(2.0)}},
-       "b=0.840569964974, a=2.760321176, n=12.0, mean=2.51666666667"},
+       "b=0.840569964974 a=2.760321176 n=12.0 mean=2.51666666667"},
   });
 }
 
@@ -251,18 +254,25 @@ TEST(SampleLists, WorkSteps) {
 
 void expect_agreement(const char* key, const ReplayComparison& c, std::size_t n) {
   EXPECT_EQ(c.requests, n);
-  for (std::size_t i = 0; i < c.disagreements.size() && i < 5; ++i) ADD_FAILURE() << c.disagreements[i];
-  EXPECT_TRUE(c.disagreements.empty()) << c.disagreements.size() << " disagreements";
-  std::printf("%s: %zu requests, %zu solved, %zu refused, %zu failed alike\n", key, c.requests, c.solved, c.refused,
-              c.failed);
+  EXPECT_EQ(c.agree, c.requests);
+  for (const std::string& d : c.disagreements) ADD_FAILURE() << d;
+  std::printf("%s: %zu requests, %zu outputs, %zu refused, %zu library refusals, %zu agree\n", key, c.requests,
+              c.outputs, c.refused, c.failed, c.agree);
+}
+
+void expect_agreement(const char* key, const ReplayTally& t, std::size_t n) {
+  EXPECT_EQ(t.requests, n);
+  EXPECT_EQ(t.differ, 0u) << t.report;
+  std::printf("%s: %zu requests, %zu outputs, %zu refused, %zu library refusals, %zu differ\n", key, t.requests,
+              t.outputs, t.refused, t.failed, t.differ);
 }
 
 TEST(SampleLists, AgreesWithReplays) {
-  std::size_t n = replay_samples(300);
+  std::size_t n = replay_count(300);
   for (const char* key : {"nmo_velocity", "isochron_age", "gutenberg_richter_b_value"}) {
     SCOPED_TRACE(key);
     ReplayComparison c = replay_compare(key, n, "sample_lists", 0.2);
-    EXPECT_GT(c.solved, n / 2);
+    EXPECT_GT(c.outputs, n / 2);
     expect_agreement(key, c, n);
   }
 }
@@ -288,34 +298,13 @@ class WildLists {
     return xs;
   }
 
-  static std::string line(const char* key, std::initializer_list<std::pair<const char*, std::vector<double>>> lists,
-                          std::initializer_list<std::pair<const char*, double>> numbers) {
-    std::string s = std::string("{\"key\":\"") + key + "\",\"inputs\":{";
-    bool first = true;
-    auto sep = [&] {
-      if (!first) s += ",";
-      first = false;
-    };
-    for (const auto& [symbol, xs] : lists) {
-      sep();
-      s += std::string("\"") + symbol + "\":[";
-      for (std::size_t i = 0; i < xs.size(); ++i) s += (i ? "," : "") + py_repr(Value::from_float(xs[i]));
-      s += "]";
-    }
-    for (const auto& [symbol, x] : numbers) {
-      sep();
-      s += std::string("\"") + symbol + "\":" + py_repr(Value::from_float(x));
-    }
-    return s + "}}";
-  }
-
  private:
   std::mt19937_64 rng_;
   std::uniform_real_distribution<double> unit_{0.0, 1.0};
 };
 
 TEST(SampleLists, AgreesWithReplaysOnWildLists) {
-  std::size_t n = replay_samples(300);
+  std::size_t n = replay_count(300);
   WildLists w(20240611);
   std::vector<std::string> nmo, iso, gr;
   for (std::size_t i = 0; i < n; ++i) {
@@ -324,7 +313,7 @@ TEST(SampleLists, AgreesWithReplaysOnWildLists) {
     double scale = w.chance(0.1) ? 1e150 : 3000.0;
     std::vector<double> x = w.list(k, w.chance(0.3) ? -scale : 0.0, scale);
     std::vector<double> t = w.list(k2, w.chance(0.1) ? -1.0 : 0.5, w.chance(0.5) ? 1.5 : 4.0);
-    nmo.push_back(WildLists::line("nmo_velocity", {{"x", x}, {"t", t}}, {}));
+    nmo.push_back(replay_inputs_text({}, {{"x", x}, {"t", t}}));
 
     std::size_t m = w.count(1, 8);
     std::size_t m2 = w.chance(0.85) ? m : w.count(1, 8);
@@ -332,18 +321,18 @@ TEST(SampleLists, AgreesWithReplaysOnWildLists) {
     std::vector<double> py = w.list(m2, 0.70, w.chance(0.7) ? 0.76 : 0.71);
     double lam = w.chance(0.2) ? w.uniform(-1e-3, 2e-3) : w.chance(0.5) ? 1.42e-11 : std::pow(10.0, w.uniform(-15, -3));
     if (w.chance(0.3)) {
-      iso.push_back(WildLists::line("isochron_age", {{"x", px}, {"y", py}}, {}));
+      iso.push_back(replay_inputs_text({}, {{"x", px}, {"y", py}}));
     } else {
-      iso.push_back(WildLists::line("isochron_age", {{"x", px}, {"y", py}}, {{"lam", lam}}));
+      iso.push_back(replay_inputs_text({{"lam", lam}}, {{"x", px}, {"y", py}}));
     }
 
     double Mc = std::round(w.uniform(0.0, 4.0) * 10.0) / 10.0;
     std::vector<double> mags = w.list(w.count(0, 25), Mc - 0.5, Mc + (w.chance(0.2) ? 0.01 : 2.0));
     double dM = w.chance(0.2) ? w.uniform(-0.1, 0.7) : w.chance(0.5) ? 0.1 : 0.0;
     if (w.chance(0.3)) {
-      gr.push_back(WildLists::line("gutenberg_richter_b_value", {{"mags", mags}}, {{"Mc", Mc}}));
+      gr.push_back(replay_inputs_text({{"Mc", Mc}}, {{"mags", mags}}));
     } else {
-      gr.push_back(WildLists::line("gutenberg_richter_b_value", {{"mags", mags}}, {{"Mc", Mc}, {"dM", dM}}));
+      gr.push_back(replay_inputs_text({{"Mc", Mc}, {"dM", dM}}, {{"mags", mags}}));
     }
   }
   struct Run {
@@ -352,10 +341,47 @@ TEST(SampleLists, AgreesWithReplaysOnWildLists) {
   };
   for (const Run& r : {Run{"nmo_velocity", nmo}, Run{"isochron_age", iso}, Run{"gutenberg_richter_b_value", gr}}) {
     SCOPED_TRACE(r.key);
-    ReplayComparison c = replay_compare_lines(r.key, r.lines);
-    EXPECT_GT(c.solved, 0u);
+    ReplayTally c = replay_requests(r.key, r.lines);
+    EXPECT_GT(c.outputs, 0u);
     EXPECT_GT(c.refused, 0u);
     expect_agreement(r.key, c, n);
+  }
+}
+
+// Inputs spoiled with NaN, infinities and values at the ends of the double range, one or two at a
+// time: the checks and their order alike.
+TEST(SampleLists, AgreesWithReplaysOnSpoiledInputs) {
+  std::size_t n = replay_count(300);
+  for (const char* key : {"nmo_velocity", "isochron_age", "gutenberg_richter_b_value"}) {
+    SCOPED_TRACE(key);
+    expect_agreement(key, replay_tally(key, n, "sample_lists", 0.1, 0.4), n);
+  }
+}
+
+// The embedded pack's entries: the name and structured example the procedures are written for,
+// the inputs in the dispatcher's order, the outputs in the answer's order.
+TEST(SampleLists, PackEntriesAgree) {
+  struct Entry {
+    const char* key;
+    const char* name;
+    const char* example;
+    NativeArgs args;
+  };
+  const Entry entries[] = {
+      {"nmo_velocity", "Normal-moveout velocity from reflection picks",
+       "solve('nmo_velocity', x=[0, 500, 1000, 1500, 2000], t=[1.0, 1.0198, 1.077, 1.1662, 1.2806])",
+       {{"x", V(NMO_X)}, {"t", V(NMO_T)}}},
+      {"isochron_age", "Isochron age (e.g. Rb-Sr) from sample ratios",
+       "solve('isochron_age', x=[0.5, 1.2, 2.8, 4.1], y=[0.7121, 0.7221, 0.7449, 0.7634], lam=1.42e-11)",
+       {{"x", V(ISO_X)}, {"y", V(ISO_Y)}, {"lam", N(1.42e-11)}}},
+      {"gutenberg_richter_b_value", "Gutenberg-Richter b-value (maximum likelihood)",
+       "solve('gutenberg_richter_b_value', mags=[2.1, 2.4, 2.0, 3.1, 2.6, 2.2, 2.9, 2.3, 2.0, 4.0, 2.5, 2.1], Mc=2, "
+       "dM=0.1)",
+       {{"mags", V(MAGS)}, {"Mc", N(2.0)}, {"dM", N(0.1)}}},
+  };
+  for (const Entry& e : entries) {
+    SCOPED_TRACE(e.key);
+    EXPECT_EQ(pack_entry_mismatches(e.key, e.name, e.example, e.args), std::vector<std::string>{});
   }
 }
 
