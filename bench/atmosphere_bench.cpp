@@ -29,7 +29,10 @@ CoercedValue num(double x) { return CoercedValue::number(x); }
 
 const Example EXAMPLES[] = {
     {"potential_temperature", "thermo", {{"T", num(298.15)}, {"p", num(85000.0)}}, "298.15, 85000.0"},
-    {"temperature_from_potential_temperature", "thermo", {{"theta", num(300.0)}, {"p", num(70000.0)}}, "300.0, 70000.0"},
+    {"temperature_from_potential_temperature",
+     "thermo",
+     {{"theta", num(300.0)}, {"p", num(70000.0)}},
+     "300.0, 70000.0"},
     {"virtual_temperature", "thermo", {{"T", num(303.15)}, {"w", num(0.02)}}, "303.15, 0.02"},
     {"scale_height", "thermo", {{"T", num(288.15)}}, "288.15"},
     {"standard_atmosphere_pressure", "thermo", {{"z", num(1500.0)}}, "1500.0"},
@@ -120,8 +123,10 @@ void formula(benchmark::State& state, const Formula* f) {
 double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 int register_all() {
-  for (const Example& e : EXAMPLES) benchmark::RegisterBenchmark(e.key, procedure, &e)->ComputeStatistics("min", fastest);
-  for (const Formula& f : FORMULAS) benchmark::RegisterBenchmark(f.name, formula, &f)->ComputeStatistics("min", fastest);
+  for (const Example& e : EXAMPLES)
+    benchmark::RegisterBenchmark(e.key, procedure, &e)->ComputeStatistics("min", fastest);
+  for (const Formula& f : FORMULAS)
+    benchmark::RegisterBenchmark(f.name, formula, &f)->ComputeStatistics("min", fastest);
   return 0;
 }
 const int REGISTERED = register_all();
