@@ -180,9 +180,12 @@ TEST(Magnitudes, PackEntriesAgree) {
     NativeArgs args;
   };
   const Entry entries[] = {
-      {"moment_magnitude", "Moment magnitude from seismic moment", "solve('moment_magnitude', M0='1.1e+21 N*m')",
+      {"moment_magnitude",
+       "Moment magnitude from seismic moment",
+       "solve('moment_magnitude', M0='1.1e+21 N*m')",
        {{"M0", CoercedValue::number(1.1e21)}}},
-      {"local_magnitude", "Local (Richter) magnitude from Wood-Anderson amplitude",
+      {"local_magnitude",
+       "Local (Richter) magnitude from Wood-Anderson amplitude",
        "solve('local_magnitude', A='0.01 m', r='100000 m')",
        {{"A", CoercedValue::number(0.01)}, {"r", CoercedValue::number(100000.0)}}},
   };

@@ -348,11 +348,11 @@ TEST(SampleLists, AgreesWithReplaysOnWildLists) {
   }
 }
 
-// Inputs spoiled with NaN, infinities and values at the ends of the double range, one or two at a
-// time: the checks and their order alike.
+// Number inputs spoiled with NaN, infinities and values at the ends of the double range, one or two
+// at a time: the checks and their order alike (nmo_velocity has no number input).
 TEST(SampleLists, AgreesWithReplaysOnSpoiledInputs) {
   std::size_t n = replay_count(300);
-  for (const char* key : {"nmo_velocity", "isochron_age", "gutenberg_richter_b_value"}) {
+  for (const char* key : {"isochron_age", "gutenberg_richter_b_value"}) {
     SCOPED_TRACE(key);
     expect_agreement(key, replay_tally(key, n, "sample_lists", 0.1, 0.4), n);
   }
@@ -368,13 +368,16 @@ TEST(SampleLists, PackEntriesAgree) {
     NativeArgs args;
   };
   const Entry entries[] = {
-      {"nmo_velocity", "Normal-moveout velocity from reflection picks",
+      {"nmo_velocity",
+       "Normal-moveout velocity from reflection picks",
        "solve('nmo_velocity', x=[0, 500, 1000, 1500, 2000], t=[1.0, 1.0198, 1.077, 1.1662, 1.2806])",
        {{"x", V(NMO_X)}, {"t", V(NMO_T)}}},
-      {"isochron_age", "Isochron age (e.g. Rb-Sr) from sample ratios",
+      {"isochron_age",
+       "Isochron age (e.g. Rb-Sr) from sample ratios",
        "solve('isochron_age', x=[0.5, 1.2, 2.8, 4.1], y=[0.7121, 0.7221, 0.7449, 0.7634], lam=1.42e-11)",
        {{"x", V(ISO_X)}, {"y", V(ISO_Y)}, {"lam", N(1.42e-11)}}},
-      {"gutenberg_richter_b_value", "Gutenberg-Richter b-value (maximum likelihood)",
+      {"gutenberg_richter_b_value",
+       "Gutenberg-Richter b-value (maximum likelihood)",
        "solve('gutenberg_richter_b_value', mags=[2.1, 2.4, 2.0, 3.1, 2.6, 2.2, 2.9, 2.3, 2.0, 4.0, 2.5, 2.1], Mc=2, "
        "dM=0.1)",
        {{"mags", V(MAGS)}, {"Mc", N(2.0)}, {"dM", N(0.1)}}},

@@ -286,7 +286,8 @@ TEST(ThermodynamicsMore, AgreesWithReplaysAcrossAndBeyondRanges) {
     std::vector<std::string> requests;
   };
   Draw draws[] = {
-      {"moist_static_energy", replay_draw_inputs(n, 21, {{"z", -1000.0, 31000.0}, {"T", 140.0, 360.0}, {"q", -0.01, 0.07}})},
+      {"moist_static_energy",
+       replay_draw_inputs(n, 21, {{"z", -1000.0, 31000.0}, {"T", 140.0, 360.0}, {"q", -0.01, 0.07}})},
       {"moist_air_density", replay_draw_inputs(n, 22, {{"p", 0.0, 120000.0}, {"T", 140.0, 360.0}, {"w", -0.01, 0.07}})},
       {"moist_adiabatic_lapse_rate", replay_draw_inputs(n, 23, {{"T", 230.0, 326.0}, {"p", 9000.0, 111000.0}})},
       {"lifting_condensation_level",
@@ -334,12 +335,10 @@ TEST(ThermodynamicsMore, PackEntriesAgree) {
   const Entry entries[] = {
       {"moist_static_energy", "Moist static energy", "solve('moist_static_energy', z='1500 m', T='288.15 K', q=0.008)",
        numbers({{"z", 1500.0}, {"T", 288.15}, {"q", 0.008}})},
-      {"moist_air_density", "Density of moist air",
-       "solve('moist_air_density', p='100000 Pa', T='298.15 K', w=0.015)",
+      {"moist_air_density", "Density of moist air", "solve('moist_air_density', p='100000 Pa', T='298.15 K', w=0.015)",
        numbers({{"p", 100000.0}, {"T", 298.15}, {"w", 0.015}})},
       {"moist_adiabatic_lapse_rate", "Saturated (moist) adiabatic lapse rate",
-       "solve('moist_adiabatic_lapse_rate', T='293.15 K', p='100000 Pa')",
-       numbers({{"T", 293.15}, {"p", 100000.0}})},
+       "solve('moist_adiabatic_lapse_rate', T='293.15 K', p='100000 Pa')", numbers({{"T", 293.15}, {"p", 100000.0}})},
       {"lifting_condensation_level", "Lifting condensation level (Romps 2017)",
        "solve('lifting_condensation_level', p='100000 Pa', T='303.15 K', Td='293.15 K')",
        numbers({{"p", 100000.0}, {"T", 303.15}, {"Td", 293.15}})},

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "lib/dispatch.h"
+#include "pack.h"
 
 namespace {
 
@@ -15,14 +16,15 @@ const std::optional<Model>& pack_model() {
   return model;
 }
 
-}  // namespace
-
+// The pack's entry of a capability, or nullptr (also when the embedded pack does not load).
 const Procedure* pack_entry(std::string_view key) {
   const std::optional<Model>& model = pack_model();
   if (!model) return nullptr;
   auto found = model->procedure_index.find(key);
   return found == model->procedure_index.end() ? nullptr : &model->procedures[found->second];
 }
+
+}  // namespace
 
 std::vector<std::string> pack_entry_mismatches(std::string_view key, std::string_view name,
                                                std::string_view example_text, const NativeArgs& example) {

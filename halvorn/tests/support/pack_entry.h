@@ -6,10 +6,6 @@
 #include <vector>
 
 #include "native.h"
-#include "pack.h"
-
-// The pack's entry of a capability, or nullptr (also when the embedded pack does not load).
-const Procedure* pack_entry(std::string_view key);
 
 // Where the procedure of `key` and its pack entry disagree, one line each (empty when they agree):
 // the entry has the `name` and the structured example `example_text` and is native; the

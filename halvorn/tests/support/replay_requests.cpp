@@ -50,7 +50,8 @@ std::string replay_inputs_text(std::initializer_list<std::pair<const char*, doub
   return out + "}";
 }
 
-std::vector<std::string> replay_draw_inputs(std::size_t n, std::uint64_t seed, std::initializer_list<ReplayDraw> draws) {
+std::vector<std::string> replay_draw_inputs(std::size_t n, std::uint64_t seed,
+                                            std::initializer_list<ReplayDraw> draws) {
   std::mt19937_64 rng(seed);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   std::vector<std::string> out;
