@@ -12,33 +12,48 @@
 
 namespace {
 
-// [term(item) for item in items]: a new List, or the failure of the first term that fails.
+// A list and its items, read once.
+struct Sample {
+  Num list;
+  std::vector<Value> items;
+};
+
+PyOr<Sample> sample_of(const Num& list) {
+  if (!list.ok()) return list.error();
+  PY_TRY(std::vector<Value> items, py_iter(list.value()));
+  return Sample{list, std::move(items)};
+}
+
+// [term(item) for item in items], or the failure of the first term that fails.
 template <class Term>
-Num list_of(const std::vector<Num>& items, Term term) {
+PyOr<std::vector<Value>> terms_of(const std::vector<Value>& items, Term term) {
   std::vector<Value> terms;
   terms.reserve(items.size());
-  for (const Num& item : items) {
-    PyResult t = term(item).result();
+  for (const Value& item : items) {
+    PyResult t = term(Num(item)).result();
     if (!t.ok()) return t.take_error();
     terms.push_back(t.take());
   }
-  return Num(py_list_new(std::move(terms)));
+  return terms;
 }
 
 // [term(a, b) for a, b in zip(as, bs)]: the pairs in order, as many as the shorter list has (the
-// pairs zip() would make, without making them).
+// pairs zip() would make, without making them); or the failure of the first term that fails.
 template <class Term>
-Num zip_list_of(const std::vector<Num>& as, const std::vector<Num>& bs, Term term) {
+PyOr<std::vector<Value>> zip_terms_of(const std::vector<Value>& as, const std::vector<Value>& bs, Term term) {
   std::size_t n = std::min(as.size(), bs.size());
   std::vector<Value> terms;
   terms.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
-    PyResult t = term(as[i], bs[i]).result();
+    PyResult t = term(Num(as[i]), Num(bs[i])).result();
     if (!t.ok()) return t.take_error();
     terms.push_back(t.take());
   }
-  return Num(py_list_new(std::move(terms)));
+  return terms;
 }
+
+// sum() of a list of terms.
+Num sum_of(std::vector<Value> terms) { return sum(Num(py_list_new(std::move(terms)))); }
 
 // The means of u and v and the slope of the least-squares line of v on u (lists of equal length).
 // The spread sum((u - mu) ** 2) must be positive, else the refusal `no_spread`.
@@ -46,17 +61,18 @@ struct LineFit {
   Num mu, mv, slope;
 };
 
-PyOr<LineFit> line_fit(const Num& u, const Num& v, std::string_view no_spread) {
-  Num n = len(u);
-  Num mu = sum(u) / n;
+PyOr<LineFit> line_fit(const Sample& u, const Sample& v, std::string_view no_spread) {
+  Num n = len(u.list);
+  Num mu = sum(u.list) / n;
   PY_CHECK(mu.status());
-  Num mv = sum(v) / n;
+  Num mv = sum(v.list) / n;
   PY_CHECK(mv.status());
-  PY_TRY(std::vector<Num> us, items(u));
-  Num suu = sum(list_of(us, [&](const Num& ui) { return pow(ui - mu, 2); }));
+  PY_TRY(std::vector<Value> squares, terms_of(u.items, [&](const Num& ui) { return pow(ui - mu, 2); }));
+  Num suu = sum_of(std::move(squares));
   PY_CHECK(require(0 < suu, no_spread));
-  PY_TRY(std::vector<Num> vs, items(v));
-  Num suv = sum(zip_list_of(us, vs, [&](const Num& ui, const Num& vi) { return (ui - mu) * (vi - mv); }));
+  PY_TRY(std::vector<Value> products,
+         zip_terms_of(u.items, v.items, [&](const Num& ui, const Num& vi) { return (ui - mu) * (vi - mv); }));
+  Num suv = sum_of(std::move(products));
   Num slope = suv / suu;
   PY_CHECK(slope.status());
   return LineFit{std::move(mu), std::move(mv), std::move(slope)};
@@ -72,12 +88,12 @@ PyResult rounded(const Num& x) {
 // the slope 1 / V^2 and the intercept t0^2.
 PyResult nmo_velocity(Num x, Num t) {
   PY_CHECK(require(eq(len(x), len(t)) && 2 <= len(x), "give as many offsets as times (at least two)"));
-  PY_TRY(std::vector<Num> xs, items(x));
-  Num X = list_of(xs, [](const Num& xi) { return xi * xi; });
-  PY_CHECK(X.status());
-  PY_TRY(std::vector<Num> ts, items(t));
-  Num T = list_of(ts, [](const Num& ti) { return ti * ti; });
-  PY_CHECK(T.status());
+  PY_TRY(Sample xs, sample_of(x));
+  PY_TRY(std::vector<Value> x2, terms_of(xs.items, [](const Num& xi) { return xi * xi; }));
+  Sample X{py_list_new(x2), std::move(x2)};
+  PY_TRY(Sample ts, sample_of(t));
+  PY_TRY(std::vector<Value> t2, terms_of(ts.items, [](const Num& ti) { return ti * ti; }));
+  Sample T{py_list_new(t2), std::move(t2)};
   PY_TRY(LineFit fit, line_fit(X, T, "at least two different offsets are needed"));
   Num intercept = fit.mv - (fit.slope * fit.mu);
   PY_CHECK(require(0 < fit.slope && 0 < intercept,
@@ -92,7 +108,9 @@ PyResult isochron_age(Num x, Num y, Num lam) {
   PY_CHECK(check_finite({{"lam", lam}}));
   PY_CHECK(require(eq(len(x), len(y)) && 3 <= len(x), "give at least three samples, as many x as y values"));
   PY_CHECK(require(0 < lam && lam <= 0.001, "the decay constant must be positive"));
-  PY_TRY(LineFit fit, line_fit(x, y, "the parent/daughter ratios must differ between samples"));
+  PY_TRY(Sample xs, sample_of(x));
+  PY_TRY(Sample ys, sample_of(y));
+  PY_TRY(LineFit fit, line_fit(xs, ys, "the parent/daughter ratios must differ between samples"));
   PY_CHECK(require(0 < fit.slope, "the isochron slope must be positive"));
   Num age = log1p(fit.slope) / lam;
   PY_CHECK(age.status());
@@ -105,13 +123,13 @@ PyResult isochron_age(Num x, Num y, Num lam) {
 PyResult gutenberg_richter_b_value(Num mags, Num Mc, Num dM) {
   PY_CHECK(check_finite({{"Mc", Mc}, {"dM", dM}}));
   PY_CHECK(require(0 <= dM && dM <= 0.5, "the magnitude bin width must be between 0 and 0.5"));
-  PY_TRY(std::vector<Num> ms, items(mags));
+  PY_TRY(std::vector<Value> ms, py_iter(mags.value()));
   std::vector<Value> kept;
   kept.reserve(ms.size());
-  for (Num& m : ms) {
+  for (Value& m : ms) {
     // Each entry is compared with the lowered completeness magnitude formed anew, and kept as it is.
-    PY_TRY(bool complete, test((Mc - 1e-09) <= m));
-    if (complete) kept.push_back(std::move(m).result().take());
+    PY_TRY(bool complete, test((Mc - 1e-09) <= Num(m)));
+    if (complete) kept.push_back(std::move(m));
   }
   Num M = py_list_new(std::move(kept));
   PY_CHECK(require(10 <= len(M), "at least 10 magnitudes at or above the completeness magnitude are needed"));
