@@ -17,6 +17,7 @@ def radiometric_age(ratio, half_life):
     require(0 < ratio and ratio <= 1000000.0, "the daughter/parent ratio must be positive")
     l2 = math.log(2)
     lam = l2 / half_life
+    require(math.isfinite(lam), "the half-life is too small to give a finite decay constant")
     a = math.log1p(ratio)
     age = a / lam
     return {"age": clean_number(age), "lambda": clean_number(lam)}
@@ -37,6 +38,7 @@ def radioactive_decay_remaining(half_life, t):
     require(0 <= t and t <= 60 * half_life, "time must be between 0 and 60 half-lives")
     l2 = math.log(2)
     lam = l2 / half_life
+    require(math.isfinite(lam), "the half-life is too small to give a finite decay constant")
     nt = -t
     x = nt / half_life
     fraction = 2.0 ** x
@@ -56,6 +58,7 @@ def potassium_argon_age(ratio, lam, lam_e):
     b = q * ratio
     c = math.log1p(b)
     age = c / lam
+    require(math.isfinite(age), "the decay constants are too small to give a finite age")
     return {"age": clean_number(age)}
 
 
@@ -89,6 +92,7 @@ def seismic_velocities_from_young(E, nu, rho):
     mu = E / v
     Vp = math.sqrt((lam + 2 * mu) / rho)
     Vs = math.sqrt(mu / rho)
+    require(Vs, "Young's modulus is too small for the density: the S-wave speed underflows to zero")
     return {"Vp": clean_number(Vp), "Vs": clean_number(Vs), "Vp_Vs": clean_number(Vp / Vs)}
 
 
@@ -101,6 +105,7 @@ def seismic_velocities_from_moduli(K, mu, rho):
     c = K + b
     Vp = math.sqrt(c / rho)
     Vs = math.sqrt(mu / rho)
+    require(Vs, "the shear modulus is too small for the density: the S-wave speed underflows to zero")
     return {"Vp": clean_number(Vp), "Vs": clean_number(Vs), "Vp_Vs": clean_number(Vp / Vs)}
 
 

@@ -340,6 +340,21 @@ def stated_results():
            {"fraction": 8.67361737988e-19, "decayed": 1.0})
     expect("radiometric_age", dict(ratio=1.0, half_life=1.0), {"lambda": C(math.log(2))})
     expect("potassium_argon_age", dict(ratio=0.0055, lam=5e-11), "need 0 < lambda_e < lambda")
+    # Decay constants and speeds at the bottom of the double range are refused, not answered
+    # with an infinite decay constant, an infinite age or a division by a zero speed.
+    for key, inputs in (("radiometric_age", dict(ratio=0.5, half_life=5e-324)),
+                        ("radioactive_decay_remaining", dict(half_life=5e-324, t=0.0)),
+                        ("radioactive_decay_remaining", dict(half_life=5e-324, t=1e-322))):
+        expect(key, inputs, "the half-life is too small to give a finite decay constant")
+    expect("radiometric_age", dict(ratio=0.5, half_life=4e-309), {"age": C(math.log1p(0.5) / (math.log(2) / 4e-309))})
+    expect("potassium_argon_age", dict(ratio=0.0055, lam_e=5e-324),
+           "the decay constants are too small to give a finite age")
+    expect("potassium_argon_age", dict(ratio=100.0, lam=1e-308, lam_e=5e-309),
+           "the decay constants are too small to give a finite age")
+    expect("seismic_velocities_from_young", dict(E=5e-324, nu=0.25, rho=2700.0),
+           "Young's modulus is too small for the density: the S-wave speed underflows to zero")
+    expect("seismic_velocities_from_moduli", dict(K=5e10, mu=5e-324, rho=2700.0),
+           "the shear modulus is too small for the density: the S-wave speed underflows to zero")
     expect("sp_epicentral_distance", dict(dt=10.0, vp=6000.0, vs=3500.0),
            {"distance_km": 84.0, "distance": 84000.0, "tp": 14.0, "ts": 24.0})
     expect("seismic_velocities_from_young", dict(E=7e10, nu=0.25, rho=2700.0), {"Vp_Vs": SQRT3})

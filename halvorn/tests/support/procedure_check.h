@@ -1,0 +1,58 @@
+// Procedures through solve_native for the tests: answers as one line of text, work steps, and the
+// differential comparison with the Python replays (tests/support/replays). There the replays' own
+// request generator draws seeded requests, the replay answers each, and solve_native must answer
+// the same: the same output symbols in the same order holding the same doubles, the same refusal
+// text, and where the replay fails (a division by zero, an overflow, an output that is not finite)
+// the library's refusal for that failure.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "json.h"
+#include "native.h"
+
+namespace procedure_check {
+
+// Number inputs by symbol, as the engine passes them (SI doubles).
+using Inputs = std::initializer_list<std::pair<const char*, double>>;
+
+// solve_native on number inputs, its answer as answer_text gives it.
+std::string solve_text(std::string_view key, Inputs inputs);
+
+// The work steps solve_native counts for these inputs.
+std::uint64_t solve_steps(std::string_view key, Inputs inputs);
+
+struct Tally {
+  std::size_t requests = 0;
+  std::size_t agree = 0;
+  std::size_t outputs = 0;                 // the replay answered outputs
+  std::size_t refused = 0;                 // the replay refused
+  std::size_t failed = 0;                  // the replay failed on accepted inputs (the library refuses)
+  std::vector<std::string> disagreements;  // the first few, one line each
+};
+
+// `n` requests for `key` from the generator with `seed`; a share `refused_share` of them keeps its
+// first draw even when the replay refuses it, and in a share `moved_share` one input is moved to an
+// arbitrary value (out of range, zero, the ends of the double range, infinite, NaN), so that the
+// checks and the library's refusals are compared too.
+Tally generated(std::string_view key, std::size_t n, std::string_view seed, double refused_share = 0.1,
+                double moved_share = 0.2);
+
+// Requests written by the caller, each a JSON object {"key": K, "inputs": {symbol: number}}; a
+// non-finite number is written as the string "inf", "-inf" or "nan".
+Tally given(const std::vector<std::string>& requests);
+
+// The request count for a test: the environment variable QOR_REPLAY_N when set, else `fallback`.
+std::size_t sample_size(std::size_t fallback);
+
+// The native answer as one line: "theta=312.320747133, H=8434.3516415" (each output's JSON text),
+// "refused: {message}" or "none".
+std::string answer_text(const NativeResult& r);
+
+}  // namespace procedure_check
