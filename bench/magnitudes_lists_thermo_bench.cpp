@@ -6,6 +6,7 @@
 // CPython.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -158,33 +159,38 @@ const std::map<std::string, double>& cpython_ns() {
                          "    print(name, best * 1e9)\n";
     for (const Example& e : EXAMPLES())
       script += std::string("t('") + e.name + "', '" + e.module + "." + e.key + "(" + e.python_args + ")')\n";
-    std::string path = "/tmp/qor_magnitudes_lists_thermo_bench.py";
-    if (FILE* out = std::fopen(path.c_str(), "w")) {
-      std::fputs(script.c_str(), out);
-      std::fclose(out);
-    }
     std::map<std::string, double> ns;
-    if (FILE* py = popen(("/usr/bin/python3 " + path).c_str(), "r")) {
+    std::string command = std::string(QOR_PYTHON3) + " - <<'QOR_EOF'\n" + script + "QOR_EOF\n";
+    if (FILE* py = popen(command.c_str(), "r")) {
       char name[128];
       double value;
       while (std::fscanf(py, "%127s %lf", name, &value) == 2) ns[name] = value;
       pclose(py);
     }
-    std::remove(path.c_str());
     return ns;
   }();
   return timed;
 }
 
+// The CPython time of the example beside ours: counters cpython_ns and speedup (CPython's time
+// per call over ours, timed around the loop).
+void report_cpython(benchmark::State& state, const Example* e, std::chrono::steady_clock::duration elapsed) {
+  auto it = cpython_ns().find(e->name);
+  if (it == cpython_ns().end() || state.iterations() == 0) return;
+  double ours = std::chrono::duration<double, std::nano>(elapsed).count() / static_cast<double>(state.iterations());
+  state.counters["cpython_ns"] = it->second;
+  state.counters["speedup"] = it->second / ours;
+}
+
 void procedure(benchmark::State& state, const Example* e) {
   std::string key = e->key;
   if (!solve_native(key, e->args).is_outputs()) state.SkipWithError("the example does not solve");
+  auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     NativeResult r = solve_native(key, e->args);
     benchmark::DoNotOptimize(r);
   }
-  auto it = cpython_ns().find(e->name);
-  if (it != cpython_ns().end()) state.counters["cpython_ns"] = it->second;
+  report_cpython(state, e, std::chrono::steady_clock::now() - start);
 }
 
 // The body alone: the procedure on its input values (made once, copied per call), without the
@@ -198,11 +204,13 @@ void body(benchmark::State& state, const Example* e) {
     inputs.push_back(found != e->args.end() ? value_from_input(found->second)
                                             : Value::from_float(signature->inputs[i].value));
   }
+  auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     std::vector<Value> args = inputs;
     PyResult r = binding->fn(args);
     benchmark::DoNotOptimize(r);
   }
+  report_cpython(state, e, std::chrono::steady_clock::now() - start);
 }
 
 int register_all() {
