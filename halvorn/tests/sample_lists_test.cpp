@@ -11,12 +11,10 @@
 #include <vector>
 
 #include "lib/procedure.h"
-#include "py/text.h"
 #include "support/pack_entry.h"
 #include "support/replay_check.h"
 #include "support/replay_requests.h"
 #include "support/replay_runner.h"
-#include "support/solve_text.h"
 
 namespace {
 
