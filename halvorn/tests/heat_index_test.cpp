@@ -7,7 +7,8 @@
 #include <random>
 
 #include "py/text.h"
-#include "support/replay_oracle.h"
+#include "support/formula_replay.h"
+#include "support/replay_runner.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST(HeatIndexNws, Branches) {
 }
 
 TEST(HeatIndexNws, AgreesWithReplay) {
-  std::size_t n = replay_samples(2000);
+  std::size_t n = replay_count(2000);
   std::mt19937_64 rng(3111);
   std::uniform_real_distribution<double> wide(20.0, 140.0), hot(80.0, 130.0), unit(0.0, 1.0);
   std::vector<FormulaCall> calls;

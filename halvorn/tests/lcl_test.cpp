@@ -10,7 +10,8 @@
 
 #include "lib/rounding.h"
 #include "py/text.h"
-#include "support/replay_oracle.h"
+#include "support/formula_replay.h"
+#include "support/replay_runner.h"
 
 namespace {
 
@@ -38,14 +39,10 @@ TEST(LambertWm1, DomainAndBranchPoint) {
     std::uint64_t steps;
   };
   Case cases[] = {
-      {LO, "-1.0", 5},
-      {std::nextafter(LO, -1.0), OUTSIDE, 2},
-      {-1.0, OUTSIDE, 2},
-      {0.0, OUTSIDE, 3},
-      {-0.0, OUTSIDE, 3},
-      {0.5, OUTSIDE, 3},
-      {NaN, OUTSIDE, 2},
-      {std::nextafter(LO, 0.0), "-1.0000000124475066", lambert_steps(true, 2)},
+      {LO, "-1.0", 5},    {std::nextafter(LO, -1.0), OUTSIDE, 2},
+      {-1.0, OUTSIDE, 2}, {0.0, OUTSIDE, 3},
+      {-0.0, OUTSIDE, 3}, {0.5, OUTSIDE, 3},
+      {NaN, OUTSIDE, 2},  {std::nextafter(LO, 0.0), "-1.0000000124475066", lambert_steps(true, 2)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.x);
@@ -135,7 +132,7 @@ TEST(LclExact, WorkStepsAndExponent) {
 }
 
 TEST(LclExact, AgreesWithReplays) {
-  std::size_t n = replay_samples(300);
+  std::size_t n = replay_count(300);
   std::mt19937_64 rng(3108);
   std::uniform_real_distribution<double> T(228.15, 333.15), p(10000.0, 110000.0), unit(0.0, 1.0);
   std::vector<FormulaCall> calls;
@@ -154,7 +151,8 @@ TEST(LclExact, AgreesWithReplays) {
   std::size_t differ = 0;
   for (std::size_t i = 0; i < calls.size(); ++i) {
     std::string got = text(ours[i]);
-    if (got != want[i] && ++differ <= 10) ADD_FAILURE() << calls[i].function << " #" << i / 2 << ": " << got << " vs " << want[i];
+    if (got != want[i] && ++differ <= 10)
+      ADD_FAILURE() << calls[i].function << " #" << i / 2 << ": " << got << " vs " << want[i];
   }
   EXPECT_EQ(differ, 0u);
 }

@@ -8,7 +8,8 @@
 
 #include "lib/constants.h"
 #include "py/text.h"
-#include "support/replay_oracle.h"
+#include "support/formula_replay.h"
+#include "support/replay_runner.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ TEST(MoistFormulas, StatedValues) {
       {"es just below the reference temperature", sat_vapor_pressure(F(273.15)), "610.7562873151444"},
       {"Bolton's dewpoint of E0", dewpoint_from_e(F(611.2)), "273.15"},
       {"not the inverse of es", dewpoint_from_e(sat_vapor_pressure(F(273.16))), "273.15"},
-      {"es equal to p is refused", sat_mixing_ratio(F(611.2), F(273.16)), "refused: the saturation vapour pressure must be below the total pressure"},
+      {"es equal to p is refused", sat_mixing_ratio(F(611.2), F(273.16)),
+       "refused: the saturation vapour pressure must be below the total pressure"},
       {"theta_e refused before anything else", theta_e_bolton(F(1000.0), F(300.0), F(298.15), true),
        "refused: the saturation vapour pressure must be below the total pressure"},
       {"theta_e", theta_e_bolton(F(85000.0), F(293.15), F(283.15), true), "334.9305916723304"},
@@ -76,7 +78,7 @@ TEST(MoistFormulas, WorkSteps) {
 }
 
 TEST(MoistFormulas, AgreeWithReplays) {
-  std::size_t n = replay_samples(300);
+  std::size_t n = replay_count(300);
   std::mt19937_64 rng(3107);
   std::uniform_real_distribution<double> T(228.15, 333.15), p(100.0, 110000.0), e(10.0, 20000.0), unit(0.0, 1.0);
   std::vector<FormulaCall> calls;
@@ -101,7 +103,8 @@ TEST(MoistFormulas, AgreeWithReplays) {
   for (std::size_t i = 0; i < calls.size(); ++i) {
     std::string got = text(ours[i]);
     refused += got.starts_with("refused: ");
-    if (got != want[i] && ++differ <= 10) ADD_FAILURE() << calls[i].function << " #" << i / 5 << ": " << got << " vs " << want[i];
+    if (got != want[i] && ++differ <= 10)
+      ADD_FAILURE() << calls[i].function << " #" << i / 5 << ": " << got << " vs " << want[i];
   }
   EXPECT_EQ(differ, 0u);
   EXPECT_GT(refused, 0u);

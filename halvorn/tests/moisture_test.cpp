@@ -5,7 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "support/replay_oracle.h"
+#include "lib/dispatch.h"
+#include "support/replay_check.h"
+#include "support/replay_runner.h"
 #include "support/solve_text.h"
 
 namespace {
@@ -26,22 +28,27 @@ void expect_cases(std::initializer_list<Case> cases) {
   }
 }
 
+const Case WORKED[] = {
+    {"saturation_vapor_pressure", {{"T", 298.15}}, "es=3162.34559911"},
+    {"saturation_mixing_ratio", {{"p", 100000.0}, {"T", 298.15}}, "ws=0.0203107222033 ws_g_per_kg=20.3107222033"},
+    {"specific_humidity_from_dewpoint", {{"p", 100000.0}, {"Td", 288.15}}, "q=0.0106612033174 w=0.0107760893974"},
+    {"relative_humidity_from_dewpoint", {{"T", 298.15}, {"Td", 288.15}}, "RH=0.53855662174 RH_percent=53.855662174"},
+};
+
 TEST(Moisture, WorkedExamples) {
-  expect_cases({
-      {"saturation_vapor_pressure", {{"T", 298.15}}, "es=3162.34559911"},
-      {"saturation_mixing_ratio", {{"p", 100000.0}, {"T", 298.15}}, "ws=0.0203107222033, ws_g_per_kg=20.3107222033"},
-      {"specific_humidity_from_dewpoint", {{"p", 100000.0}, {"Td", 288.15}}, "q=0.0106612033174, w=0.0107760893974"},
-      {"relative_humidity_from_dewpoint", {{"T", 298.15}, {"Td", 288.15}}, "RH=0.53855662174, RH_percent=53.855662174"},
-  });
+  for (const Case& c : WORKED) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(solve_text(c.key, c.inputs), c.want);
+  }
 }
 
 // An output computed from another uses the unrounded value: here rounding first would change the
 // last digit (44.3696944363, 0.0093524513692, 8.17070262699).
 TEST(Moisture, DerivedOutputsUseUnroundedValues) {
   expect_cases({
-      {"saturation_mixing_ratio", {{"p", 41490.0}, {"T", 295.9}}, "ws=0.0443696944363, ws_g_per_kg=44.3696944364"},
-      {"specific_humidity_from_dewpoint", {{"p", 66993.0}, {"Td", 280.16}}, "q=0.00935245136919, w=0.00944074548221"},
-      {"relative_humidity_from_dewpoint", {{"T", 309.17}, {"Td", 270.01}}, "RH=0.0817070262699, RH_percent=8.170702627"},
+      {"saturation_mixing_ratio", {{"p", 41490.0}, {"T", 295.9}}, "ws=0.0443696944363 ws_g_per_kg=44.3696944364"},
+      {"specific_humidity_from_dewpoint", {{"p", 66993.0}, {"Td", 280.16}}, "q=0.00935245136919 w=0.00944074548221"},
+      {"relative_humidity_from_dewpoint", {{"T", 309.17}, {"Td", 270.01}}, "RH=0.0817070262699 RH_percent=8.170702627"},
   });
 }
 
@@ -76,7 +83,8 @@ TEST(Moisture, Refusals) {
       {"relative_humidity_from_dewpoint", {{"T", 340.0}, {"Td", NaN}}, T_RANGE},
       {"relative_humidity_from_dewpoint", {{"T", 298.15}, {"Td", NaN}}, T_FINITE},
       {"relative_humidity_from_dewpoint", {{"T", 298.15}, {"Td", 228.0}}, TD_RANGE},
-      {"relative_humidity_from_dewpoint", {{"T", 298.15}, {"Td", 298.16}},
+      {"relative_humidity_from_dewpoint",
+       {{"T", 298.15}, {"Td", 298.16}},
        "refused: the dewpoint cannot exceed the temperature"},
   });
 }
@@ -86,12 +94,14 @@ TEST(Moisture, EdgeValues) {
       {"saturation_vapor_pressure", {{"T", 273.16}}, "es=611.2"},
       {"saturation_vapor_pressure", {{"T", 228.15}}, "es=11.1770965195"},
       {"saturation_vapor_pressure", {{"T", 333.15}}, "es=19792.3166365"},
-      {"relative_humidity_from_dewpoint", {{"T", 300.0}, {"Td", 300.0}}, "RH=1.0, RH_percent=100.0"},
-      {"relative_humidity_from_dewpoint", {{"T", 333.15}, {"Td", 228.15}}, "RH=0.000564718962658, RH_percent=0.0564718962658"},
+      {"relative_humidity_from_dewpoint", {{"T", 300.0}, {"Td", 300.0}}, "RH=1.0 RH_percent=100.0"},
+      {"relative_humidity_from_dewpoint",
+       {{"T", 333.15}, {"Td", 228.15}},
+       "RH=0.000564718962658 RH_percent=0.0564718962658"},
       // es(228.15) is about 11 Pa, below the lowest accepted pressure.
-      {"saturation_mixing_ratio", {{"p", 100.0}, {"T", 228.15}}, "ws=0.0782644131447, ws_g_per_kg=78.2644131447"},
-      {"saturation_mixing_ratio", {{"p", 110000.0}, {"T", 333.15}}, "ws=0.136462523358, ws_g_per_kg=136.462523358"},
-      {"specific_humidity_from_dewpoint", {{"p", 100.0}, {"Td", 228.15}}, "q=0.0725836930076, w=0.0782644131447"},
+      {"saturation_mixing_ratio", {{"p", 100.0}, {"T", 228.15}}, "ws=0.0782644131447 ws_g_per_kg=78.2644131447"},
+      {"saturation_mixing_ratio", {{"p", 110000.0}, {"T", 333.15}}, "ws=0.136462523358 ws_g_per_kg=136.462523358"},
+      {"specific_humidity_from_dewpoint", {{"p", 100.0}, {"Td", 228.15}}, "q=0.0725836930076 w=0.0782644131447"},
   });
 }
 
@@ -116,41 +126,49 @@ TEST(Moisture, WorkSteps) {
   }
 }
 
+// Seeded requests across the accepted ranges, a share with one input moved anywhere (inside or
+// outside its range), against the Python replays: the same doubles or the same refusal text.
 TEST(Moisture, AgreesWithReplays) {
-  std::size_t n = replay_samples(300);
   for (const char* key : {"saturation_vapor_pressure", "saturation_mixing_ratio", "specific_humidity_from_dewpoint",
                           "relative_humidity_from_dewpoint"}) {
     SCOPED_TRACE(key);
-    ReplayOracleComparison c = replay_oracle_compare(key, n, "moisture", 0.2);
-    EXPECT_EQ(c.requests, n);
-    EXPECT_GT(c.solved, n / 2);
-    for (std::size_t i = 0; i < c.disagreements.size() && i < 5; ++i) ADD_FAILURE() << c.disagreements[i];
-    EXPECT_TRUE(c.disagreements.empty()) << c.disagreements.size() << " disagreements";
-    std::printf("%s: %zu requests, %zu solved, %zu refused\n", key, c.requests, c.solved, c.refused);
+    ReplayComparison c = replay_compare(key, replay_count(300), "moisture", 0.3);
+    for (const std::string& d : c.disagreements) ADD_FAILURE() << d;
+    EXPECT_EQ(c.agree, c.requests);
+    EXPECT_GT(c.outputs, c.requests / 2);
+    EXPECT_GT(c.refused, 0u);
+    std::printf("%s: %zu requests, %zu answered, %zu refused, %zu agree\n", key, c.requests, c.outputs, c.refused,
+                c.agree);
   }
 }
 
-TEST(Moisture, AgreesWithReplaysAcrossAndBeyondRanges) {
-  std::size_t n = replay_samples(300);
-  struct Draw {
-    const char* key;
-    std::vector<ReplayInputs> requests;
-  };
-  Draw draws[] = {
-      {"saturation_vapor_pressure", replay_draw(n, 11, {{"T", 220.0, 340.0}})},
-      {"saturation_mixing_ratio", replay_draw(n, 12, {{"p", 0.0, 120000.0}, {"T", 220.0, 340.0}})},
-      {"specific_humidity_from_dewpoint", replay_draw(n, 13, {{"p", 0.0, 120000.0}, {"Td", 220.0, 340.0}})},
-      {"relative_humidity_from_dewpoint", replay_draw(n, 14, {{"T", 220.0, 340.0}, {"Td", 220.0, 340.0}})},
-  };
-  for (const Draw& d : draws) {
-    SCOPED_TRACE(d.key);
-    ReplayOracleComparison c = replay_compare_inputs(d.key, d.requests);
-    EXPECT_EQ(c.requests, n);
-    EXPECT_GT(c.solved, 0u);
-    EXPECT_GT(c.refused, 0u);
-    for (std::size_t i = 0; i < c.disagreements.size() && i < 5; ++i) ADD_FAILURE() << c.disagreements[i];
-    EXPECT_TRUE(c.disagreements.empty()) << c.disagreements.size() << " disagreements";
-    std::printf("%s: %zu requests, %zu solved, %zu refused\n", d.key, c.requests, c.solved, c.refused);
+// Spoiled requests (NaN, infinities, the ends of the double range): the checks and their order.
+TEST(Moisture, AgreesWithReplaysOnSpoiledInputs) {
+  for (const char* key : {"saturation_vapor_pressure", "saturation_mixing_ratio", "specific_humidity_from_dewpoint",
+                          "relative_humidity_from_dewpoint"}) {
+    SCOPED_TRACE(key);
+    ReplayTally t = replay_tally(key, replay_count(300), "moisture-spoiled", 0.0, 0.3);
+    EXPECT_EQ(t.differ, 0u) << t.report;
+    EXPECT_GT(t.refused, 0u);
+    std::printf("%s: %zu requests, %zu answered, %zu refused, %zu differ\n", key, t.requests, t.outputs, t.refused,
+                t.differ);
+  }
+}
+
+// The worked example of each pack entry: its inputs in pack order, the outputs of the worked
+// examples above in the pack's output order.
+TEST(Moisture, PackWorkedExamples) {
+  for (const Case& c : WORKED) {
+    SCOPED_TRACE(c.key);
+    std::string why;
+    NativeArgs args = pack_example_args(c.key, why);
+    ASSERT_EQ(why, "");
+    NativeResult r = solve_native(c.key, args);
+    ASSERT_TRUE(r.is_outputs()) << native_answer_text(r);
+    std::vector<std::string> symbols;
+    for (const auto& [symbol, value] : std::get<NativeOutputs>(r.data).values) symbols.push_back(symbol);
+    EXPECT_EQ(symbols, pack_output_symbols(c.key));
+    EXPECT_EQ(native_answer_text(r), c.want);
   }
 }
 

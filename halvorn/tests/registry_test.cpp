@@ -13,6 +13,7 @@
 #include "lib/dispatch.h"
 #include "lib/finish.h"
 #include "panic.h"
+#include "support/replay_runner.h"
 #include "support/solve_text.h"
 
 namespace {
@@ -60,8 +61,9 @@ TEST(Registry, SharedModelIsBuiltOnceWithTheDispatcher) {
   EXPECT_EQ(&shared_model(), &model);
   EXPECT_EQ(model.model, "halvorn");
   EXPECT_EQ(model.native, &solve_native);
-  NativeResult r = model.native("potential_temperature", {{"T", CoercedValue::number(298.15)}, {"p", CoercedValue::number(85000.0)}});
-  EXPECT_EQ(native_text(r), "theta=312.320747133");
+  NativeResult r = model.native("potential_temperature",
+                                {{"T", CoercedValue::number(298.15)}, {"p", CoercedValue::number(85000.0)}});
+  EXPECT_EQ(native_answer_text(r), "theta=312.320747133");
 }
 
 // Every capability of the pack is native and one of the dispatcher's keys, with the same inputs in

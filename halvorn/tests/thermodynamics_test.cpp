@@ -5,9 +5,11 @@
 #include <cmath>
 #include <limits>
 
+#include "lib/dispatch.h"
 #include "lib/procedure.h"
 #include "py/text.h"
-#include "support/replay_oracle.h"
+#include "support/replay_check.h"
+#include "support/replay_runner.h"
 #include "support/solve_text.h"
 
 namespace {
@@ -30,17 +32,23 @@ void expect_cases(std::initializer_list<Case> cases) {
   }
 }
 
+const Case WORKED[] = {
+    {"potential_temperature", {{"T", 298.15}, {"p", 85000.0}}, "theta=312.320747133"},
+    {"temperature_from_potential_temperature", {{"theta", 300.0}, {"p", 70000.0}}, "T=270.934026832"},
+    {"virtual_temperature", {{"T", 303.15}, {"w", 0.02}}, "Tv=306.763003676"},
+    {"scale_height", {{"T", 288.15}}, "H=8434.3516415"},
+    {"standard_atmosphere_pressure", {{"z", 1500.0}}, "p=84547.6012724"},
+    {"standard_atmosphere_height", {{"p", 50000.0}}, "z=5571.43442321"},
+    {"pressure_with_lapse_rate",
+     {{"p0", 101325.0}, {"T0", 288.15}, {"gamma", 0.0065}, {"z", 3000.0}},
+     "p=70108.0426498 T=268.65"},
+};
+
 TEST(Thermodynamics, WorkedExamples) {
-  expect_cases({
-      {"potential_temperature", {{"T", 298.15}, {"p", 85000.0}}, "theta=312.320747133"},
-      {"temperature_from_potential_temperature", {{"theta", 300.0}, {"p", 70000.0}}, "T=270.934026832"},
-      {"virtual_temperature", {{"T", 303.15}, {"w", 0.02}}, "Tv=306.763003676"},
-      {"scale_height", {{"T", 288.15}}, "H=8434.3516415"},
-      {"standard_atmosphere_pressure", {{"z", 1500.0}}, "p=84547.6012724"},
-      {"standard_atmosphere_height", {{"p", 50000.0}}, "z=5571.43442321"},
-      {"pressure_with_lapse_rate", {{"p0", 101325.0}, {"T0", 288.15}, {"gamma", 0.0065}, {"z", 3000.0}},
-       "p=70108.0426498, T=268.65"},
-  });
+  for (const Case& c : WORKED) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(solve_text(c.key, c.inputs), c.want);
+  }
 }
 
 TEST(Thermodynamics, Refusals) {
@@ -63,9 +71,11 @@ TEST(Thermodynamics, Refusals) {
       {"potential_temperature", {{"T", 298.15}, {"p", 110000.01}}, P_RANGE},
 
       {"temperature_from_potential_temperature", {{"theta", INF}, {"p", 85000.0}}, T_FINITE},
-      {"temperature_from_potential_temperature", {{"theta", 600.01}, {"p", 85000.0}},
+      {"temperature_from_potential_temperature",
+       {{"theta", 600.01}, {"p", 85000.0}},
        "refused: potential temperature must lie between -123.15 and 326.85 °C"},
-      {"temperature_from_potential_temperature", {{"theta", 149.0}, {"p", 85000.0}},
+      {"temperature_from_potential_temperature",
+       {{"theta", 149.0}, {"p", 85000.0}},
        "refused: potential temperature must lie between -123.15 and 326.85 °C"},
       {"temperature_from_potential_temperature", {{"theta", 300.0}, {"p", NaN}}, P_FINITE},
       {"temperature_from_potential_temperature", {{"theta", 300.0}, {"p", 0.0}}, P_RANGE},
@@ -89,19 +99,24 @@ TEST(Thermodynamics, Refusals) {
       {"standard_atmosphere_height", {{"p", above(107500.0)}}, P_STD},
 
       {"pressure_with_lapse_rate", {{"p0", NaN}, {"T0", 288.15}, {"gamma", 0.0065}, {"z", 3000.0}}, P_FINITE},
-      {"pressure_with_lapse_rate", {{"p0", 500.0}, {"T0", 288.15}, {"gamma", 0.02}, {"z", 3000.0}},
+      {"pressure_with_lapse_rate",
+       {{"p0", 500.0}, {"T0", 288.15}, {"gamma", 0.02}, {"z", 3000.0}},
        "refused: surface pressure must lie between 10 and 1100 hPa"},
       {"pressure_with_lapse_rate", {{"p0", 101325.0}, {"T0", INF}, {"gamma", 0.0065}, {"z", 3000.0}}, T_FINITE},
-      {"pressure_with_lapse_rate", {{"p0", 101325.0}, {"T0", 351.0}, {"gamma", 0.0065}, {"z", 3000.0}},
+      {"pressure_with_lapse_rate",
+       {{"p0", 101325.0}, {"T0", 351.0}, {"gamma", 0.0065}, {"z", 3000.0}},
        "refused: surface temperature must lie between -123.15 and 76.85 °C"},
-      {"pressure_with_lapse_rate", {{"p0", 101325.0}, {"T0", 288.15}, {"gamma", NaN}, {"z", NaN}},
+      {"pressure_with_lapse_rate",
+       {{"p0", 101325.0}, {"T0", 288.15}, {"gamma", NaN}, {"z", NaN}},
        "refused: gamma must be a finite number"},
-      {"pressure_with_lapse_rate", {{"p0", 101325.0}, {"T0", 288.15}, {"gamma", 0.0065}, {"z", INF}},
+      {"pressure_with_lapse_rate",
+       {{"p0", 101325.0}, {"T0", 288.15}, {"gamma", 0.0065}, {"z", INF}},
        "refused: z must be a finite number"},
       {"pressure_with_lapse_rate", {{"p0", 101325.0}, {"T0", 288.15}, {"gamma", 0.0}, {"z", -1.0}}, GAMMA},
       {"pressure_with_lapse_rate", {{"p0", 101325.0}, {"T0", 288.15}, {"gamma", above(0.0098)}, {"z", 0.0}}, GAMMA},
       {"pressure_with_lapse_rate", {{"p0", 101325.0}, {"T0", 288.15}, {"gamma", 0.0065}, {"z", -1e-9}}, HEIGHT},
-      {"pressure_with_lapse_rate", {{"p0", 101325.0}, {"T0", 288.15}, {"gamma", 0.0065}, {"z", above(20000.0)}},
+      {"pressure_with_lapse_rate",
+       {{"p0", 101325.0}, {"T0", 288.15}, {"gamma", 0.0065}, {"z", above(20000.0)}},
        HEIGHT},
       // 250 - 0.0078125 * 12800 is exactly 150.
       {"pressure_with_lapse_rate", {{"p0", 101325.0}, {"T0", 250.0}, {"gamma", 0.0078125}, {"z", 12800.0}}, COLD},
@@ -127,14 +142,18 @@ TEST(Thermodynamics, EdgeValues) {
       {"standard_atmosphere_height", {{"p", 101325.0}}, "z=0.0"},
       {"standard_atmosphere_height", {{"p", 22632.0}}, "z=10994.1070083"},
       {"standard_atmosphere_height", {{"p", 107500.0}}, "z=-501.513949293"},
-      {"pressure_with_lapse_rate", {{"p0", 101325.0}, {"T0", 288.15}, {"gamma", 0.0098}, {"z", 3000.0}},
-       "p=69627.6870378, T=258.75"},
-      {"pressure_with_lapse_rate", {{"p0", 101325.0}, {"T0", 288.15}, {"gamma", 0.0065}, {"z", 0.0}},
-       "p=101325.0, T=288.15"},
-      {"pressure_with_lapse_rate", {{"p0", 110000.0}, {"T0", 350.0}, {"gamma", 0.0098}, {"z", 20000.0}},
-       "p=6286.80786003, T=154.0"},
-      {"pressure_with_lapse_rate", {{"p0", 1000.0}, {"T0", 250.0}, {"gamma", 0.0078125}, {"z", 12799.99}},
-       "p=107.117933705, T=150.000078125"},
+      {"pressure_with_lapse_rate",
+       {{"p0", 101325.0}, {"T0", 288.15}, {"gamma", 0.0098}, {"z", 3000.0}},
+       "p=69627.6870378 T=258.75"},
+      {"pressure_with_lapse_rate",
+       {{"p0", 101325.0}, {"T0", 288.15}, {"gamma", 0.0065}, {"z", 0.0}},
+       "p=101325.0 T=288.15"},
+      {"pressure_with_lapse_rate",
+       {{"p0", 110000.0}, {"T0", 350.0}, {"gamma", 0.0098}, {"z", 20000.0}},
+       "p=6286.80786003 T=154.0"},
+      {"pressure_with_lapse_rate",
+       {{"p0", 1000.0}, {"T0", 250.0}, {"gamma", 0.0078125}, {"z", 12799.99}},
+       "p=107.117933705 T=150.000078125"},
   });
   // The unrounded scale height has more than 12 significant digits; the answer has 12.
   Num H = R_D() * F(288.15) / G0();
@@ -170,48 +189,51 @@ TEST(Thermodynamics, WorkSteps) {
   }
 }
 
+// Seeded requests across the accepted ranges, a share with one input moved anywhere (inside or
+// outside its range), against the Python replays: the same doubles or the same refusal text.
 TEST(Thermodynamics, AgreesWithReplays) {
-  std::size_t n = replay_samples(300);
-  for (const char* key : {"potential_temperature", "temperature_from_potential_temperature", "virtual_temperature",
-                          "scale_height", "standard_atmosphere_pressure", "standard_atmosphere_height",
-                          "pressure_with_lapse_rate"}) {
+  for (const char* key :
+       {"potential_temperature", "temperature_from_potential_temperature", "virtual_temperature", "scale_height",
+        "standard_atmosphere_pressure", "standard_atmosphere_height", "pressure_with_lapse_rate"}) {
     SCOPED_TRACE(key);
-    ReplayOracleComparison c = replay_oracle_compare(key, n, "thermodynamics", 0.2);
-    EXPECT_EQ(c.requests, n);
-    EXPECT_GT(c.solved, n / 2);
-    for (std::size_t i = 0; i < c.disagreements.size() && i < 5; ++i) ADD_FAILURE() << c.disagreements[i];
-    EXPECT_TRUE(c.disagreements.empty()) << c.disagreements.size() << " disagreements";
-    std::printf("%s: %zu requests, %zu solved, %zu refused, %zu failed alike\n", key, c.requests, c.solved,
-                c.refused, c.failed);
+    ReplayComparison c = replay_compare(key, replay_count(300), "thermodynamics", 0.3);
+    for (const std::string& d : c.disagreements) ADD_FAILURE() << d;
+    EXPECT_EQ(c.agree, c.requests);
+    EXPECT_GT(c.outputs, c.requests / 2);
+    EXPECT_GT(c.refused, 0u);
+    std::printf("%s: %zu requests, %zu answered, %zu refused, %zu agree\n", key, c.requests, c.outputs, c.refused,
+                c.agree);
   }
 }
 
-// Inputs drawn around and beyond the accepted ranges: refusals and answers alike.
-TEST(Thermodynamics, AgreesWithReplaysAcrossAndBeyondRanges) {
-  std::size_t n = replay_samples(300);
-  struct Draw {
-    const char* key;
-    std::vector<ReplayInputs> requests;
-  };
-  Draw draws[] = {
-      {"potential_temperature", replay_draw(n, 1, {{"T", 100.0, 400.0}, {"p", -1000.0, 130000.0}})},
-      {"temperature_from_potential_temperature", replay_draw(n, 2, {{"theta", 100.0, 700.0}, {"p", 0.0, 130000.0}})},
-      {"virtual_temperature", replay_draw(n, 3, {{"T", 100.0, 400.0}, {"w", -0.01, 0.08}})},
-      {"scale_height", replay_draw(n, 4, {{"T", 100.0, 400.0}})},
-      {"standard_atmosphere_pressure", replay_draw(n, 5, {{"z", -2000.0, 13000.0}})},
-      {"standard_atmosphere_height", replay_draw(n, 6, {{"p", 20000.0, 110000.0}})},
-      {"pressure_with_lapse_rate",
-       replay_draw(n, 7, {{"p0", 0.0, 120000.0}, {"T0", 140.0, 360.0}, {"gamma", -0.001, 0.011}, {"z", -1000.0, 22000.0}})},
-  };
-  for (const Draw& d : draws) {
-    SCOPED_TRACE(d.key);
-    ReplayOracleComparison c = replay_compare_inputs(d.key, d.requests);
-    EXPECT_EQ(c.requests, n);
-    EXPECT_GT(c.solved, 0u);
-    EXPECT_GT(c.refused, 0u);
-    for (std::size_t i = 0; i < c.disagreements.size() && i < 5; ++i) ADD_FAILURE() << c.disagreements[i];
-    EXPECT_TRUE(c.disagreements.empty()) << c.disagreements.size() << " disagreements";
-    std::printf("%s: %zu requests, %zu solved, %zu refused\n", d.key, c.requests, c.solved, c.refused);
+// Spoiled requests (NaN, infinities, the ends of the double range): the checks and their order.
+TEST(Thermodynamics, AgreesWithReplaysOnSpoiledInputs) {
+  for (const char* key :
+       {"potential_temperature", "temperature_from_potential_temperature", "virtual_temperature", "scale_height",
+        "standard_atmosphere_pressure", "standard_atmosphere_height", "pressure_with_lapse_rate"}) {
+    SCOPED_TRACE(key);
+    ReplayTally t = replay_tally(key, replay_count(300), "thermodynamics-spoiled", 0.0, 0.3);
+    EXPECT_EQ(t.differ, 0u) << t.report;
+    EXPECT_GT(t.refused, 0u);
+    std::printf("%s: %zu requests, %zu answered, %zu refused, %zu differ\n", key, t.requests, t.outputs, t.refused,
+                t.differ);
+  }
+}
+
+// The worked example of each pack entry: its inputs in pack order, the outputs of the worked
+// examples above in the pack's output order.
+TEST(Thermodynamics, PackWorkedExamples) {
+  for (const Case& c : WORKED) {
+    SCOPED_TRACE(c.key);
+    std::string why;
+    NativeArgs args = pack_example_args(c.key, why);
+    ASSERT_EQ(why, "");
+    NativeResult r = solve_native(c.key, args);
+    ASSERT_TRUE(r.is_outputs()) << native_answer_text(r);
+    std::vector<std::string> symbols;
+    for (const auto& [symbol, value] : std::get<NativeOutputs>(r.data).values) symbols.push_back(symbol);
+    EXPECT_EQ(symbols, pack_output_symbols(c.key));
+    EXPECT_EQ(native_answer_text(r), c.want);
   }
 }
 

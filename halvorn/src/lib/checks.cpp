@@ -19,15 +19,20 @@ PyOr<bool> within(const Num& lo, const Num& value, const Num& hi) { return (lo <
 
 enum class Scale { KelvinToCelsius, PascalToHectopascal };
 
-// check_finite on one item under `key`, the range test, then the text from the two bounds
-// converted for printing (composed on every call, also when the test passed), then require.
+// check_finite on one item under `key`, the range test, the two bounds converted for printing
+// (computed on every call, also when the test passed: they are counted steps), then require with
+// the text. The text is written only for a refusal: formatting a number with "g" cannot fail, so
+// composing it on every call would change nothing but the time.
 PyResult check_range(std::string_view key, const Num& value, const Num& lo, const Num& hi, std::string_view name,
                      Scale scale, std::string_view unit) {
   PY_CHECK(check_finite({{key, value}}));
   PY_TRY(bool inside, within(lo, value, hi));
   Num lo_shown = scale == Scale::KelvinToCelsius ? lo - F(273.15) : lo / I(100);
-  PY_TRY(std::string lo_text, format_text(lo_shown, "g"));
+  PY_CHECK(lo_shown.status());
   Num hi_shown = scale == Scale::KelvinToCelsius ? hi - F(273.15) : hi / I(100);
+  PY_CHECK(hi_shown.status());
+  if (inside) return Value::none();
+  PY_TRY(std::string lo_text, format_text(lo_shown, "g"));
   PY_TRY(std::string hi_text, format_text(hi_shown, "g"));
   std::string message;
   message.reserve(name.size() + lo_text.size() + hi_text.size() + 32);
@@ -35,10 +40,11 @@ PyResult check_range(std::string_view key, const Num& value, const Num& lo, cons
   return require(inside, message);
 }
 
-// The limit test of a latitude or coordinate: -limit <= value <= limit, then the text
+// The limit test of a latitude or coordinate: -limit <= value <= limit, refused with the text
 // "{name} must be between -{limit} and {limit} degrees" with the limit formatted by `spec`.
 PyResult check_limit(std::string_view name, const Num& value, const Num& limit, std::string_view spec) {
   PY_TRY(bool inside, within(-limit, value, limit));
+  if (inside) return Value::none();
   PY_TRY(std::string limit_text, format_text(limit, spec));
   std::string message;
   message.reserve(name.size() + 2 * limit_text.size() + 32);

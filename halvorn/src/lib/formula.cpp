@@ -20,24 +20,64 @@ Num& Num::operator+=(const Num& y) {
   return *this = py_iadd(v_, y.v_);
 }
 
+namespace {
+
+// A Float with a Float or with an Int that a double holds exactly: the runtime's operator on them
+// is the IEEE operation on the two doubles after one counted step, done here without going through
+// its general result (the formulas are mostly such arithmetic). Two Ints stay with the runtime.
+constexpr std::int64_t EXACT_IN_DOUBLE = std::int64_t{1} << 53;
+
+bool as_double(const Value& v, double& out) {
+  if (v.is(ValueKind::Float)) {
+    out = v.as_float();
+    return true;
+  }
+  if (v.is(ValueKind::Int) && v.as_int() >= -EXACT_IN_DOUBLE && v.as_int() <= EXACT_IN_DOUBLE) {
+    out = static_cast<double>(v.as_int());
+    return true;
+  }
+  return false;
+}
+
+bool float_operands(const Num& a, const Num& b, double& x, double& y) {
+  if (!a.value().is(ValueKind::Float) && !b.value().is(ValueKind::Float)) return false;
+  return as_double(a.value(), x) && as_double(b.value(), y);
+}
+
+Num float_step(double result) {
+  PyStatus tick = work_tick();
+  if (!tick.ok()) return tick.take_error();
+  return Num(Value::from_float(result));
+}
+
+}  // namespace
+
 Num operator+(const Num& a, const Num& b) {
   NUM_PASS_FAILURE(a);
   NUM_PASS_FAILURE(b);
+  double x, y;
+  if (float_operands(a, b, x, y)) return float_step(x + y);
   return py_add(a.value(), b.value());
 }
 Num operator-(const Num& a, const Num& b) {
   NUM_PASS_FAILURE(a);
   NUM_PASS_FAILURE(b);
+  double x, y;
+  if (float_operands(a, b, x, y)) return float_step(x - y);
   return py_sub(a.value(), b.value());
 }
 Num operator*(const Num& a, const Num& b) {
   NUM_PASS_FAILURE(a);
   NUM_PASS_FAILURE(b);
+  double x, y;
+  if (float_operands(a, b, x, y)) return float_step(x * y);
   return py_mul(a.value(), b.value());
 }
 Num operator/(const Num& a, const Num& b) {
   NUM_PASS_FAILURE(a);
   NUM_PASS_FAILURE(b);
+  double x, y;
+  if (float_operands(a, b, x, y) && y != 0.0) return float_step(x / y);
   return py_truediv(a.value(), b.value());
 }
 Num operator%(const Num& a, const Num& b) {

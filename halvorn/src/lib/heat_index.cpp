@@ -5,8 +5,8 @@ namespace {
 // The Rothfusz regression; the terms in RH carry a factor 100, those in RH^2 a factor 10000, as the
 // humidity is a fraction here, not a percentage.
 Num rothfusz(const Num& T, const Num& RH) {
-  return -F(42.379) + 2.04901523 * T + 1014.333127 * RH - 22.475541 * T * RH - 0.00683783 * T * T -
-         548.1717 * RH * RH + 0.122874 * T * T * RH + 8.5282 * T * RH * RH - 0.0199 * T * T * RH * RH;
+  return -F(42.379) + 2.04901523 * T + 1014.333127 * RH - 22.475541 * T * RH - 0.00683783 * T * T - 548.1717 * RH * RH +
+         0.122874 * T * T * RH + 8.5282 * T * RH * RH - 0.0199 * T * T * RH * RH;
 }
 
 }  // namespace

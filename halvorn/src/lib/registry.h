@@ -12,9 +12,9 @@
 
 // The registry record of a model.
 struct ModelEntry {
-  std::string_view id;         // "halvorn", as the model document and the catalog name it
-  const Model& (*model)();     // the process-wide Model: shared_model
-  std::string_view document;   // the embedded model document (JSON text), empty if the program has none
+  std::string_view id;        // "halvorn", as the model document and the catalog name it
+  const Model& (*model)();    // the process-wide Model: shared_model
+  std::string_view document;  // the embedded model document (JSON text), empty if the program has none
 };
 
 // The program's registry: exactly one record, Halvorn's.

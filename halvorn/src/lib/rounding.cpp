@@ -1,6 +1,8 @@
 #include "lib/rounding.h"
 
+#include <charconv>
 #include <cmath>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -14,11 +16,21 @@ PyResult clean_number(const Value& x) {
   double d = f.as_float();
   if (d == 0.0) return Value::from_float(0.0);
   if (!std::isfinite(d)) return f;
-  // format(x, ".12g") read back by float(): the float formatter and the float text rule,
-  // without making the intermediate Str.
-  PY_TRY(std::string text, fmt_float_spec(d, ".12g"));
-  std::optional<double> rounded = coerce_parse_float(text);
-  if (!rounded) return py_err_value("could not convert string to float: '" + text + "'");
+  // format(x, ".12g") read back by float(): only the value of the text matters, and both it and
+  // std::to_chars with 12 significant digits are the exactly rounded 12-digit decimal, which
+  // std::from_chars reads back exactly rounded.
+  char digits[40];
+  auto [end, wrote] = std::to_chars(digits, digits + sizeof digits, d, std::chars_format::general, 12);
+  double read = 0.0;
+  auto [stop, parsed] = std::from_chars(digits, end, read);
+  std::optional<double> rounded;
+  if (wrote == std::errc() && parsed == std::errc() && stop == end) {
+    rounded = read;
+  } else {
+    PY_TRY(std::string text, fmt_float_spec(d, ".12g"));
+    rounded = coerce_parse_float(text);
+    if (!rounded) return py_err_value("could not convert string to float: '" + text + "'");
+  }
   return py_add(Value::from_float(*rounded), Value::from_float(0.0));
 }
 

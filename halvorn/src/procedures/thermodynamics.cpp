@@ -51,8 +51,8 @@ PyResult standard_atmosphere_pressure(Num z) {
 // z = (288 / 0.0065) (1 - (p / 101325) ** (R_D 0.0065 / G0)).
 PyResult standard_atmosphere_height(Num p) {
   PY_CHECK(check_finite({{"p", p}}));
-  PY_CHECK(require(22632.0 <= p && p <= 107500.0,
-                   "the tropospheric standard atmosphere covers about 1075 hPa to 226 hPa"));
+  PY_CHECK(
+      require(22632.0 <= p && p <= 107500.0, "the tropospheric standard atmosphere covers about 1075 hPa to 226 hPa"));
   Num z = F(288.0) / 0.0065 * (1 - pow(p / 101325.0, R_D() * 0.0065 / G0()));
   return answer({{"z", z}});
 }
