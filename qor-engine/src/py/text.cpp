@@ -133,6 +133,12 @@ void repr_str_append(std::string& out, std::string_view text) {
   out += q;
 }
 
+std::string repr_str(std::string_view text) {
+  std::string out;
+  repr_str_append(out, text);
+  return out;
+}
+
 std::string repr_complex_part(double x) {
   std::string out;
   append_complex_part(out, x);

@@ -38,6 +38,7 @@ PyOr<std::string> repr_bigint(const mpz_class& n);
 // The text between quotes with Python's escapes: single quotes unless the text holds a single
 // quote and no double quote; \t \n \r \\ and the quote escaped, other controls and DEL as \xNN,
 // everything from U+0080 up unchanged.
+std::string repr_str(std::string_view text);
 void repr_str_append(std::string& out, std::string_view text);
 
 // The py_repr texts of the items, in order.
