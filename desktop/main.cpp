@@ -1,7 +1,12 @@
-// The program's entry. Until the command line arrives, it prints the program's name and version.
-#include <cstdio>
+// The program qorven: its arguments go to the program's entry; returning from it ends the process with exit code 0.
+#include <string>
+#include <vector>
 
-int main() {
-  std::printf("QORVEN %s\n", QOR_VERSION);
+#include "app/entry.h"
+#include "platform/console.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args = console_args(argc, argv);
+  app_main(args);
   return 0;
 }

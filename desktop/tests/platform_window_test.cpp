@@ -1,10 +1,5 @@
-// The window runner on a virtual X display: each test process starts its own Xvfb on a display number the server
-// picks itself (-displayfd), and stops it by its process id.
-#include <fcntl.h>
+// The window runner on a virtual X display: each test process starts its own Xvfb (support/xvfb.h).
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -17,6 +12,7 @@
 #include "platform/thread.h"
 #include "platform/window.h"
 #include "qor-assets.h"
+#include "support/xvfb.h"
 
 namespace {
 
@@ -24,49 +20,17 @@ namespace {
 class PlatformWindow : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-    std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    // The server dies with this process (PR_SET_PDEATHSIG), even when a test ends it abruptly.
-    pid_t parent = getpid();
-    pid_ = fork();
-    if (pid_ == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGTERM);
-      if (getppid() != parent) _exit(127);
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      dup2(null, 2);
-      execvp("Xvfb", argv.data());
-      _exit(127);
-    }
-    close(fds[1]);
-    ASSERT_GT(pid_, 0) << "Xvfb could not be started";
-    // The server writes its display number once it accepts connections; end of file means it gave up.
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not report a display (scripts/install-deps.sh installs it)";
-    display_ = ":" + number;
+    server_ = std::make_unique<XvfbServer>();
+    ASSERT_FALSE(server_->display().empty()) << "Xvfb did not report a display (scripts/install-deps.sh installs it)";
+    display_ = server_->display();
     setenv("DISPLAY", display_.c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
   }
-  static void TearDownTestSuite() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-      pid_ = -1;
-    }
-  }
+  static void TearDownTestSuite() { server_.reset(); }
   void SetUp() override { ASSERT_FALSE(display_.empty()) << "no virtual display"; }
 
  protected:
-  static inline pid_t pid_ = -1;
+  static inline std::unique_ptr<XvfbServer> server_;
   static inline std::string display_;
 };
 
@@ -162,8 +126,9 @@ TEST_F(PlatformWindow, OpensWithTitleClassSizeMinimumSizeAndIconAndCloses) {
   EXPECT_NE(props.find("program specified minimum size: 760 by 520"), std::string::npos) << props;
   // 256 x 256; the top left corner is transparent, the pixel at (128, 20) opaque.
   EXPECT_NE(icon.find("_NET_WM_ICON(CARDINAL) = 256, 256, 0, 42"), std::string::npos) << icon;
-  // The window is gone once the runner has returned.
-  EXPECT_NE(run_command("xwininfo -name 'QORVEN Test Window' 2>&1").find("No window with name"), std::string::npos);
+  // The window is gone once the runner has returned: the server removes it as soon as it has handled the runner's
+  // last requests, which a loaded machine may delay.
+  EXPECT_TRUE(x_wait_until_gone(display_, "QORVEN Test Window", 30));
 }
 
 TEST_F(PlatformWindow, DrawsFramesWithTexturesAndHandsOverAScreenshot) {
@@ -216,27 +181,29 @@ TEST_F(PlatformWindow, DrawsFramesWithTexturesAndHandsOverAScreenshot) {
 
 TEST_F(PlatformWindow, RepaintRequestsFromAnotherThreadWakeTheSleepingLoop) {
   Watchdog watchdog;
-  std::atomic<int> requests{0};
+  auto enough = std::make_shared<std::atomic<bool>>(false);
   GuiRepainter outlived;
   std::uint64_t frames = 0;
   std::optional<std::string> error = window_run(program_like_options(), [&](GuiContext& gui) {
     outlived = gui.repainter();
     return std::make_unique<ScriptApp>([&](GuiContext& g) {
       frames = g.frame_count();
-      // The loop sleeps a few frames after the last input; a worker then asks for each further frame, which
-      // only a wake-up of the sleeping loop can give (without it the watchdog stops the test).
+      // The loop sleeps a few frames after the last input; a worker then asks for further frames, which only a
+      // wake-up of the sleeping loop can give (without it the watchdog stops the test). Requests that arrive
+      // while a frame runs may be answered by one frame, so the worker asks until it has seen enough of them.
       if (frames == 1) {
-        thread_spawn([r = g.repainter(), &requests] {
-          for (int i = 0; i < 5; ++i) {
-            usleep(100 * 1000);
-            requests.fetch_add(1);
+        thread_spawn([r = g.repainter(), enough] {
+          for (int i = 0; i < 1000 && !enough->load(); ++i) {
+            usleep(50 * 1000);
             r.request();
           }
         });
       }
+      if (frames >= 8) enough->store(true);
       return frames >= 8;
     });
   });
+  enough->store(true);
   EXPECT_FALSE(error.has_value()) << *error;
   EXPECT_GE(frames, 8u);
   outlived.request();  // the window is closed: the request goes nowhere

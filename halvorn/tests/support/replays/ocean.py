@@ -79,6 +79,9 @@ def wave_dispersion(T, h):
     require(0 < h and h <= 11000, "the depth must be between 0 and 11,000 m")
     omega = (2 * PI) / T
     y = ((omega * omega) * h) / G0
+    # A depth so small that omega^2 h / g underflows to zero is refused before Newton's
+    # method, whose first step would divide zero by zero.
+    require(0 < y, "the depth is too small to compute a wavelength")
     x = math.sqrt(y) if y < 1 else y
     for _ in range(100):
         t = math.tanh(x)

@@ -307,6 +307,12 @@ def stated_results():
               and abs(o["c"] - o["L"] / 10.0) < 1e-9, "worked example shape")
     predicate("wave_dispersion", dict(T=0.5, h=11000.0),
               lambda o: o["cg"] == C(o["c"] / 2) and o["L"] == o["L0"], "deep water")
+    expect("wave_dispersion", dict(T=60.0, h=5e-324), "the depth is too small to compute a wavelength")
+    expect("wave_dispersion", dict(T=60.0, h=1e-321), "the depth is too small to compute a wavelength")
+    predicate("wave_dispersion", dict(T=0.5, h=5e-324),
+              lambda o: 0 < o["kh"] < 1e-150 and o["cg"] == o["c"], "the smallest depth solves at 0.5 s")
+    predicate("wave_dispersion", dict(T=60.0, h=1e-300),
+              lambda o: 0 < o["kh"] < 1e-150 and o["cg"] == o["c"], "tiny depth still solves")
     predicate("shallow_water_wave", dict(h=4000.0, distance=5e6),
               lambda o: o["c"] == C(math.sqrt(lib.G0 * 4000.0)) and 6.9 < o["travel_time_h"] < 7.3,
               "about 7 hours")

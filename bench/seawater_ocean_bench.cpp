@@ -1,0 +1,114 @@
+// Seawater, ocean pressure and wave procedures through solve_native (from the engine's coerced
+// inputs to the finished answer), each on its worked example, beside the same procedure in the
+// CPython replays (halvorn/tests/support/replays), timed with timeit when the program starts.
+// Counters: cpython_us is the replay's time per call; speedup is that time over ours.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "lib/dispatch.h"
+
+namespace {
+
+struct Example {
+  const char* key;
+  NativeArgs args;
+  const char* python_args;  // the same call's arguments for the replay function
+};
+
+CoercedValue num(double x) { return CoercedValue::number(x); }
+
+const Example EXAMPLES[] = {
+    {"sound_speed_seawater", {{"S", num(35)}, {"T", num(283.15)}, {"p", num(1e7)}}, "35.0, 283.15, 1e7"},
+    {"seawater_potential_temperature",
+     {{"S", num(35)}, {"T", num(276.15)}, {"p", num(5e7)}, {"pr", num(0)}},
+     "35.0, 276.15, 5e7, 0.0"},
+    {"seawater_freezing_point", {{"S", num(35)}, {"p", num(0)}}, "35.0, 0.0"},
+    {"seawater_density_surface", {{"S", num(35)}, {"T", num(288.15)}}, "35.0, 288.15"},
+    {"seawater_density", {{"S", num(35)}, {"T", num(275.15)}, {"p", num(4e7)}}, "35.0, 275.15, 4e7"},
+    {"seawater_adiabatic_gradient", {{"S", num(35)}, {"T", num(283.15)}, {"p", num(1e7)}}, "35.0, 283.15, 1e7"},
+    {"pure_water_density", {{"T", num(277.15)}}, "277.15"},
+    {"wave_dispersion", {{"T", num(10)}, {"h", num(20)}}, "10.0, 20.0"},
+    {"shallow_water_wave", {{"h", num(4000)}, {"distance", num(5e6)}}, "4000.0, 5e6"},
+    {"ocean_pressure_from_depth", {{"depth", num(1000)}, {"lat", num(30)}}, "1000.0, 30.0"},
+    {"ocean_depth_from_pressure", {{"p", num(1e7)}, {"lat", num(30)}}, "1e7, 30.0"},
+};
+
+// Seconds per call of each replay procedure: the best of five timeit repeats.
+const std::map<std::string, double>& cpython_seconds() {
+  static const std::map<std::string, double> times = [] {
+    std::map<std::string, double> out;
+    std::string script =
+        "import sys, timeit\nsys.path.insert(0, '" QOR_SOURCE_DIR "/halvorn/tests/support/replays')\nimport ocean\n";
+    for (const Example& e : EXAMPLES) {
+      script += std::string("t = timeit.Timer(lambda: ocean.") + e.key + "(" + e.python_args + "))\n" +
+                "n, _ = t.autorange()\n" + "print('" + e.key + "', min(t.repeat(5, n)) / n)\n";
+    }
+    std::string command = std::string(QOR_PYTHON3) + " - <<'QOR_EOF'\n" + script + "QOR_EOF\n";
+    FILE* py = popen(command.c_str(), "r");
+    if (py == nullptr) return out;
+    char key[128];
+    double seconds = 0;
+    while (std::fscanf(py, "%127s %lf", key, &seconds) == 2) out[key] = seconds;
+    pclose(py);
+    return out;
+  }();
+  return times;
+}
+
+void report_cpython(benchmark::State& state, const std::string& key) {
+  auto it = cpython_seconds().find(key);
+  if (it == cpython_seconds().end()) return;
+  state.counters["cpython_us"] = it->second * 1e6;
+  // The replay's seconds per call, times our calls per second: how many times faster we are.
+  state.counters["speedup"] = benchmark::Counter(it->second, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// From the engine's coerced inputs to the finished answer.
+void BM_Procedure(benchmark::State& state, const Example* e) {
+  std::string key = e->key;
+  NativeResult first = solve_native(key, e->args);
+  if (!first.is_outputs()) {
+    state.SkipWithError("the worked example does not solve");
+    return;
+  }
+  for (auto _ : state) {
+    NativeResult r = solve_native(key, e->args);
+    benchmark::DoNotOptimize(r);
+  }
+  report_cpython(state, key);
+}
+
+// The procedure body alone: its Values in pack order, straight into the bound function (no
+// dispatch, no conversion of the answer), the same work as the replay function.
+void BM_Body(benchmark::State& state, const Example* e) {
+  const NativeSignature* signature = native_signature(e->key);
+  const ProcedureBinding* binding = native_binding(e->key);
+  std::vector<Value> inputs;
+  for (std::size_t i = 0; i < signature->count; ++i) {
+    auto it = e->args.find(std::string(signature->inputs[i].symbol));
+    inputs.push_back(it != e->args.end() ? Value::from_float(std::get<double>(it->second.data))
+                     : signature->inputs[i].absent == NativeDefault::Float
+                         ? Value::from_float(signature->inputs[i].value)
+                         : Value::none());
+  }
+  std::vector<Value> args(inputs.size());
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < inputs.size(); ++i) args[i] = inputs[i];
+    PyResult r = binding->fn(args);
+    benchmark::DoNotOptimize(r);
+  }
+  report_cpython(state, e->key);
+}
+
+const bool REGISTERED = [] {
+  for (const Example& e : EXAMPLES)
+    benchmark::RegisterBenchmark((std::string("solve/") + e.key).c_str(), BM_Procedure, &e);
+  for (const Example& e : EXAMPLES) benchmark::RegisterBenchmark((std::string("body/") + e.key).c_str(), BM_Body, &e);
+  return true;
+}();
+
+}  // namespace

@@ -1,0 +1,115 @@
+#include "app/entry.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "platform/console.h"
+#include "platform/icon.h"
+#include "platform/window.h"
+#include "qor-assets.h"
+
+namespace {
+
+bool app_has(std::span<const std::string> args, std::string_view a, std::string_view b = {}) {
+  for (const std::string& arg : args)
+    if (arg == a || (!b.empty() && arg == b)) return true;
+  return false;
+}
+
+// The argument right after the first `name`; none when `name` is absent or the last argument.
+std::optional<std::string> app_value_of(std::span<const std::string> args, std::string_view name) {
+  for (std::size_t i = 0; i < args.size(); ++i)
+    if (args[i] == name) return i + 1 < args.size() ? std::optional<std::string>(args[i + 1]) : std::nullopt;
+  return std::nullopt;
+}
+
+void app_print_line(std::FILE* stream, const std::string& line) {
+  console_attach();
+  std::fputs(line.c_str(), stream);
+  std::fputc('\n', stream);
+  std::fflush(stream);
+}
+
+WindowOptions app_window_options() {
+  WindowOptions o;
+  o.title = app_window_title();
+  o.app_id = app_program_name();
+  o.width = APP_WINDOW_WIDTH;
+  o.height = APP_WINDOW_HEIGHT;
+  o.min_width = APP_WINDOW_MIN_WIDTH;
+  o.min_height = APP_WINDOW_MIN_HEIGHT;
+  if (auto png = asset_get("icon.png")) o.icon = icon_decode_png(*png);  // no icon when it does not decode
+  return o;
+}
+
+}  // namespace
+
+AppCommand app_read_command_line(std::span<const std::string> args) {
+  AppCommand command;
+  if (app_has(args, "--version", "-V")) {
+    command.action = AppAction::Version;
+  } else if (app_has(args, "--help", "-h")) {
+    command.action = AppAction::Help;
+  } else if (app_has(args, "--selftest")) {
+    command.action = AppAction::SelfTest;
+  } else {
+    command.action = AppAction::Window;
+    command.options.open = app_value_of(args, "--open");
+    command.options.theme = app_value_of(args, "--theme");
+    command.options.ask = app_value_of(args, "--ask");
+  }
+  return command;
+}
+
+std::string_view app_model_id() { return data_installed_models().front().id; }
+
+std::string app_title_for(std::span<const IndexModel> index, std::string_view model_id) {
+  for (const IndexModel& entry : index)
+    if (entry.id == model_id) return "QORVEN " + entry.display;
+  return "QORVEN";
+}
+
+std::string app_window_title() { return app_title_for(data_index(), app_model_id()); }
+
+std::string app_program_name() {
+  std::string name = "qorven-";
+  for (char c : app_model_id()) name += c == '_' ? '-' : c;
+  return name;
+}
+
+std::string app_version_line_for(std::string_view title, std::string_view model_id) {
+  return std::string(title) + " " + std::string(APP_VERSION) + " (model " + std::string(model_id) + ")";
+}
+
+std::string app_version_line() { return app_version_line_for(app_window_title(), app_model_id()); }
+
+std::string app_usage_line() {
+  return "usage: " + app_program_name() +
+         " [--open <model>/<capability>] [--theme dark|light] [--ask \"question\"] | --selftest | --version";
+}
+
+void app_main(std::span<const std::string> args) {
+  AppCommand command = app_read_command_line(args);
+  switch (command.action) {
+    case AppAction::Version:
+      app_print_line(stdout, app_version_line());
+      return;
+    case AppAction::Help:
+      app_print_line(stdout, app_usage_line());
+      return;
+    case AppAction::SelfTest:
+      // The self-test of every capability comes with a later version of the program.
+      app_print_line(stderr, "The self-test is not built in this version of " + app_program_name() + ".");
+      console_exit(1);
+    case AppAction::Window:
+      break;
+  }
+  std::optional<std::string> error =
+      window_run(app_window_options(), [options = std::move(command.options)](GuiContext& gui) {
+        return app_create(options, gui);
+      });
+  if (error) {
+    app_print_line(stderr, "QORVEN could not open its window: " + *error);
+    console_exit(1);
+  }
+}

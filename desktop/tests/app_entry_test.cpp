@@ -1,0 +1,135 @@
+// The program's entry: how the command line is read, and what the program itself prints and how it exits for each
+// kind of command line (run as a separate process, with no display, so the window path fails at once).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/entry.h"
+#include "support/process.h"
+
+namespace {
+
+const std::string VERSION_LINE = "QORVEN Halvorn 1.2.0 (model halvorn)\n";
+const std::string USAGE_LINE =
+    "usage: qorven-halvorn [--open <model>/<capability>] [--theme dark|light] [--ask \"question\"] | --selftest | "
+    "--version\n";
+const std::string NO_SELFTEST = "The self-test is not built in this version of qorven-halvorn.\n";
+const std::string NO_DISPLAY =
+    "QORVEN could not open its window: the window system did not start (X11: The DISPLAY environment variable is "
+    "missing)\n";
+
+TEST(AppEntry, CommandLinePrecedenceAndOptionValues) {
+  using S = std::optional<std::string>;
+  struct Case {
+    std::vector<std::string> args;
+    AppCommand command;
+  } cases[] = {
+      {{}, {AppAction::Window, {}}},
+      {{"--version"}, {AppAction::Version, {}}},
+      {{"-V"}, {AppAction::Version, {}}},
+      {{"--help"}, {AppAction::Help, {}}},
+      {{"-h"}, {AppAction::Help, {}}},
+      {{"--selftest"}, {AppAction::SelfTest, {}}},
+      // Version beats help, help beats the self-test, the self-test beats the window, wherever they stand.
+      {{"-h", "--version"}, {AppAction::Version, {}}},
+      {{"--open", "halvorn/heat_index", "--selftest", "-V"}, {AppAction::Version, {}}},
+      {{"--selftest", "--help"}, {AppAction::Help, {}}},
+      {{"--ask", "q", "--selftest"}, {AppAction::SelfTest, {}}},
+      // An option's value is the argument right after its first occurrence, whatever it is.
+      {{"--open", "halvorn/heat_index", "--theme", "light", "--ask", "Heat index?"},
+       {AppAction::Window, {S("halvorn/heat_index"), S("light"), S("Heat index?")}}},
+      {{"--open"}, {AppAction::Window, {}}},
+      {{"--open", "--theme", "dark"}, {AppAction::Window, {S("--theme"), S("dark"), {}}}},
+      {{"--theme", "--open", "m/c"}, {AppAction::Window, {S("m/c"), S("--open"), {}}}},
+      {{"--theme", "dark", "--theme", "light"}, {AppAction::Window, {{}, S("dark"), {}}}},
+      {{"--theme", "purple"}, {AppAction::Window, {{}, S("purple"), {}}}},
+      {{"--ask", ""}, {AppAction::Window, {{}, {}, S("")}}},
+      {{"--open", "nowhere/none"}, {AppAction::Window, {S("nowhere/none"), {}, {}}}},
+      {{"stray", "--ask", "q", "--open"}, {AppAction::Window, {{}, {}, S("q")}}},
+      // Names are exact and case-sensitive: everything else is ignored.
+      {{"-v", "-H", "--Version", "--HELP", "/?", "--version=1", "-help", "--self-test", "--Open", "x"},
+       {AppAction::Window, {}}},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += "[" + a + "]";
+    SCOPED_TRACE(shown);
+    EXPECT_EQ(app_read_command_line(c.args), c.command);
+  }
+}
+
+TEST(AppEntry, NamesComeFromTheInstalledModelAndItsCatalogEntry) {
+  EXPECT_EQ(app_model_id(), "halvorn");
+  EXPECT_EQ(app_window_title(), "QORVEN Halvorn");
+  EXPECT_EQ(app_program_name(), "qorven-halvorn");
+  EXPECT_EQ(app_version_line() + "\n", VERSION_LINE);
+  EXPECT_EQ(app_usage_line() + "\n", USAGE_LINE);
+  EXPECT_EQ(APP_VERSION, "1.2.0");
+
+  // Without the installed model's entry the title is the brand word alone, and the version line starts with it.
+  std::vector<IndexModel> index(3);
+  index[0].id = "aldren";
+  index[0].display = "Aldren";
+  index[1].id = "halvorn";
+  index[1].display = "Halvorn Test";
+  index[2].id = "halvorn";
+  index[2].display = "Second";
+  EXPECT_EQ(app_title_for(index, "halvorn"), "QORVEN Halvorn Test");
+  EXPECT_EQ(app_title_for(index, "Halvorn"), "QORVEN");
+  EXPECT_EQ(app_title_for({}, "halvorn"), "QORVEN");
+  EXPECT_EQ(app_version_line_for(app_title_for({}, "halvorn"), "halvorn"), "QORVEN 1.2.0 (model halvorn)");
+}
+
+// The program run with each kind of command line, with no display to open a window on.
+TEST(AppEntry, TheProgramPrintsExitsAndFailsAsItsCommandLineAsks) {
+  const ProcessEnv no_display = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}};
+  struct Case {
+    std::vector<std::string> args;
+    std::string out, err;
+    int exit_code;
+  } cases[] = {
+      {{"--version"}, VERSION_LINE, "", 0},
+      {{"-V"}, VERSION_LINE, "", 0},
+      {{"-h", "--version"}, VERSION_LINE, "", 0},
+      {{"--ask", "q", "--selftest", "--open", "x", "-V"}, VERSION_LINE, "", 0},
+      {{"--help"}, USAGE_LINE, "", 0},
+      {{"-h"}, USAGE_LINE, "", 0},
+      {{"--selftest", "--help"}, USAGE_LINE, "", 0},
+      {{"--selftest"}, "", NO_SELFTEST, 1},
+      {{"--open", "halvorn/heat_index", "--selftest"}, "", NO_SELFTEST, 1},
+      // Everything else opens the window, which fails here.
+      {{}, "", NO_DISPLAY, 1},
+      {{"--open"}, "", NO_DISPLAY, 1},
+      {{"--open", "nowhere/none"}, "", NO_DISPLAY, 1},
+      {{"--open", "halvorn/no_such_capability"}, "", NO_DISPLAY, 1},
+      {{"--theme", "purple"}, "", NO_DISPLAY, 1},
+      {{"--theme", "dark", "--theme", "light"}, "", NO_DISPLAY, 1},
+      {{"--ask", ""}, "", NO_DISPLAY, 1},
+      {{"-v"}, "", NO_DISPLAY, 1},
+      {{"-H"}, "", NO_DISPLAY, 1},
+      {{"--Version"}, "", NO_DISPLAY, 1},
+      {{"/?"}, "", NO_DISPLAY, 1},
+      {{"--vers\xFFion"}, "", NO_DISPLAY, 1},  // not UTF-8: read as text that names no option
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += "[" + a + "]";
+    SCOPED_TRACE(shown);
+    ProcessResult r = process_run(QORVEN_PROGRAM, c.args, no_display);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.exit_code, c.exit_code);
+  }
+}
+
+TEST(AppEntry, ADisplayThatCannotBeReachedIsReportedWithTheWindowSystemsReason) {
+  ProcessResult r = process_run(QORVEN_PROGRAM, {}, {{"DISPLAY", ":65000"}, {"WAYLAND_DISPLAY", std::nullopt}});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "QORVEN could not open its window: the window system did not start (X11: Failed to open display "
+                   ":65000)\n");
+  EXPECT_EQ(r.exit_code, 1);
+}
+
+}  // namespace
