@@ -72,10 +72,17 @@ ExprBounded bounded_func(const ExprNode& node, const ExprEnv& env) {
     case NodeFunc::LambertWm1:
       carried = min_or_first(d / std::max(std::fabs((v.re + 1.0) * math_exp(v.re)), TINY), std::sqrt(TWO_E * d));
       break;
+    // The derivative of sin and cos is at most 1 in size on the real line but grows as cosh of
+    // the imaginary part off it, and tanh's is 1 - tanh^2; a complex argument's bound grows
+    // with them.
     case NodeFunc::Sin:
     case NodeFunc::Cos:
-    case NodeFunc::Abs:
+      if (b != 0.0) carried = d * math_cosh(b);
+      break;
     case NodeFunc::Tanh:
+      if (b != 0.0) carried = d * std::max(1.0, cx_abs({1.0 - (v.re * v.re - v.im * v.im), -2.0 * v.re * v.im}));
+      break;
+    case NodeFunc::Abs:
       break;
   }
   return bok(v.re, v.im, carried + mv * TWO_EPS);

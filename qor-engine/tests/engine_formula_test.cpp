@@ -94,7 +94,7 @@ TEST(FormulaSearch, Cases) {
       {"overflow of the wrong sign",
        relation_of("positive", {R"({"*": [{"n": -1}, {"^": [{"n": 10}, {"n": 400}]}]})"}, {R"({"s": "y"})"}), 1.0,
        std::nullopt, CheckKind::ImpossibleMagnitude, {}, 400},
-      {"residual too large", relation_of("any", {R"({"n": 1})"}, {R"({"s": "y"})", R"({"n": -1})", R"({"n": 1e-6})"}),
+      {"residual too large", relation_of("any", {R"({"n": 1})"}, {R"({"s": "y"})", R"({"n": -1.01})"}),
        1.0, std::nullopt, CheckKind::NoRealValue, {}, 0},
       {"no forms", relation_of("any", {}, {Y_MINUS_2}), 1.0, std::nullopt, CheckKind::NoRealValue, {}, 0},
       {"complex value dropped", relation_of("any", {R"({"^": [{"n": -4}, {"n": 0.5}]})"}, {Y_MINUS_2}), 1.0,
