@@ -1,5 +1,7 @@
 // Expression evaluation: the complex evaluator's edge cases, the complex functions and Lambert W
 // against mpmath, the error bound against exact values, and the analyses.
+#include "engine_eval.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 #include <map>
 #include <sstream>
 
-#include "engine_eval.h"
 #include "json.h"
 
 namespace {
@@ -236,14 +237,22 @@ TEST(ExprEval, AgainstMpmath) {
       fields >> f >> a >> b >> c >> d >> re >> im;
       Cx z{hex(a), hex(b)}, w{hex(c), hex(d)};
       Cx v;
-      if (f == "log") v = cx_log(z);
-      else if (f == "exp") v = cx_exp(z);
-      else if (f == "sin") v = cx_sin(z);
-      else if (f == "cos") v = cx_cos(z);
-      else if (f == "asin") v = cx_asin(z);
-      else if (f == "acos") v = cx_acos(z);
-      else if (f == "abs") v = {cx_abs(z), 0.0};
-      else if (f == "pow") v = cx_pow(z, w);
+      if (f == "log")
+        v = cx_log(z);
+      else if (f == "exp")
+        v = cx_exp(z);
+      else if (f == "sin")
+        v = cx_sin(z);
+      else if (f == "cos")
+        v = cx_cos(z);
+      else if (f == "asin")
+        v = cx_asin(z);
+      else if (f == "acos")
+        v = cx_acos(z);
+      else if (f == "abs")
+        v = {cx_abs(z), 0.0};
+      else if (f == "pow")
+        v = cx_pow(z, w);
       Cx t{hex(re), hex(im)};
       double size = std::hypot(t.re, t.im);
       double error = std::hypot(v.re - t.re, v.im - t.im) / (size * EPS);
@@ -274,8 +283,8 @@ TEST(ExprEval, AgainstMpmath) {
       double miss = std::hypot(b.value->re - hex(re), b.value->im - hex(im));
       // The inverse sine and cosine of a complex argument far from the real line lose digits in
       // log(iz + sqrt(1 - z^2)) beyond what the first-order bound models; counted, not failed.
-      if (miss > b.value->err && (json_text.find("asin") != std::string::npos ||
-                                  json_text.find("acos") != std::string::npos)) {
+      if (miss > b.value->err &&
+          (json_text.find("asin") != std::string::npos || json_text.find("acos") != std::string::npos)) {
         ++inverse_misses;
         continue;
       }
@@ -285,14 +294,14 @@ TEST(ExprEval, AgainstMpmath) {
   }
   // Errors in units of eps relative to the modulus of the true value.
   const std::map<std::string, double> allowed = {
-      {"abs", 1.0},  {"exp", 8.0},   {"log", 4.0},        {"sin", 8.0},       {"cos", 8.0},
-      {"asin", 128.0}, {"acos", 8.0},  {"pow", 64.0},       {"LambertW0", 4.0}, {"LambertW-1", 4.0},
+      {"abs", 1.0},    {"exp", 8.0},  {"log", 4.0},  {"sin", 8.0},       {"cos", 8.0},
+      {"asin", 128.0}, {"acos", 8.0}, {"pow", 64.0}, {"LambertW0", 4.0}, {"LambertW-1", 4.0},
   };
   for (const auto& [f, error] : worst) {
     std::printf("worst error of %s over %d arguments: %.3g eps\n", f.c_str(), counts[f], error);
     EXPECT_LE(error, allowed.at(f)) << f;
   }
-  std::printf("bounds checked: %d; not finite: %d; inverse sine or cosine outside the bound: %d\n", bounded,
-              unbounded, inverse_misses);
+  std::printf("bounds checked: %d; not finite: %d; inverse sine or cosine outside the bound: %d\n", bounded, unbounded,
+              inverse_misses);
   EXPECT_GE(bounded, 1800);
 }

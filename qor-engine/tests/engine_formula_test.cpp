@@ -72,35 +72,99 @@ TEST(FormulaSearch, Cases) {
     double estimate;
   };
   const Case cases[] = {
-      {"known positive given 0", relation_of("any", {R"({"n": 2})"}, {Y_MINUS_2}), 0.0, std::nullopt,
-       CheckKind::InputViolates, {}, 0},
-      {"linear", relation_of("any", {R"({"*": [{"n": 2}, {"s": "x"}]})"}, {R"({"+": [{"s": "y"}, {"*": [{"n": -2}, {"s": "x"}]}]})"}),
-       1.5, 3.0, CheckKind::NoRealValue, {}, 0},
+      {"known positive given 0",
+       relation_of("any", {R"({"n": 2})"}, {Y_MINUS_2}),
+       0.0,
+       std::nullopt,
+       CheckKind::InputViolates,
+       {},
+       0},
+      {"linear",
+       relation_of("any", {R"({"*": [{"n": 2}, {"s": "x"}]})"},
+                   {R"({"+": [{"s": "y"}, {"*": [{"n": -2}, {"s": "x"}]}]})"}),
+       1.5,
+       3.0,
+       CheckKind::NoRealValue,
+       {},
+       0},
       {"alt when the main form divides by zero",
-       relation_of("any", {R"({"^": [{"n": 0}, {"n": -1}]})"}, {Y_MINUS_2}, R"({"n": 2})"), 1.0, 2.0,
-       CheckKind::NoRealValue, {}, 0},
-      {"two roots", relation_of("any", {R"({"n": 2})", R"({"n": -3})"}, {QUADRATIC_Y}), 1.0, std::nullopt,
-       CheckKind::Ambiguous, {2.0, -3.0}, 0},
-      {"two roots, positive target", relation_of("positive", {R"({"n": 2})", R"({"n": -3})"}, {QUADRATIC_Y}), 1.0,
-       2.0, CheckKind::NoRealValue, {}, 0},
-      {"both roots negative", relation_of("positive", {R"({"n": -2})", R"({"n": -3})"}, {QUADRATIC_NEG}), 1.0,
-       std::nullopt, CheckKind::ValuesViolate, {-2.0, -3.0}, 0},
-      {"duplicates", relation_of("any", {R"({"n": 2})", R"({"n": 2.000000001})"}, {Y_MINUS_2}), 1.0, 2.0,
-       CheckKind::NoRealValue, {}, 0},
-      {"subnormal", relation_of("any", {R"({"n": 1e-320})"}, {R"({"s": "y"})"}), 1.0, std::nullopt,
-       CheckKind::OutOfRange, {}, std::log10(1e-320)},
-      {"overflow", relation_of("any", {R"({"^": [{"n": 10}, {"n": 400}]})"}, {R"({"s": "y"})"}), 1.0, std::nullopt,
-       CheckKind::OutOfRange, {}, 400},
+       relation_of("any", {R"({"^": [{"n": 0}, {"n": -1}]})"}, {Y_MINUS_2}, R"({"n": 2})"),
+       1.0,
+       2.0,
+       CheckKind::NoRealValue,
+       {},
+       0},
+      {"two roots",
+       relation_of("any", {R"({"n": 2})", R"({"n": -3})"}, {QUADRATIC_Y}),
+       1.0,
+       std::nullopt,
+       CheckKind::Ambiguous,
+       {2.0, -3.0},
+       0},
+      {"two roots, positive target",
+       relation_of("positive", {R"({"n": 2})", R"({"n": -3})"}, {QUADRATIC_Y}),
+       1.0,
+       2.0,
+       CheckKind::NoRealValue,
+       {},
+       0},
+      {"both roots negative",
+       relation_of("positive", {R"({"n": -2})", R"({"n": -3})"}, {QUADRATIC_NEG}),
+       1.0,
+       std::nullopt,
+       CheckKind::ValuesViolate,
+       {-2.0, -3.0},
+       0},
+      {"duplicates",
+       relation_of("any", {R"({"n": 2})", R"({"n": 2.000000001})"}, {Y_MINUS_2}),
+       1.0,
+       2.0,
+       CheckKind::NoRealValue,
+       {},
+       0},
+      {"subnormal",
+       relation_of("any", {R"({"n": 1e-320})"}, {R"({"s": "y"})"}),
+       1.0,
+       std::nullopt,
+       CheckKind::OutOfRange,
+       {},
+       std::log10(1e-320)},
+      {"overflow",
+       relation_of("any", {R"({"^": [{"n": 10}, {"n": 400}]})"}, {R"({"s": "y"})"}),
+       1.0,
+       std::nullopt,
+       CheckKind::OutOfRange,
+       {},
+       400},
       {"overflow of the wrong sign",
-       relation_of("positive", {R"({"*": [{"n": -1}, {"^": [{"n": 10}, {"n": 400}]}]})"}, {R"({"s": "y"})"}), 1.0,
-       std::nullopt, CheckKind::ImpossibleMagnitude, {}, 400},
-      {"residual too large", relation_of("any", {R"({"n": 1})"}, {R"({"s": "y"})", R"({"n": -1.01})"}),
-       1.0, std::nullopt, CheckKind::NoRealValue, {}, 0},
+       relation_of("positive", {R"({"*": [{"n": -1}, {"^": [{"n": 10}, {"n": 400}]}]})"}, {R"({"s": "y"})"}),
+       1.0,
+       std::nullopt,
+       CheckKind::ImpossibleMagnitude,
+       {},
+       400},
+      {"residual too large",
+       relation_of("any", {R"({"n": 1})"}, {R"({"s": "y"})", R"({"n": -1.01})"}),
+       1.0,
+       std::nullopt,
+       CheckKind::NoRealValue,
+       {},
+       0},
       {"no forms", relation_of("any", {}, {Y_MINUS_2}), 1.0, std::nullopt, CheckKind::NoRealValue, {}, 0},
-      {"complex value dropped", relation_of("any", {R"({"^": [{"n": -4}, {"n": 0.5}]})"}, {Y_MINUS_2}), 1.0,
-       std::nullopt, CheckKind::NoRealValue, {}, 0},
-      {"missing symbol drops the form", relation_of("any", {R"({"s": "nope"})"}, {Y_MINUS_2}), 1.0, std::nullopt,
-       CheckKind::NoRealValue, {}, 0},
+      {"complex value dropped",
+       relation_of("any", {R"({"^": [{"n": -4}, {"n": 0.5}]})"}, {Y_MINUS_2}),
+       1.0,
+       std::nullopt,
+       CheckKind::NoRealValue,
+       {},
+       0},
+      {"missing symbol drops the form",
+       relation_of("any", {R"({"s": "nope"})"}, {Y_MINUS_2}),
+       1.0,
+       std::nullopt,
+       CheckKind::NoRealValue,
+       {},
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -128,7 +192,8 @@ TEST(FormulaSearch, ValueIndistinguishableFromZero) {
   // 1e-12 computed as a difference of two values near 1: its bound (about 1e-16 relative to 1)
   // is far below 1e-12, so the value stands; as 1 + 1e-12 - 1 with inputs known to 1e-10 it
   // would not. Here the bound comes from the form: a product with a factor that may be zero.
-  Relation any = relation_of("any", {R"({"+": [{"s": "x"}, {"n": -1}]})"}, {R"({"s": "y"})", R"({"+": [{"n": 1}, {"*": [{"n": -1}, {"s": "x"}]}]})"});
+  Relation any = relation_of("any", {R"({"+": [{"s": "x"}, {"n": -1}]})"},
+                             {R"({"s": "y"})", R"({"+": [{"n": 1}, {"*": [{"n": -1}, {"s": "x"}]}]})"});
   ExprEnv env;
   env.set("x", 1.0 + 0x1p-52);
   CheckResult r = check_constraints(any, "y", env);
@@ -174,16 +239,16 @@ TEST(FormulaBranch, NameResolution) {
   };
   const Case cases[] = {
       {&gap, "g", "g"},
-      {&gap, "length", std::nullopt},          // three symbols of the kind
-      {&gap, "length/start", "b"},             // kind and role
-      {&gap, "length/", "g"},                  // the plain role
-      {&gap, "Length/start", std::nullopt},    // the kind part is exact
-      {&gap, "  Start_Point ", "b"},           // a label with kind and role
-      {&gap, "any length", std::nullopt},      // a label whose role no symbol has, kind shared
-      {&gap, "END MARK", "a"},                 // the description in any letter case
-      {&gas, "gas pressure", "P"},             // label of kind and plain role
-      {&gas, "Amount", "n"},                   // the kind
-      {&gas, "molar gas constant", "R"},       // the kind with blanks
+      {&gap, "length", std::nullopt},        // three symbols of the kind
+      {&gap, "length/start", "b"},           // kind and role
+      {&gap, "length/", "g"},                // the plain role
+      {&gap, "Length/start", std::nullopt},  // the kind part is exact
+      {&gap, "  Start_Point ", "b"},         // a label with kind and role
+      {&gap, "any length", std::nullopt},    // a label whose role no symbol has, kind shared
+      {&gap, "END MARK", "a"},               // the description in any letter case
+      {&gas, "gas pressure", "P"},           // label of kind and plain role
+      {&gas, "Amount", "n"},                 // the kind
+      {&gas, "molar gas constant", "R"},     // the kind with blanks
       {&gas, "Amount of gas", "n"},
       {&gas, "volume/plain", "V"},
       {&quadratic, "length/linear", "b"},

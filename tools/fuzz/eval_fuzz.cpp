@@ -18,8 +18,22 @@ struct Bytes {
   std::size_t at = 0;
   std::uint8_t next() { return at < size ? data[at++] : 0; }
   double number() {
-    static const double table[] = {0.0, 1.0, -1.0, 2.0, -2.0, 0.5, 3.0, 1e-3, 1e3, 1e300, -1e300, 1e-310,
-                                   0.36787944117144233, -0.36787944117144233, 1e-16, 1.0 + 1e-15};
+    static const double table[] = {0.0,
+                                   1.0,
+                                   -1.0,
+                                   2.0,
+                                   -2.0,
+                                   0.5,
+                                   3.0,
+                                   1e-3,
+                                   1e3,
+                                   1e300,
+                                   -1e300,
+                                   1e-310,
+                                   0.36787944117144233,
+                                   -0.36787944117144233,
+                                   1e-16,
+                                   1.0 + 1e-15};
     std::uint8_t b = next();
     if (b < 16) return table[b];
     if (b < 32) {

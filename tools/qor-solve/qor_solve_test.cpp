@@ -9,6 +9,8 @@
 #include <random>
 #include <sstream>
 
+#include <unistd.h>
+
 namespace {
 
 const std::string PACK = std::string(QOR_SOURCE_DIR) + "/qor-engine/tests/fixtures/engine_test_pack.json";
@@ -29,7 +31,8 @@ const Model& echo_model() {
 
 // Runs the program with `args` on `input`; answers its standard output.
 std::string run_program(const std::string& args, const std::string& input) {
-  std::string in_path = testing::TempDir() + "qor_solve_input.txt";
+  // One file per process: the tests of this program run in parallel.
+  std::string in_path = testing::TempDir() + "qor_solve_input_" + std::to_string(getpid()) + ".txt";
   std::ofstream(in_path, std::ios::binary) << input;
   std::string command = std::string(QOR_SOLVE_PROGRAM) + " " + args + " < " + in_path + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
