@@ -2,6 +2,7 @@
 //
 // [SECTION] Outcomes
 // [SECTION] Solving
+// [SECTION] Formula value search
 // [SECTION] Procedure solving
 // [SECTION] Number inputs
 // [SECTION] Figure memo
@@ -114,11 +115,81 @@ void outcome_number_append(std::string& out, double x);
 Outcome solve(const Model& model, std::string_view key, std::span<const std::pair<std::string, InputValue>> inputs,
               std::optional<std::string_view> target = std::nullopt);
 
-// The formula branch for a relation of the model. The formula branch is not part of this build
-// yet: a relation's capability answers the engine-defect outcome.
+// The formula branch for a relation of the model: the inputs are values of the relation's
+// symbols (named exactly, by kind, kind/role, label or description), converted to SI; the target
+// is the named one, else the single open symbol, else the relation's lhs; symbols with defaults
+// are filled in; check_constraints gives the value, which must satisfy the relation and be
+// reliable (relative error bound at most 1e-5) to be SOLVED. Messages: see engine_formula.cpp.
 Outcome solve_formula(const Model& model, const Relation& relation, std::string_view key,
                       std::span<const std::pair<std::string, InputValue>> inputs,
                       std::optional<std::string_view> target);
+
+// [SECTION] Formula value search
+
+// Why the search found no single value for its target; each names a symbol.
+enum class CheckKind : std::uint8_t {
+  InputViolates,        // a known value breaks its symbol's sign rule: value
+  ValuesViolate,        // every computed value breaks the target's sign rule: values
+  NoRealValue,          // no form gives a real value that satisfies the relation
+  Ambiguous,            // two or more admissible values: values
+  OutOfRange,           // the value under- or overflows the doubles: estimate (log10 of its size)
+  Unreliable,           // cancellation leaves no digit of the value
+  ImpossibleMagnitude,  // an overflowing value of the wrong sign: sign and estimate
+};
+
+struct CheckFailure {
+  CheckKind kind = CheckKind::NoRealValue;
+  std::string symbol;
+  double value = 0.0;          // InputViolates
+  std::vector<double> values;  // ValuesViolate, Ambiguous
+  double estimate = 0.0;       // OutOfRange, ImpossibleMagnitude
+  int sign = 1;                // ImpossibleMagnitude
+};
+
+// The target's value with its absolute error bound.
+struct CheckValue {
+  double value = 0.0;
+  double err = 0.0;
+};
+
+struct CheckResult {
+  std::optional<CheckValue> value;
+  CheckFailure failure;  // when there is no value
+  bool ok() const { return value.has_value(); }
+};
+
+// The target's value from its solved forms, the environment holding every other known quantity
+// in SI: each form evaluated (with its alt and variants when the main expression is not finite or
+// a variant is more trustworthy), polished by Newton steps on the residual for an error bound,
+// kept when real, within the target's sign rule and satisfying the relation; duplicates (within
+// 1e-6 relative) count once. Two or more values are Ambiguous.
+CheckResult check_constraints(const Relation& relation, std::string_view target, const ExprEnv& env);
+
+// How well a complete set of values satisfies the relation: |sum of residual terms| over the
+// larger of the sum of their moduli and the sum of the bounded terms' moduli, with the error bound
+// on the same scale; nothing when a term cannot be evaluated or is not finite.
+struct RelationResidual {
+  double r = 0.0;
+  double err = 0.0;
+};
+std::optional<RelationResidual> relation_residual(const Relation& relation, const ExprEnv& env);
+
+// A residual satisfies the relation when r <= 1e-9 or r <= 4 err.
+bool relation_satisfied(const RelationResidual& residual);
+
+// The symbol with exactly this name, or nullptr.
+const RelationSymbol* relation_find_symbol(const Relation& relation, std::string_view name);
+
+// The symbol named by a request's input or target text: its exact name; else, for a text with
+// "/", the one symbol of that kind and role (an empty role is "plain"); else the one symbol whose
+// kind is the text trimmed, in lower case, blanks as "_"; else through the model's labels (kind
+// and role, else kind alone); else the one symbol whose description matches in lower case.
+std::optional<std::string> relation_resolve_name(const Relation& relation, const Model& model, std::string_view name);
+
+// The sentence for a search failure about a symbol of the relation, as the formula branch's
+// message ends ("{relation name}: {sentence}"); texts maps a known symbol to how it was given.
+std::string formula_check_message(const Relation& relation, const Model& model, const CheckFailure& failure,
+                                  const std::vector<std::pair<std::string, std::string>>& texts);
 
 // [SECTION] Procedure solving
 

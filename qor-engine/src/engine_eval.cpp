@@ -144,7 +144,15 @@ Cx asin_log(Cx z) {
     return Cx{1.0 + p.re, p.im};
   }();
   Cx s = cx_pow(m, {0.5, 0.0});
-  return cx_log({s.re - z.im, s.im + z.re});
+  // (iz + s)(s - iz) = s^2 + z^2 = 1: when iz + s is the smaller of the two it has lost digits to
+  // cancellation, and its logarithm is taken as minus that of the other.
+  Cx plus{s.re - z.im, s.im + z.re};
+  Cx minus{s.re + z.im, s.im - z.re};
+  if (cx_abs(plus) < cx_abs(minus)) {
+    Cx l = cx_log(minus);
+    return {-l.re, -l.im};
+  }
+  return cx_log(plus);
 }
 
 }  // namespace

@@ -2,13 +2,15 @@
 // values: what procedure solving needs to check a procedure's conditions, compute its output
 // expressions and measure its equations' residual.
 //
-// This is the complex evaluator and the decimal-logarithm estimate; the evaluator with error
-// bounds and the other analyses of the formula branch build on the same functions and belong with
-// it. The real functions exp, ln, pow, sinh, cosh, tanh, expm1 and log1p are the math module's
+// The complex evaluator, the same evaluation carrying a first-order absolute error bound (with
+// which the formula branch tells results that cancellation has made unreliable), and the analyses
+// built on both: certainty, decimal logarithm and its estimate, sign, residual at a trial value.
+// The real functions exp, ln, pow, sinh, cosh, tanh, expm1 and log1p are the math module's
 // routines; sin, cos, atan, atan2 and cbrt the platform's.
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -73,3 +75,48 @@ std::optional<double> expr_log10_abs(const ExprNode& node, const ExprEnv& env);
 // x / ln 10, and a sum takes its dominant term when one term outweighs all others by more than 17
 // orders of magnitude. Nothing when no estimate can be made.
 std::optional<double> expr_log10_estimate(const ExprNode& node, const ExprEnv& env);
+
+// [SECTION] Error bounds
+
+// A complex value with an absolute bound on its error: a first-order model of the rounding of
+// each operation and of the propagation of the inputs' own rounding (each input counts as known
+// to within one unit in the last place). err is non-negative or +inf (NaN where the model breaks
+// down, for example an infinite value times a zero bound).
+struct BoundedValue {
+  double re = 0.0;
+  double im = 0.0;
+  double err = 0.0;
+};
+
+struct ExprBounded {
+  std::optional<BoundedValue> value;
+  std::string error;
+  bool ok() const { return value.has_value(); }
+};
+
+// The tree's value as expr_eval computes it (except that a one-third power is not taken as a real
+// cube root) with its error bound; the same error texts.
+ExprBounded expr_eval_bounded(const ExprNode& node, const ExprEnv& env);
+
+// [SECTION] Analyses
+
+// The bounded evaluation succeeds with finite parts and bound, and the bound is at most half the
+// value's modulus: the value is known to within half its size.
+bool expr_value_certain(const ExprNode& node, const ExprEnv& env);
+
+// Whether the decimal exponent of the value is certain: its uncertainty is at most half a unit or
+// at most 1e-9 of its own size. Sums, products, powers and exp are judged through their parts, so
+// a value that overflows can still have a certain exponent.
+bool expr_exponent_certain(const ExprNode& node, const ExprEnv& env);
+
+// The sign of the real value (+1 or -1), also when it overflows; nothing when it is not settled.
+std::optional<int> expr_sign(const ExprNode& node, const ExprEnv& env);
+
+// The residual terms at a trial value of one symbol: the sum of their real values and the sum of
+// their error bounds; nothing when a term fails, is not finite or is not real.
+struct ResidualSum {
+  double value = 0.0;
+  double err = 0.0;
+};
+std::optional<ResidualSum> expr_residual_at(std::span<const ExprNode> terms, const ExprEnv& env,
+                                            std::string_view symbol, double trial);

@@ -9,6 +9,8 @@
 #include <random>
 #include <sstream>
 
+#include <unistd.h>
+
 namespace {
 
 const std::string PACK = std::string(QOR_SOURCE_DIR) + "/qor-engine/tests/fixtures/engine_test_pack.json";
@@ -29,7 +31,8 @@ const Model& echo_model() {
 
 // Runs the program with `args` on `input`; answers its standard output.
 std::string run_program(const std::string& args, const std::string& input) {
-  std::string in_path = testing::TempDir() + "qor_solve_input.txt";
+  // One file per process: the tests of this program run in parallel.
+  std::string in_path = testing::TempDir() + "qor_solve_input_" + std::to_string(getpid()) + ".txt";
   std::ofstream(in_path, std::ios::binary) << input;
   std::string command = std::string(QOR_SOLVE_PROGRAM) + " " + args + " < " + in_path + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
@@ -184,4 +187,72 @@ TEST(QorSolve, Program) {
   EXPECT_EQ(run_program("--bogus", ""), "usage: qor-solve [--pack FILE [--native echo]]\n[exit 2]");
   EXPECT_EQ(run_program("--pack /nonexistent/pack.json", ""),
             "qor-solve: cannot read /nonexistent/pack.json\n[exit 2]");
+}
+
+// The formula branch end to end through the program: a linear relation, one with two admissible
+// roots, one where nearly equal quantities cancel, one with defaults and labels.
+TEST(QorSolve, FormulaBranch) {
+  const std::string pack = std::string(QOR_SOURCE_DIR) + "/qor-engine/tests/fixtures/formula_pack.json";
+  struct Case {
+    const char* request;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {R"QQ({"key": "travel", "inputs": {"v": "3 m/s", "t": "1 min"}})QQ",
+       R"QQ({"outcome":"SOLVED","message":"","value":180.0,"unit":"m","solved_for":"d","si":[["v",3.0],["t",60.0]],"target":"d","phrase":"distance travelled","assumptions":["constant speed","the situation is: steady motion"],"name":"Distance travelled","equation":"d = v t"})QQ"},
+      {R"QQ({"key": "travel", "inputs": {"distance travelled": "120 km", "Speed": "20 m/s"}})QQ",
+       R"QQ({"outcome":"SOLVED","message":"","value":6000.0,"unit":"s","solved_for":"t","si":[["d",120000.0],["v",20.0]],"target":"t","phrase":"travel time","assumptions":["constant speed","the situation is: steady motion"],"name":"Distance travelled","equation":"d = v t"})QQ"},
+      {R"QQ({"key": "travel", "inputs": {"v": "3 m/s", "t": "0 s"}})QQ",
+       R"QQ({"outcome":"INVALID_INPUT","message":"Distance travelled: travel time (t) must be greater than zero, but it was given as 0 s. Check this input.","value":null,"unit":null,"solved_for":"d","si":[["v",3.0],["t",0.0]]})QQ"},
+      {R"QQ({"key": "travel", "inputs": {"v": "-3 m/s", "t": "2 s"}})QQ",
+       R"QQ({"outcome":"INVALID_INPUT","message":"Distance travelled: with these inputs, distance travelled (d) would come out as -6 m, which is impossible: it must be zero or more. These inputs cannot all hold at once: check each value and its unit.","value":null,"unit":null,"solved_for":"d","si":[["v",-3.0],["t",2.0]]})QQ"},
+      {R"QQ({"key": "travel", "inputs": {"v": "3 kg", "t": "2 s"}})QQ",
+       R"QQ({"outcome":"INVALID_INPUT","message":"v is a speed: its unit must be like m/s, not 'kg'.","value":null,"unit":null})QQ"},
+      {R"QQ({"key": "travel", "inputs": {"v": "fast", "t": "2 s"}})QQ",
+       R"QQ({"outcome":"INVALID_INPUT","message":"cannot read v='fast': give a number and a unit of speed (e.g. '3 m/s').","value":null,"unit":null})QQ"},
+      {R"QQ({"key": "travel", "inputs": {"w": 3}})QQ",
+       R"QQ({"outcome":"INVALID_INPUT","message":"'w' is not an input of travel. It takes: d (length, m), v (speed, m/s), t (time, s).","value":null,"unit":null})QQ"},
+      {R"QQ({"key": "travel", "inputs": {"v": 3}, "target": "height"})QQ",
+       R"QQ({"outcome":"INVALID_INPUT","message":"target 'height' is not a quantity of travel. It has: d (length, m), v (speed, m/s), t (time, s).","value":null,"unit":null})QQ"},
+      {R"QQ({"key": "travel", "inputs": {"v": 3, "t": 2}, "target": "v"})QQ",
+       R"QQ({"outcome":"INVALID_INPUT","message":"v is given as an input and asked for as the target.","value":null,"unit":null})QQ"},
+      {R"QQ({"key": "travel", "inputs": {"v": 3, "t": 2, "d": 6}})QQ",
+       R"QQ({"outcome":"INVALID_INPUT","message":"every quantity of travel is given; leave out the one to compute (or pass target=).","value":null,"unit":null})QQ"},
+      {R"QQ({"key": "travel", "inputs": {"v": 3}})QQ",
+       R"QQ({"outcome":"NEEDS_INPUT","message":"travel needs t (travel time, s). Example: solve('travel', v='... m/s', t='... s').","value":null,"unit":null})QQ"},
+      {R"QQ({"key": "travel", "inputs": {}})QQ",
+       R"QQ({"outcome":"NEEDS_INPUT","message":"travel needs v (speed, m/s), t (travel time, s). Example: solve('travel', v='... m/s', t='... s').","value":null,"unit":null})QQ"},
+      {R"QQ({"key": "quadratic", "inputs": {"b": "1 m", "c": "-6 m^2"}})QQ",
+       R"QQ({"outcome":"AMBIGUOUS","message":"Square offset: these inputs allow 2 values of offset (x): 2 m, -3 m. The formula alone cannot choose between them; use a capability or a condition that tells them apart.","value":null,"unit":null,"solved_for":"x","si":[["b",1.0],["c",-6.0]]})QQ"},
+      {R"QQ({"key": "quadratic", "inputs": {"length/linear": "1 m", "area": "1 m^2"}})QQ",
+       R"QQ({"outcome":"INVALID_INPUT","message":"Square offset: with these inputs, no real value of offset (x) satisfies the formula (it would need, for example, the square root or logarithm of a negative number, or a division by zero). These inputs cannot all hold at once: check each value and its unit.","value":null,"unit":null,"solved_for":"x","si":[["b",1.0],["c",1.0]]})QQ"},
+      {R"QQ({"key": "quadratic", "inputs": {"x": "2 m", "b": "1 m"}})QQ",
+       R"QQ({"outcome":"SOLVED","message":"","value":-6.0,"unit":"m^2","solved_for":"c","si":[["x",2.0],["b",1.0]],"target":"c","phrase":"area","name":"Square offset","equation":"x^2 + b x + c = 0"})QQ"},
+      {R"QQ({"key": "gap", "inputs": {"a": "1.00000000001 m", "b": "1 m"}})QQ",
+       R"QQ({"outcome":"OUT_OF_SCOPE","message":"Gap between two marks: with these inputs only about 3 significant digits of gap (g) are certain (nearly equal quantities cancel in the formula): gap ≈ 1e-11 m. Give the inputs with more significant digits, or check that they are not almost equal by mistake.","value":null,"unit":null,"solved_for":"g","si":[["a",1.00000000001],["b",1.0]]})QQ"},
+      {R"QQ({"key": "gap", "inputs": {"end mark": "1.000000000000001 m", "start point": "1 m"}})QQ",
+       R"QQ({"outcome":"SOLVED","message":"","value":0.0,"unit":"m","solved_for":"g","si":[["a",1.000000000000001],["b",1.0]],"target":"g","phrase":"gap","name":"Gap between two marks","equation":"g = a - b"})QQ"},
+      {R"QQ({"key": "gap", "inputs": {"a": "1.5 m", "b": "1 m"}})QQ",
+       R"QQ({"outcome":"SOLVED","message":"","value":0.5,"unit":"m","solved_for":"g","si":[["a",1.5],["b",1.0]],"target":"g","phrase":"gap","name":"Gap between two marks","equation":"g = a - b"})QQ"},
+      {R"QQ({"key": "gap", "inputs": {"a": "1 m", "b": "1 m"}})QQ",
+       R"QQ({"outcome":"SOLVED","message":"","value":0.0,"unit":"m","solved_for":"g","si":[["a",1.0],["b",1.0]],"target":"g","phrase":"gap","name":"Gap between two marks","equation":"g = a - b"})QQ"},
+      {R"QQ({"key": "ideal_gas", "inputs": {"amount of gas": "2 mol", "V": "50 L"}})QQ",
+       R"QQ({"outcome":"SOLVED","message":"","value":95832.496135068,"unit":"Pa","solved_for":"P","si":[["n",2.0],["V",0.05],["R",8.314462618],["T",288.15]],"target":"P","phrase":"gas pressure in the vessel","assumptions":["ideal gas","the molar gas constant","default T","the situation is: dilute gas, no reaction"],"name":"Ideal gas law","equation":"P V = n R T"})QQ"},
+      {R"QQ({"key": "ideal_gas", "inputs": {"gas pressure": "1 bar", "n": "1 mol"}, "target": "V"})QQ",
+       R"QQ({"outcome":"SOLVED","message":"","value":0.023958124033767,"unit":"m^3","solved_for":"V","si":[["P",100000.0],["n",1.0],["R",8.314462618],["T",288.15]],"target":"V","phrase":"volume","assumptions":["ideal gas","the molar gas constant","default T","the situation is: dilute gas, no reaction"],"name":"Ideal gas law","equation":"P V = n R T"})QQ"},
+      {R"QQ({"key": "ideal_gas", "inputs": {"P": "1 bar", "V": "1 m^3", "T": "-300 °C", "n": 1}})QQ",
+       R"QQ({"outcome":"INVALID_INPUT","message":"every quantity of ideal_gas is given; leave out the one to compute (or pass target=).","value":null,"unit":null})QQ"},
+      {R"QQ({"key": "ideal_gas", "inputs": {"P": "1 bar", "V": "1 m^3"}})QQ",
+       R"QQ({"outcome":"SOLVED","message":"","value":41.73949507025602,"unit":"mol","solved_for":"n","si":[["P",100000.0],["V",1.0],["R",8.314462618],["T",288.15]],"target":"n","phrase":"amount of gas","assumptions":["ideal gas","the molar gas constant","default T","the situation is: dilute gas, no reaction"],"name":"Ideal gas law","equation":"P V = n R T"})QQ"},
+      {R"QQ({"key": "gap", "inputs": {"a": "1.00000000000002 m", "b": "1 m"}})QQ",
+       R"QQ({"outcome":"OUT_OF_SCOPE","message":"Gap between two marks: with these inputs gap (g) cannot be computed reliably: nearly equal quantities cancel in the formula. Give the inputs with more significant digits, or check that they are not almost equal by mistake.","value":null,"unit":null,"solved_for":"g","si":[["a",1.00000000000002],["b",1.0]]})QQ"},
+      {R"QQ({"key": "ideal_gas", "inputs": {"P": "1 bar", "V": "1 m^3", "T": "-300 °C"}})QQ",
+       R"QQ({"outcome":"INVALID_INPUT","message":"Ideal gas law: temperature (T) must be greater than zero, but it was given as -300 °C. Check this input.","value":null,"unit":null,"solved_for":"n","si":[["P",100000.0],["V",1.0],["T",-26.850000000000023],["R",8.314462618]]})QQ"},
+  };
+  std::string input, expected;
+  for (const Case& c : cases) {
+    input += std::string(c.request) + "\n";
+    expected += std::string(c.answer) + "\n";
+  }
+  EXPECT_EQ(run_program("--pack " + pack, input), expected + "[exit 0]");
 }
