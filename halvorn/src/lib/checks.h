@@ -28,7 +28,12 @@ PyResult check_finite(std::span<const CheckItem> values);
 PyResult check_finite(std::initializer_list<CheckItem> values);
 
 // When the truth value of the condition is false, the refusal `message`; otherwise None.
-PyResult require(bool condition, std::string_view message);
+PyResult require_refused(std::string_view message);  // the refusal of require
+inline PyResult require(bool condition, std::string_view message) {
+  if (!condition) [[unlikely]]
+    return require_refused(message);
+  return Value::none();
+}
 PyResult require(const Num& condition, std::string_view message);
 template <Condition C>
 PyResult require(const C& condition, std::string_view message) {

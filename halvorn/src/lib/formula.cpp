@@ -14,40 +14,129 @@
 #define NUM_PASS_FAILURE(x) \
   if (!(x).ok()) return (x)
 
+void Num::ErrorDeleter::operator()(PyError* e) const noexcept { delete e; }
+Num::ErrorBox Num::box(PyError&& e) { return ErrorBox(new PyError(std::move(e))); }
+Num::ErrorBox Num::box(const PyError& e) { return ErrorBox(new PyError(e)); }
+
+namespace {
+
+// The operands as the two doubles the runtime's operators compute with when an Int meets a Float
+// (the Int converted to the nearest double), for the pairs Int-Float and Float-Int.
+bool int_float_pair(const Value& a, const Value& b, double& x, double& y) {
+  if (a.is(ValueKind::Int) && b.is(ValueKind::Float)) {
+    x = static_cast<double>(a.as_int());
+    y = b.as_float();
+    return true;
+  }
+  if (a.is(ValueKind::Float) && b.is(ValueKind::Int)) {
+    x = a.as_float();
+    y = static_cast<double>(b.as_int());
+    return true;
+  }
+  return false;
+}
+
+bool int_pair(const Value& a, const Value& b) { return a.is(ValueKind::Int) && b.is(ValueKind::Int); }
+
+}  // namespace
+
+namespace num_detail {
+
+Num work_limit() { return Num(py_err_work_limit()); }
+Num zero_division() { return Num(py_err_zero_division()); }
+
+// Each serves, after the failures of its operands, the pairs whose result the runtime computes
+// without leaving 64-bit integers or doubles (counting its one step first), and gives every other
+// pair, an integer overflow included, to the runtime operator, which counts the step itself.
+Num add(const Num& a, const Num& b) {
+  NUM_PASS_FAILURE(a);
+  NUM_PASS_FAILURE(b);
+  const Value &va = a.value(), &vb = b.value();
+  double x, y;
+  if (int_float_pair(va, vb, x, y)) {
+    if (!count_step()) return work_limit();
+    return Num(x + y);
+  }
+  std::int64_t s;
+  if (int_pair(va, vb) && !__builtin_add_overflow(va.as_int(), vb.as_int(), &s)) {
+    if (!count_step()) return work_limit();
+    return Num(Value::from_int(s));
+  }
+  return py_add(va, vb);
+}
+Num sub(const Num& a, const Num& b) {
+  NUM_PASS_FAILURE(a);
+  NUM_PASS_FAILURE(b);
+  const Value &va = a.value(), &vb = b.value();
+  double x, y;
+  if (int_float_pair(va, vb, x, y)) {
+    if (!count_step()) return work_limit();
+    return Num(x - y);
+  }
+  std::int64_t s;
+  if (int_pair(va, vb) && !__builtin_sub_overflow(va.as_int(), vb.as_int(), &s)) {
+    if (!count_step()) return work_limit();
+    return Num(Value::from_int(s));
+  }
+  return py_sub(va, vb);
+}
+Num mul(const Num& a, const Num& b) {
+  NUM_PASS_FAILURE(a);
+  NUM_PASS_FAILURE(b);
+  const Value &va = a.value(), &vb = b.value();
+  double x, y;
+  if (int_float_pair(va, vb, x, y)) {
+    if (!count_step()) return work_limit();
+    return Num(x * y);
+  }
+  std::int64_t p;
+  if (int_pair(va, vb) && !__builtin_mul_overflow(va.as_int(), vb.as_int(), &p)) {
+    if (!count_step()) return work_limit();
+    return Num(Value::from_int(p));
+  }
+  return py_mul(va, vb);
+}
+// An Int divided by an Int is computed on the two nearest doubles, as the runtime does.
+Num div(const Num& a, const Num& b) {
+  NUM_PASS_FAILURE(a);
+  NUM_PASS_FAILURE(b);
+  const Value &va = a.value(), &vb = b.value();
+  double x, y;
+  bool doubles = int_float_pair(va, vb, x, y);
+  if (!doubles && int_pair(va, vb)) {
+    x = static_cast<double>(va.as_int());
+    y = static_cast<double>(vb.as_int());
+    doubles = true;
+  }
+  if (doubles) {
+    if (!count_step()) return work_limit();
+    if (y == 0.0) return zero_division();
+    return Num(x / y);
+  }
+  return py_truediv(va, vb);
+}
+Num neg(const Num& a) {
+  NUM_PASS_FAILURE(a);
+  return py_neg(a.value());
+}
+
+}  // namespace num_detail
+
 Num& Num::operator+=(const Num& y) {
   if (!ok()) return *this;
   if (!y.ok()) return *this = y;
+  if (v_.is(ValueKind::Float) && y.v_.is(ValueKind::Float)) {
+    if (!num_detail::count_step()) return *this = num_detail::work_limit();
+    v_ = Value::from_float(v_.as_float() + y.v_.as_float());
+    return *this;
+  }
   return *this = py_iadd(v_, y.v_);
 }
 
-Num operator+(const Num& a, const Num& b) {
-  NUM_PASS_FAILURE(a);
-  NUM_PASS_FAILURE(b);
-  return py_add(a.value(), b.value());
-}
-Num operator-(const Num& a, const Num& b) {
-  NUM_PASS_FAILURE(a);
-  NUM_PASS_FAILURE(b);
-  return py_sub(a.value(), b.value());
-}
-Num operator*(const Num& a, const Num& b) {
-  NUM_PASS_FAILURE(a);
-  NUM_PASS_FAILURE(b);
-  return py_mul(a.value(), b.value());
-}
-Num operator/(const Num& a, const Num& b) {
-  NUM_PASS_FAILURE(a);
-  NUM_PASS_FAILURE(b);
-  return py_truediv(a.value(), b.value());
-}
 Num operator%(const Num& a, const Num& b) {
   NUM_PASS_FAILURE(a);
   NUM_PASS_FAILURE(b);
   return py_mod(a.value(), b.value());
-}
-Num operator-(const Num& a) {
-  NUM_PASS_FAILURE(a);
-  return py_neg(a.value());
 }
 Num pow(const Num& a, const Num& b) {
   NUM_PASS_FAILURE(a);
@@ -128,19 +217,27 @@ Num blame(Num x, std::string_view input) {
   }
 }
 
-PyOr<bool> Compare::eval() const {
+// After the failures of its operands, an Int beside a Float is compared on doubles and two Ints
+// exactly, each counting one step, as the runtime's comparisons do; every other pair is theirs.
+PyOr<bool> Compare::eval_general() const {
   if (!a.ok()) return a.error();
   if (!b.ok()) return b.error();
-  return or_equal ? py_le(a.value(), b.value()) : py_lt(a.value(), b.value());
+  const Value &va = a.value(), &vb = b.value();
+  double x, y;
+  if (int_float_pair(va, vb, x, y)) {
+    if (!num_detail::count_step()) return py_err_work_limit();
+    return or_equal ? x <= y : x < y;
+  }
+  if (int_pair(va, vb)) {
+    if (!num_detail::count_step()) return py_err_work_limit();
+    return or_equal ? va.as_int() <= vb.as_int() : va.as_int() < vb.as_int();
+  }
+  return or_equal ? py_le(va, vb) : py_lt(va, vb);
 }
 PyOr<bool> Equal::eval() const {
   if (!a.ok()) return a.error();
   if (!b.ok()) return b.error();
   return py_eq(a.value(), b.value());
-}
-PyOr<bool> IsNone::eval() const {
-  if (!x.ok()) return x.error();
-  return py_is(x.value(), Value::none());
 }
 PyOr<bool> Truth::eval() const {
   if (!x.ok()) return x.error();

@@ -53,17 +53,26 @@
 // [SECTION] Num
 
 class Num {
+  // The failure is boxed and rare: deleting it is out of line, so destroying or moving a Num is
+  // a few inline instructions.
+  struct ErrorDeleter {
+    void operator()(PyError* e) const noexcept;
+  };
+  using ErrorBox = std::unique_ptr<PyError, ErrorDeleter>;
+  static ErrorBox box(PyError&& e);
+  static ErrorBox box(const PyError& e);
+
  public:
   Num() = default;  // None
   Num(Value v) : v_(std::move(v)) {}
   Num(PyResult r) {
-    if (r.ok()) {
+    if (r.ok()) [[likely]] {
       v_ = r.take();
     } else {
-      err_ = std::make_unique<PyError>(r.take_error());
+      err_ = box(r.take_error());
     }
   }
-  Num(PyError e) : err_(std::make_unique<PyError>(std::move(e))) {}
+  Num(PyError e) : err_(box(std::move(e))) {}
   // Literals: a C++ integer is a runtime Int, a C++ double a runtime Float.
   Num(int i) : v_(Value::from_int(i)) {}
   Num(long i) : v_(Value::from_int(i)) {}
@@ -72,7 +81,10 @@ class Num {
   Num(float) = delete;  // single precision would change the literal
   Num(bool) = delete;   // a truth value is not a number here; use test() or a condition
 
-  Num(const Num& o) : v_(o.v_), err_(o.err_ ? std::make_unique<PyError>(*o.err_) : nullptr) {}
+  Num(const Num& o) : v_(o.v_) {
+    if (o.err_) [[unlikely]]
+      err_ = box(*o.err_);
+  }
   Num(Num&&) noexcept = default;
   Num& operator=(const Num& o) {
     if (this != &o) *this = Num(o);
@@ -81,7 +93,7 @@ class Num {
   Num& operator=(Num&&) noexcept = default;
 
   bool ok() const noexcept { return !err_; }
-  // The value; only when ok().
+  // The value; only when ok(). A failing Num holds None here.
   const Value& value() const noexcept { return v_; }
   // The failure; only when !ok().
   const PyError& error() const noexcept { return *err_; }
@@ -97,7 +109,7 @@ class Num {
 
  private:
   Value v_;
-  std::unique_ptr<PyError> err_;
+  ErrorBox err_;
 };
 
 // [SECTION] Literals
@@ -108,13 +120,74 @@ inline Num S(std::string_view text) { return Num(py_str_new(text)); }
 inline Num NONE() { return Num(); }
 
 // [SECTION] Arithmetic operators
+//
+// Two Floats are served here, inline, exactly as the runtime's operators serve them first (one
+// work step counted before the operation, the same IEEE operation, ZeroDivision for a zero
+// divisor); every other pair goes to num_detail::add etc., which serve an Int beside a Float and
+// two Ints without calling the runtime and hand everything else to py_add etc. A failing Num
+// holds None, so a Float operand is always a computed one.
 
-Num operator+(const Num& a, const Num& b);
-Num operator-(const Num& a, const Num& b);
-Num operator*(const Num& a, const Num& b);
-Num operator/(const Num& a, const Num& b);
+namespace num_detail {
+
+// One work step, counted as the runtime's operators count it (work_tick): false past the limit,
+// with the budget marked exceeded.
+inline bool count_step() noexcept {
+  WorkBudget& b = work_budget();
+  if (++b.steps <= b.limit) [[likely]]
+    return true;
+  b.exceeded = true;
+  return false;
+}
+
+inline bool both_float(const Num& a, const Num& b) noexcept {
+  return a.value().is(ValueKind::Float) && b.value().is(ValueKind::Float);
+}
+
+Num work_limit();     // the runtime's "work limit" failure
+Num zero_division();  // the runtime's ZeroDivision
+
+Num add(const Num& a, const Num& b);
+Num sub(const Num& a, const Num& b);
+Num mul(const Num& a, const Num& b);
+Num div(const Num& a, const Num& b);
+Num neg(const Num& a);
+
+}  // namespace num_detail
+
+inline Num operator+(const Num& a, const Num& b) {
+  if (num_detail::both_float(a, b)) [[likely]] {
+    if (!num_detail::count_step()) return num_detail::work_limit();
+    return Num(a.value().as_float() + b.value().as_float());
+  }
+  return num_detail::add(a, b);
+}
+inline Num operator-(const Num& a, const Num& b) {
+  if (num_detail::both_float(a, b)) [[likely]] {
+    if (!num_detail::count_step()) return num_detail::work_limit();
+    return Num(a.value().as_float() - b.value().as_float());
+  }
+  return num_detail::sub(a, b);
+}
+inline Num operator*(const Num& a, const Num& b) {
+  if (num_detail::both_float(a, b)) [[likely]] {
+    if (!num_detail::count_step()) return num_detail::work_limit();
+    return Num(a.value().as_float() * b.value().as_float());
+  }
+  return num_detail::mul(a, b);
+}
+inline Num operator/(const Num& a, const Num& b) {
+  if (num_detail::both_float(a, b)) [[likely]] {
+    if (!num_detail::count_step()) return num_detail::work_limit();
+    if (b.value().as_float() == 0.0) return num_detail::zero_division();
+    return Num(a.value().as_float() / b.value().as_float());
+  }
+  return num_detail::div(a, b);
+}
 Num operator%(const Num& a, const Num& b);
-Num operator-(const Num& a);
+inline Num operator-(const Num& a) {
+  if (a.value().is(ValueKind::Float)) return Num(-a.value().as_float());
+  return num_detail::neg(a);
+}
 Num pow(const Num& a, const Num& b);
 
 // [SECTION] Math module and builtins
@@ -170,7 +243,16 @@ concept Condition = requires(const C& c) {
 struct Compare {
   Num a, b;
   bool or_equal = false;
-  PyOr<bool> eval() const;
+  PyOr<bool> eval() const {
+    // Two Floats as the runtime's comparisons serve them: one step, then the IEEE comparison.
+    if (num_detail::both_float(a, b)) [[likely]] {
+      if (!num_detail::count_step()) return py_err_work_limit();
+      double x = a.value().as_float(), y = b.value().as_float();
+      return or_equal ? x <= y : x < y;
+    }
+    return eval_general();
+  }
+  PyOr<bool> eval_general() const;
 };
 inline Compare operator<(const Num& a, const Num& b) { return {a, b, false}; }
 inline Compare operator<=(const Num& a, const Num& b) { return {a, b, true}; }
@@ -187,7 +269,10 @@ inline Equal eq(const Num& a, const Num& b) { return {a, b}; }
 // py_is(x, None).
 struct IsNone {
   Num x;
-  PyOr<bool> eval() const;
+  PyOr<bool> eval() const {
+    if (!x.ok()) return x.error();
+    return x.value().is(ValueKind::None);  // py_is(x, None): only None is None
+  }
 };
 inline IsNone is_none(const Num& x) { return {x}; }
 
