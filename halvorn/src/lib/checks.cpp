@@ -92,10 +92,6 @@ PyResult check_finite(std::span<const CheckItem> values) {
   return Value::none();
 }
 
-PyResult check_finite(std::initializer_list<CheckItem> values) {
-  return check_finite(std::span<const CheckItem>(values.begin(), values.size()));
-}
-
 PyResult require_refused(std::string_view message) { return py_err_value(std::string(message)); }
 
 PyResult require(const Num& condition, std::string_view message) {

@@ -15,6 +15,7 @@
   if (!(x).ok()) return (x)
 
 void Num::ErrorDeleter::operator()(PyError* e) const noexcept { delete e; }
+void Num::drop_shared_value() noexcept { v_.~Value(); }
 Num::ErrorBox Num::box(PyError&& e) { return ErrorBox(new PyError(std::move(e))); }
 Num::ErrorBox Num::box(const PyError& e) { return ErrorBox(new PyError(e)); }
 

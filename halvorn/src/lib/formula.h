@@ -44,17 +44,23 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "py/value.h"
 
+// The steps a formula is made of are inlined into it whatever its length: each is a few
+// instructions on the usual operands, and a call would cost as much as the step.
+#define NUM_STEP [[gnu::always_inline]] inline
+
 // [SECTION] Num
 
 class Num {
-  // The failure is boxed and rare: deleting it is out of line, so destroying or moving a Num is
-  // a few inline instructions.
+  // The failure is boxed and rare: deleting it is out of line. The value's destructor runs only
+  // for a shared kind (the inline kinds own nothing), so destroying or moving a Num that holds a
+  // number is a few inline instructions.
   struct ErrorDeleter {
     void operator()(PyError* e) const noexcept;
   };
@@ -63,16 +69,16 @@ class Num {
   static ErrorBox box(const PyError& e);
 
  public:
-  Num() = default;  // None
+  Num() : v_() {}  // None
   Num(Value v) : v_(std::move(v)) {}
-  Num(PyResult r) {
+  Num(PyResult r) : v_() {
     if (r.ok()) [[likely]] {
       v_ = r.take();
     } else {
       err_ = box(r.take_error());
     }
   }
-  Num(PyError e) : err_(box(std::move(e))) {}
+  Num(PyError e) : v_(), err_(box(std::move(e))) {}
   // Literals: a C++ integer is a runtime Int, a C++ double a runtime Float.
   Num(int i) : v_(Value::from_int(i)) {}
   Num(long i) : v_(Value::from_int(i)) {}
@@ -81,16 +87,24 @@ class Num {
   Num(float) = delete;  // single precision would change the literal
   Num(bool) = delete;   // a truth value is not a number here; use test() or a condition
 
-  Num(const Num& o) : v_(o.v_) {
+  [[gnu::always_inline]] Num(const Num& o) : v_(o.v_) {
     if (o.err_) [[unlikely]]
       err_ = box(*o.err_);
   }
-  Num(Num&&) noexcept = default;
+  [[gnu::always_inline]] Num(Num&& o) noexcept : v_(std::move(o.v_)), err_(std::move(o.err_)) {}
   Num& operator=(const Num& o) {
     if (this != &o) *this = Num(o);
     return *this;
   }
-  Num& operator=(Num&&) noexcept = default;
+  Num& operator=(Num&& o) noexcept {
+    if (this != &o) {
+      drop_value();
+      new (&v_) Value(std::move(o.v_));
+      err_ = std::move(o.err_);
+    }
+    return *this;
+  }
+  [[gnu::always_inline]] ~Num() { drop_value(); }
 
   bool ok() const noexcept { return !err_; }
   // The value; only when ok(). A failing Num holds None here.
@@ -108,7 +122,15 @@ class Num {
   Num& operator+=(const Num& y);
 
  private:
-  Value v_;
+  [[gnu::always_inline]] void drop_value() noexcept {
+    if (v_.is_shared()) [[unlikely]]
+      drop_shared_value();
+  }
+  void drop_shared_value() noexcept;  // out of line: v_.~Value()
+
+  union {
+    Value v_;  // alive from construction; destroyed by drop_value
+  };
   ErrorBox err_;
 };
 
@@ -131,7 +153,7 @@ namespace num_detail {
 
 // One work step, counted as the runtime's operators count it (work_tick): false past the limit,
 // with the budget marked exceeded.
-inline bool count_step() noexcept {
+NUM_STEP bool count_step() noexcept {
   WorkBudget& b = work_budget();
   if (++b.steps <= b.limit) [[likely]]
     return true;
@@ -139,7 +161,7 @@ inline bool count_step() noexcept {
   return false;
 }
 
-inline bool both_float(const Num& a, const Num& b) noexcept {
+NUM_STEP bool both_float(const Num& a, const Num& b) noexcept {
   return a.value().is(ValueKind::Float) && b.value().is(ValueKind::Float);
 }
 
@@ -154,28 +176,28 @@ Num neg(const Num& a);
 
 }  // namespace num_detail
 
-inline Num operator+(const Num& a, const Num& b) {
+NUM_STEP Num operator+(const Num& a, const Num& b) {
   if (num_detail::both_float(a, b)) [[likely]] {
     if (!num_detail::count_step()) return num_detail::work_limit();
     return Num(a.value().as_float() + b.value().as_float());
   }
   return num_detail::add(a, b);
 }
-inline Num operator-(const Num& a, const Num& b) {
+NUM_STEP Num operator-(const Num& a, const Num& b) {
   if (num_detail::both_float(a, b)) [[likely]] {
     if (!num_detail::count_step()) return num_detail::work_limit();
     return Num(a.value().as_float() - b.value().as_float());
   }
   return num_detail::sub(a, b);
 }
-inline Num operator*(const Num& a, const Num& b) {
+NUM_STEP Num operator*(const Num& a, const Num& b) {
   if (num_detail::both_float(a, b)) [[likely]] {
     if (!num_detail::count_step()) return num_detail::work_limit();
     return Num(a.value().as_float() * b.value().as_float());
   }
   return num_detail::mul(a, b);
 }
-inline Num operator/(const Num& a, const Num& b) {
+NUM_STEP Num operator/(const Num& a, const Num& b) {
   if (num_detail::both_float(a, b)) [[likely]] {
     if (!num_detail::count_step()) return num_detail::work_limit();
     if (b.value().as_float() == 0.0) return num_detail::zero_division();
@@ -184,7 +206,7 @@ inline Num operator/(const Num& a, const Num& b) {
   return num_detail::div(a, b);
 }
 Num operator%(const Num& a, const Num& b);
-inline Num operator-(const Num& a) {
+NUM_STEP Num operator-(const Num& a) {
   if (a.value().is(ValueKind::Float)) return Num(-a.value().as_float());
   return num_detail::neg(a);
 }
@@ -243,7 +265,7 @@ concept Condition = requires(const C& c) {
 struct Compare {
   Num a, b;
   bool or_equal = false;
-  PyOr<bool> eval() const {
+  [[gnu::always_inline]] PyOr<bool> eval() const {
     // Two Floats as the runtime's comparisons serve them: one step, then the IEEE comparison.
     if (num_detail::both_float(a, b)) [[likely]] {
       if (!num_detail::count_step()) return py_err_work_limit();
@@ -254,10 +276,10 @@ struct Compare {
   }
   PyOr<bool> eval_general() const;
 };
-inline Compare operator<(const Num& a, const Num& b) { return {a, b, false}; }
-inline Compare operator<=(const Num& a, const Num& b) { return {a, b, true}; }
-inline Compare operator>(const Num& a, const Num& b) { return {b, a, false}; }
-inline Compare operator>=(const Num& a, const Num& b) { return {b, a, true}; }
+NUM_STEP Compare operator<(const Num& a, const Num& b) { return {a, b, false}; }
+NUM_STEP Compare operator<=(const Num& a, const Num& b) { return {a, b, true}; }
+NUM_STEP Compare operator>(const Num& a, const Num& b) { return {b, a, false}; }
+NUM_STEP Compare operator>=(const Num& a, const Num& b) { return {b, a, true}; }
 
 // py_eq(a, b): exact equality across kinds; never fails.
 struct Equal {
