@@ -14,6 +14,7 @@
 #include "py/containers.h"
 #include "py/numeric.h"
 #include "py/text.h"
+#include "pymath.h"
 #include "support/python_oracle.h"
 
 namespace {
@@ -195,7 +196,8 @@ TEST(Formula, WorkLimitFailsTheStepThatPassesIt) {
   EXPECT_EQ(e.error(), py_err_unsupported("work limit"));
 }
 
-// Every operator and comparison of the layer against the runtime operation it stands for, on
+// Every operator, comparison and inlined math function of the layer against the runtime operation
+// it stands for, on
 // every pair of a set of operands of many kinds (the pairs the layer computes itself and the pairs
 // it hands to the runtime): the same value (kind and bits), the same error, the same counted steps,
 // and with no step left the same work-limit failure with the budget marked exceeded.
@@ -215,6 +217,8 @@ TEST(Formula, OperatorsAreTheRuntimeOperations) {
       Value::from_float(-2.25),
       Value::from_float(0.1),
       Value::from_float(1e308),
+      Value::from_float(710.0),
+      Value::from_float(-1000.0),
       Value::from_float(5e-324),
       Value::from_float(9007199254740992.0),
       Value::from_float(INFINITY),
@@ -265,6 +269,18 @@ TEST(Formula, OperatorsAreTheRuntimeOperations) {
        [&](auto& a, auto& b) { return truth_text(py_le(b, a)); }},
       {"unary -", [&](auto& a, auto&) { return text((-Num(a)).result()); },
        [&](auto& a, auto&) { return text(py_neg(a)); }},
+      {"sqrt", [&](auto& a, auto&) { return text(sqrt(Num(a)).result()); },
+       [&](auto& a, auto&) { return text(math_call("sqrt", a)); }},
+      {"exp", [&](auto& a, auto&) { return text(exp(Num(a)).result()); },
+       [&](auto& a, auto&) { return text(math_call("exp", a)); }},
+      {"log", [&](auto& a, auto&) { return text(log(Num(a)).result()); },
+       [&](auto& a, auto&) { return text(math_call("log", a)); }},
+      {"tanh", [&](auto& a, auto&) { return text(tanh(Num(a)).result()); },
+       [&](auto& a, auto&) { return text(math_call("tanh", a)); }},
+      {"sin", [&](auto& a, auto&) { return text(sin(Num(a)).result()); },
+       [&](auto& a, auto&) { return text(math_call("sin", a)); }},
+      {"cos", [&](auto& a, auto&) { return text(cos(Num(a)).result()); },
+       [&](auto& a, auto&) { return text(math_call("cos", a)); }},
   };
   // What a run answers, the steps it counted and whether it marked the budget exceeded.
   auto run = [](std::uint64_t steps_left, const std::function<std::string()>& f) {

@@ -1,6 +1,7 @@
 #include "lib/formula.h"
 
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "lib/rounding.h"
@@ -21,22 +22,6 @@ Num::ErrorBox Num::box(const PyError& e) { return ErrorBox(new PyError(e)); }
 
 namespace {
 
-// The operands as the two doubles the runtime's operators compute with when an Int meets a Float
-// (the Int converted to the nearest double), for the pairs Int-Float and Float-Int.
-bool int_float_pair(const Value& a, const Value& b, double& x, double& y) {
-  if (a.is(ValueKind::Int) && b.is(ValueKind::Float)) {
-    x = static_cast<double>(a.as_int());
-    y = b.as_float();
-    return true;
-  }
-  if (a.is(ValueKind::Float) && b.is(ValueKind::Int)) {
-    x = a.as_float();
-    y = static_cast<double>(b.as_int());
-    return true;
-  }
-  return false;
-}
-
 bool int_pair(const Value& a, const Value& b) { return a.is(ValueKind::Int) && b.is(ValueKind::Int); }
 
 }  // namespace
@@ -46,18 +31,13 @@ namespace num_detail {
 Num work_limit() { return Num(py_err_work_limit()); }
 Num zero_division() { return Num(py_err_zero_division()); }
 
-// Each serves, after the failures of its operands, the pairs whose result the runtime computes
-// without leaving 64-bit integers or doubles (counting its one step first), and gives every other
-// pair, an integer overflow included, to the runtime operator, which counts the step itself.
+// The pairs the inline operators leave: after the failures of the operands, two Ints whose result
+// stays a 64-bit integer are computed here (counting the one step first); every other pair, an
+// integer overflow included, goes to the runtime operator, which counts the step itself.
 Num add(const Num& a, const Num& b) {
   NUM_PASS_FAILURE(a);
   NUM_PASS_FAILURE(b);
   const Value &va = a.value(), &vb = b.value();
-  double x, y;
-  if (int_float_pair(va, vb, x, y)) {
-    if (!count_step()) return work_limit();
-    return Num(x + y);
-  }
   std::int64_t s;
   if (int_pair(va, vb) && !__builtin_add_overflow(va.as_int(), vb.as_int(), &s)) {
     if (!count_step()) return work_limit();
@@ -69,11 +49,6 @@ Num sub(const Num& a, const Num& b) {
   NUM_PASS_FAILURE(a);
   NUM_PASS_FAILURE(b);
   const Value &va = a.value(), &vb = b.value();
-  double x, y;
-  if (int_float_pair(va, vb, x, y)) {
-    if (!count_step()) return work_limit();
-    return Num(x - y);
-  }
   std::int64_t s;
   if (int_pair(va, vb) && !__builtin_sub_overflow(va.as_int(), vb.as_int(), &s)) {
     if (!count_step()) return work_limit();
@@ -85,11 +60,6 @@ Num mul(const Num& a, const Num& b) {
   NUM_PASS_FAILURE(a);
   NUM_PASS_FAILURE(b);
   const Value &va = a.value(), &vb = b.value();
-  double x, y;
-  if (int_float_pair(va, vb, x, y)) {
-    if (!count_step()) return work_limit();
-    return Num(x * y);
-  }
   std::int64_t p;
   if (int_pair(va, vb) && !__builtin_mul_overflow(va.as_int(), vb.as_int(), &p)) {
     if (!count_step()) return work_limit();
@@ -102,17 +72,11 @@ Num div(const Num& a, const Num& b) {
   NUM_PASS_FAILURE(a);
   NUM_PASS_FAILURE(b);
   const Value &va = a.value(), &vb = b.value();
-  double x, y;
-  bool doubles = int_float_pair(va, vb, x, y);
-  if (!doubles && int_pair(va, vb)) {
-    x = static_cast<double>(va.as_int());
-    y = static_cast<double>(vb.as_int());
-    doubles = true;
-  }
-  if (doubles) {
+  if (int_pair(va, vb)) {
     if (!count_step()) return work_limit();
+    double y = static_cast<double>(vb.as_int());
     if (y == 0.0) return zero_division();
-    return Num(x / y);
+    return Num(static_cast<double>(va.as_int()) / y);
   }
   return py_truediv(va, vb);
 }
@@ -144,6 +108,24 @@ Num pow(const Num& a, const Num& b) {
   NUM_PASS_FAILURE(b);
   return py_pow(a.value(), b.value());
 }
+
+namespace num_detail {
+
+// As the math module computes each for a Float (math_call): the same routine, the same domain
+// and range rules.
+Num sqrt_float(double x) { return x < 0 ? Num(py_err_value("math domain error")) : Num(std::sqrt(x)); }
+Num exp_float(double x) {
+  double r = math_exp(x);
+  if (std::isnan(r) && std::isfinite(x)) return Num(py_err_value("math domain error"));
+  if (std::isinf(r) && std::isfinite(x)) return Num(py_err_overflow());
+  return Num(r);
+}
+Num log_float(double x) { return x <= 0 ? Num(py_err_value("math domain error")) : Num(math_ln(x)); }
+Num tanh_float(double x) { return Num(math_tanh(x)); }
+Num sin_float(double x) { return std::isinf(x) ? Num(py_err_value("math domain error")) : Num(std::sin(x)); }
+Num cos_float(double x) { return std::isinf(x) ? Num(py_err_value("math domain error")) : Num(std::cos(x)); }
+
+}  // namespace num_detail
 
 Num math(std::string_view name, const Num& x) {
   NUM_PASS_FAILURE(x);
@@ -218,17 +200,12 @@ Num blame(Num x, std::string_view input) {
   }
 }
 
-// After the failures of its operands, an Int beside a Float is compared on doubles and two Ints
-// exactly, each counting one step, as the runtime's comparisons do; every other pair is theirs.
+// The pairs eval() leaves: after the failures of its operands, two Ints are compared exactly,
+// counting one step, as the runtime's comparisons do; every other pair is theirs.
 PyOr<bool> Compare::eval_general() const {
   if (!a.ok()) return a.error();
   if (!b.ok()) return b.error();
   const Value &va = a.value(), &vb = b.value();
-  double x, y;
-  if (int_float_pair(va, vb, x, y)) {
-    if (!num_detail::count_step()) return py_err_work_limit();
-    return or_equal ? x <= y : x < y;
-  }
   if (int_pair(va, vb)) {
     if (!num_detail::count_step()) return py_err_work_limit();
     return or_equal ? va.as_int() <= vb.as_int() : va.as_int() < vb.as_int();
@@ -274,6 +251,7 @@ PyResult Answer::result() && {
 
 PyResult answer(std::initializer_list<Output> outputs) {
   Answer out;
+  out.pairs_.reserve(outputs.size());
   for (const Output& o : outputs) out.add(o.symbol, o.value);
   return std::move(out).result();
 }

@@ -143,11 +143,11 @@ inline Num NONE() { return Num(); }
 
 // [SECTION] Arithmetic operators
 //
-// Two Floats are served here, inline, exactly as the runtime's operators serve them first (one
-// work step counted before the operation, the same IEEE operation, ZeroDivision for a zero
-// divisor); every other pair goes to num_detail::add etc., which serve an Int beside a Float and
-// two Ints without calling the runtime and hand everything else to py_add etc. A failing Num
-// holds None, so a Float operand is always a computed one.
+// Two Floats, or an Int beside a Float, are served here, inline, exactly as the runtime's
+// operators serve them (one work step counted before the operation, the IEEE operation on the
+// doubles, ZeroDivision for a zero divisor); every other pair goes to num_detail::add etc., which
+// serve two Ints without calling the runtime and hand everything else to py_add etc. A failing
+// Num holds None, so a number operand is always a computed one.
 
 namespace num_detail {
 
@@ -161,8 +161,25 @@ NUM_STEP bool count_step() noexcept {
   return false;
 }
 
-NUM_STEP bool both_float(const Num& a, const Num& b) noexcept {
-  return a.value().is(ValueKind::Float) && b.value().is(ValueKind::Float);
+// The two doubles the runtime's operators compute with for a Float-Float, Int-Float or
+// Float-Int pair (an Int converted to the nearest double); false for every other pair.
+NUM_STEP bool real_pair(const Num& a, const Num& b, double& x, double& y) noexcept {
+  const Value &va = a.value(), &vb = b.value();
+  if (va.is(ValueKind::Float)) [[likely]] {
+    x = va.as_float();
+  } else if (va.is(ValueKind::Int)) {
+    x = static_cast<double>(va.as_int());
+  } else {
+    return false;
+  }
+  if (vb.is(ValueKind::Float)) [[likely]] {
+    y = vb.as_float();
+  } else if (vb.is(ValueKind::Int) && va.is(ValueKind::Float)) {
+    y = static_cast<double>(vb.as_int());
+  } else {
+    return false;
+  }
+  return true;
 }
 
 Num work_limit();     // the runtime's "work limit" failure
@@ -177,31 +194,35 @@ Num neg(const Num& a);
 }  // namespace num_detail
 
 NUM_STEP Num operator+(const Num& a, const Num& b) {
-  if (num_detail::both_float(a, b)) [[likely]] {
+  double x, y;
+  if (num_detail::real_pair(a, b, x, y)) [[likely]] {
     if (!num_detail::count_step()) return num_detail::work_limit();
-    return Num(a.value().as_float() + b.value().as_float());
+    return Num(x + y);
   }
   return num_detail::add(a, b);
 }
 NUM_STEP Num operator-(const Num& a, const Num& b) {
-  if (num_detail::both_float(a, b)) [[likely]] {
+  double x, y;
+  if (num_detail::real_pair(a, b, x, y)) [[likely]] {
     if (!num_detail::count_step()) return num_detail::work_limit();
-    return Num(a.value().as_float() - b.value().as_float());
+    return Num(x - y);
   }
   return num_detail::sub(a, b);
 }
 NUM_STEP Num operator*(const Num& a, const Num& b) {
-  if (num_detail::both_float(a, b)) [[likely]] {
+  double x, y;
+  if (num_detail::real_pair(a, b, x, y)) [[likely]] {
     if (!num_detail::count_step()) return num_detail::work_limit();
-    return Num(a.value().as_float() * b.value().as_float());
+    return Num(x * y);
   }
   return num_detail::mul(a, b);
 }
 NUM_STEP Num operator/(const Num& a, const Num& b) {
-  if (num_detail::both_float(a, b)) [[likely]] {
+  double x, y;
+  if (num_detail::real_pair(a, b, x, y)) [[likely]] {
     if (!num_detail::count_step()) return num_detail::work_limit();
-    if (b.value().as_float() == 0.0) return num_detail::zero_division();
-    return Num(a.value().as_float() / b.value().as_float());
+    if (y == 0.0) return num_detail::zero_division();
+    return Num(x / y);
   }
   return num_detail::div(a, b);
 }
@@ -216,22 +237,44 @@ Num pow(const Num& a, const Num& b);
 
 // math_call(name, x): the math module function of that name.
 Num math(std::string_view name, const Num& x);
-inline Num sqrt(const Num& x) { return math("sqrt", x); }
-inline Num exp(const Num& x) { return math("exp", x); }
+// A Float argument of the most used functions goes straight to the function (the math module's
+// own rules and routines, without looking the name up); every other argument to math().
+namespace num_detail {
+Num sqrt_float(double x);
+Num exp_float(double x);
+Num log_float(double x);
+Num tanh_float(double x);
+Num sin_float(double x);
+Num cos_float(double x);
+}  // namespace num_detail
+inline Num sqrt(const Num& x) {
+  return x.value().is(ValueKind::Float) ? num_detail::sqrt_float(x.value().as_float()) : math("sqrt", x);
+}
+inline Num exp(const Num& x) {
+  return x.value().is(ValueKind::Float) ? num_detail::exp_float(x.value().as_float()) : math("exp", x);
+}
 inline Num expm1(const Num& x) { return math("expm1", x); }
-inline Num log(const Num& x) { return math("log", x); }
+inline Num log(const Num& x) {
+  return x.value().is(ValueKind::Float) ? num_detail::log_float(x.value().as_float()) : math("log", x);
+}
 inline Num log1p(const Num& x) { return math("log1p", x); }
 inline Num log2(const Num& x) { return math("log2", x); }
 inline Num log10(const Num& x) { return math("log10", x); }
-inline Num sin(const Num& x) { return math("sin", x); }
-inline Num cos(const Num& x) { return math("cos", x); }
+inline Num sin(const Num& x) {
+  return x.value().is(ValueKind::Float) ? num_detail::sin_float(x.value().as_float()) : math("sin", x);
+}
+inline Num cos(const Num& x) {
+  return x.value().is(ValueKind::Float) ? num_detail::cos_float(x.value().as_float()) : math("cos", x);
+}
 inline Num tan(const Num& x) { return math("tan", x); }
 inline Num asin(const Num& x) { return math("asin", x); }
 inline Num acos(const Num& x) { return math("acos", x); }
 inline Num atan(const Num& x) { return math("atan", x); }
 inline Num sinh(const Num& x) { return math("sinh", x); }
 inline Num cosh(const Num& x) { return math("cosh", x); }
-inline Num tanh(const Num& x) { return math("tanh", x); }
+inline Num tanh(const Num& x) {
+  return x.value().is(ValueKind::Float) ? num_detail::tanh_float(x.value().as_float()) : math("tanh", x);
+}
 inline Num radians(const Num& x) { return math("radians", x); }
 inline Num degrees(const Num& x) { return math("degrees", x); }
 inline Num isfinite(const Num& x) { return math("isfinite", x); }  // a Bool
@@ -266,10 +309,11 @@ struct Compare {
   Num a, b;
   bool or_equal = false;
   [[gnu::always_inline]] PyOr<bool> eval() const {
-    // Two Floats as the runtime's comparisons serve them: one step, then the IEEE comparison.
-    if (num_detail::both_float(a, b)) [[likely]] {
+    // Two Floats, or an Int and a Float, as the runtime's comparisons serve them: one step,
+    // then the IEEE comparison of the doubles.
+    double x, y;
+    if (num_detail::real_pair(a, b, x, y)) [[likely]] {
       if (!num_detail::count_step()) return py_err_work_limit();
-      double x = a.value().as_float(), y = b.value().as_float();
       return or_equal ? x <= y : x < y;
     }
     return eval_general();
@@ -367,7 +411,11 @@ PyOr<bool> test(const C& c) {
 // A procedure's result dictionary, built in output order: each output is rounded by clean_number
 // when it is added; the first failure (of an output's own steps or of its rounding) is kept and
 // later additions are skipped.
+struct Output;
+
 class Answer {
+  friend PyResult answer(std::initializer_list<Output> outputs);
+
  public:
   Answer& add(std::string_view symbol, const Num& x);
   PyResult result() &&;

@@ -1,5 +1,6 @@
 #include "lib/rounding.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -18,12 +19,14 @@ using Wide = unsigned __int128;
 // The powers of ten that doubles hold exactly: 1e0 .. 1e22, and the same as integers.
 constexpr double EXACT_POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr Wide power_of_ten(int n) {
-  Wide p = 1;
-  for (int i = 0; i < n; ++i) p *= 10;
-  return p;
-}
 constexpr int MAX_EXACT_POWER = 22;
+constexpr auto WIDE_POWERS_OF_TEN = [] {
+  std::array<Wide, MAX_EXACT_POWER + 1> p{};
+  p[0] = 1;
+  for (int i = 1; i <= MAX_EXACT_POWER; ++i) p[i] = p[i - 1] * 10;
+  return p;
+}();
+Wide power_of_ten(int n) { return WIDE_POWERS_OF_TEN[n]; }
 constexpr std::uint64_t TWELVE_FIGURES = 1000000000000;  // 10^12
 
 // |x| * 10^k for |x| = m * 2^e2 (m < 2^53), split exactly into its integer part and the side of
