@@ -113,8 +113,8 @@ BENCHMARK(BM_condition_range);
 
 void BM_clean_number(benchmark::State& state) {
   // Outputs as procedures make them: full doubles of many digits, and a short one.
-  const double xs[] = {1507.8867454290134, 0.000123456789012345, 1025.9717984124412, 3.4217, -17.38712002223,
-                       2.0e-7 / 3.0,       316.29173617365254,   9.80665e5 / 7.0};
+  const double xs[] = {1507.8867454290134, 0.000123456789012345, 1025.9717984124412, 3.4217,
+                       -17.38712002223,    2.0e-7 / 3.0,         316.29173617365254, 9.80665e5 / 7.0};
   std::size_t i = 0;
   for (auto _ : state) {
     PyResult r = clean_number(Value::from_float(xs[i++ & 7]));
