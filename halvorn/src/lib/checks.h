@@ -45,7 +45,7 @@ inline PyResult require(bool condition, std::string_view message) {
   return Value::none();
 }
 PyResult require(const Num& condition, std::string_view message);
-template <Condition C>
+template <TestChain C>
 PyResult require(const C& condition, std::string_view message) {
   PyOr<bool> holds = condition.eval();
   if (!holds.ok()) return holds.take_error();

@@ -300,7 +300,7 @@ Num blame(Num x, std::string_view input);
 // [SECTION] Conditions
 
 template <class C>
-concept Condition = requires(const C& c) {
+concept TestChain = requires(const C& c) {
   { c.eval() } -> std::same_as<PyOr<bool>>;
 };
 
@@ -356,7 +356,7 @@ struct Contains {
 };
 inline Contains contains(const Num& container, const Num& item) { return {container, item}; }
 
-template <Condition L, Condition R>
+template <TestChain L, TestChain R>
 struct CondAnd {
   L l;
   R r;
@@ -366,7 +366,7 @@ struct CondAnd {
     return r.eval();
   }
 };
-template <Condition L, Condition R>
+template <TestChain L, TestChain R>
 struct CondOr {
   L l;
   R r;
@@ -376,7 +376,7 @@ struct CondOr {
     return r.eval();
   }
 };
-template <Condition C>
+template <TestChain C>
 struct CondNot {
   C c;
   PyOr<bool> eval() const {
@@ -385,15 +385,15 @@ struct CondNot {
     return !v.value();
   }
 };
-template <Condition L, Condition R>
+template <TestChain L, TestChain R>
 CondAnd<L, R> operator&&(L l, R r) {
   return {std::move(l), std::move(r)};
 }
-template <Condition L, Condition R>
+template <TestChain L, TestChain R>
 CondOr<L, R> operator||(L l, R r) {
   return {std::move(l), std::move(r)};
 }
-template <Condition C>
+template <TestChain C>
 CondNot<C> operator!(C c) {
   return {std::move(c)};
 }
@@ -401,7 +401,7 @@ CondNot<C> operator!(C c) {
 inline CondNot<Equal> ne(const Num& a, const Num& b) { return {eq(a, b)}; }
 
 // Computes a condition for a branch: PY_TRY(bool cold, test(T <= 40));
-template <Condition C>
+template <TestChain C>
 PyOr<bool> test(const C& c) {
   return c.eval();
 }
