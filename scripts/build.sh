@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds QORVEN into build/ (or build-sanitize/ with --sanitize).
 # Usage: scripts/build.sh [--sanitize] [cmake --build arguments...]
+# The configure step runs every time, so a changed option or a new source file is always taken up
+# (it is quick when nothing changed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build
@@ -10,7 +12,5 @@ if [ "${1:-}" = "--sanitize" ]; then
   dir=build-sanitize
   flags+=(-DQOR_SANITIZE=ON -DQOR_BUILD_BENCH=OFF)
 fi
-if [ ! -f "$dir/build.ninja" ]; then
-  cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
-fi
+cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
 cmake --build "$dir" "$@"

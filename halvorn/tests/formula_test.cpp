@@ -5,8 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
 
+#include "py/compare.h"
+#include "py/containers.h"
+#include "py/numeric.h"
 #include "py/text.h"
+#include "pymath.h"
 #include "support/python_oracle.h"
 
 namespace {
@@ -186,6 +194,124 @@ TEST(Formula, WorkLimitFailsTheStepThatPassesIt) {
   }
   ASSERT_FALSE(e.ok());
   EXPECT_EQ(e.error(), py_err_unsupported("work limit"));
+}
+
+// Every operator, comparison and inlined math function of the layer against the runtime operation
+// it stands for, on
+// every pair of a set of operands of many kinds (the pairs the layer computes itself and the pairs
+// it hands to the runtime): the same value (kind and bits), the same error, the same counted steps,
+// and with no step left the same work-limit failure with the budget marked exceeded.
+TEST(Formula, OperatorsAreTheRuntimeOperations) {
+  std::vector<Value> operands = {
+      Value::from_int(0),
+      Value::from_int(1),
+      Value::from_int(-7),
+      Value::from_int(9007199254740993),  // 2^53 + 1: rounds on the way to a double
+      Value::from_int(std::numeric_limits<std::int64_t>::max()),
+      Value::from_int(std::numeric_limits<std::int64_t>::min()),
+      py_int_from_big(mpz_class(1) << 70),
+      Value::from_bool(true),
+      Value::from_float(0.0),
+      Value::from_float(-0.0),
+      Value::from_float(1.5),
+      Value::from_float(-2.25),
+      Value::from_float(0.1),
+      Value::from_float(1e308),
+      Value::from_float(710.0),
+      Value::from_float(-1000.0),
+      Value::from_float(5e-324),
+      Value::from_float(9007199254740992.0),
+      Value::from_float(INFINITY),
+      Value::from_float(-INFINITY),
+      Value::from_float(NAN),
+      Value::from_complex(1.0, 2.0),
+      py_fraction_new(mpq_class(1, 3)),
+      py_str_new("x"),
+      py_list_new({Value::from_int(1)}),
+      Value::none(),
+  };
+  // The value, bit for bit (repr round-trips doubles; the kind shows in the repr), or the error.
+  auto text = [](const PyResult& r) {
+    return r.ok() ? std::string(py_type_name(r.value().kind())) + " " + py_repr(r.value())
+                  : "error " + std::string(py_error_kind_name(r.error().kind)) + " " + r.error().message;
+  };
+  auto truth_text = [](const PyOr<bool>& r) {
+    return r.ok() ? std::string(r.value() ? "True" : "False")
+                  : "error " + std::string(py_error_kind_name(r.error().kind)) + " " + r.error().message;
+  };
+  struct Op {
+    const char* name;
+    std::function<std::string(const Value&, const Value&)> layer, runtime;
+  };
+  Op ops[] = {
+      {"+", [&](auto& a, auto& b) { return text((Num(a) + Num(b)).result()); },
+       [&](auto& a, auto& b) { return text(py_add(a, b)); }},
+      {"-", [&](auto& a, auto& b) { return text((Num(a) - Num(b)).result()); },
+       [&](auto& a, auto& b) { return text(py_sub(a, b)); }},
+      {"*", [&](auto& a, auto& b) { return text((Num(a) * Num(b)).result()); },
+       [&](auto& a, auto& b) { return text(py_mul(a, b)); }},
+      {"/", [&](auto& a, auto& b) { return text((Num(a) / Num(b)).result()); },
+       [&](auto& a, auto& b) { return text(py_truediv(a, b)); }},
+      {"+=",
+       [&](auto& a, auto& b) {
+         Num x(a);
+         x += Num(b);
+         return text(x.result());
+       },
+       [&](auto& a, auto& b) { return text(py_iadd(a, b)); }},
+      {"<", [&](auto& a, auto& b) { return truth_text(test(Num(a) < Num(b))); },
+       [&](auto& a, auto& b) { return truth_text(py_lt(a, b)); }},
+      {"<=", [&](auto& a, auto& b) { return truth_text(test(Num(a) <= Num(b))); },
+       [&](auto& a, auto& b) { return truth_text(py_le(a, b)); }},
+      {">", [&](auto& a, auto& b) { return truth_text(test(Num(a) > Num(b))); },
+       [&](auto& a, auto& b) { return truth_text(py_lt(b, a)); }},
+      {">=", [&](auto& a, auto& b) { return truth_text(test(Num(a) >= Num(b))); },
+       [&](auto& a, auto& b) { return truth_text(py_le(b, a)); }},
+      {"unary -", [&](auto& a, auto&) { return text((-Num(a)).result()); },
+       [&](auto& a, auto&) { return text(py_neg(a)); }},
+      {"sqrt", [&](auto& a, auto&) { return text(sqrt(Num(a)).result()); },
+       [&](auto& a, auto&) { return text(math_call("sqrt", a)); }},
+      {"exp", [&](auto& a, auto&) { return text(exp(Num(a)).result()); },
+       [&](auto& a, auto&) { return text(math_call("exp", a)); }},
+      {"log", [&](auto& a, auto&) { return text(log(Num(a)).result()); },
+       [&](auto& a, auto&) { return text(math_call("log", a)); }},
+      {"tanh", [&](auto& a, auto&) { return text(tanh(Num(a)).result()); },
+       [&](auto& a, auto&) { return text(math_call("tanh", a)); }},
+      {"sin", [&](auto& a, auto&) { return text(sin(Num(a)).result()); },
+       [&](auto& a, auto&) { return text(math_call("sin", a)); }},
+      {"cos", [&](auto& a, auto&) { return text(cos(Num(a)).result()); },
+       [&](auto& a, auto&) { return text(math_call("cos", a)); }},
+  };
+  // What a run answers, the steps it counted and whether it marked the budget exceeded.
+  auto run = [](std::uint64_t steps_left, const std::function<std::string()>& f) {
+    BudgetScope scope(steps_left);
+    work_budget().exceeded = false;
+    std::uint64_t before = work_budget().steps;
+    std::string answer = f();
+    return answer + " | steps " + std::to_string(work_budget().steps - before) +
+           (work_budget().exceeded ? " exceeded" : "");
+  };
+  std::size_t compared = 0;
+  for (const Op& op : ops) {
+    for (const Value& a : operands) {
+      for (const Value& b : operands) {
+        // A sequence repeated a huge number of times is a memory question, not an operator's.
+        auto huge_repeat = [](const Value& seq, const Value& n) {
+          return (seq.is(ValueKind::Str) || seq.is(ValueKind::List)) && n.is(ValueKind::Int) && n.as_int() > 1000;
+        };
+        if (huge_repeat(a, b) || huge_repeat(b, a)) continue;
+        SCOPED_TRACE(py_repr(a) + " " + op.name + " " + py_repr(b));
+        for (std::uint64_t left : {std::uint64_t{1000}, std::uint64_t{0}}) {
+          // += extends a List in place: each run gets its own.
+          auto fresh = [](const Value& v) { return v.is(ValueKind::List) ? py_list_new({Value::from_int(1)}) : v; };
+          EXPECT_EQ(run(left, [&] { return op.layer(fresh(a), fresh(b)); }),
+                    run(left, [&] { return op.runtime(fresh(a), fresh(b)); }));
+          ++compared;
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, std::size(ops) * operands.size() * operands.size());
 }
 
 TEST(Formula, AnswerRoundsEachOutputAndKeepsOrder) {

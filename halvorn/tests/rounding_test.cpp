@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -13,6 +16,7 @@
 #include "py/containers.h"
 #include "py/numeric.h"
 #include "py/text.h"
+#include "pyfmt.h"
 #include "support/python_oracle.h"
 
 namespace {
@@ -60,13 +64,69 @@ TEST(CleanNumber, TwelveSignificantDigits) {
   EXPECT_EQ(work_budget().steps - before, 1u);
 }
 
-// Random doubles of every magnitude against CPython's float(f"{x:.12g}") + 0.0.
-TEST(CleanNumber, AgreesWithCPython) {
+// Doubles on which 12-figure rounding is hard: exact midpoints of two 12-figure decimals (ties go
+// to the even figure), values next to powers of ten and to a carry into a 13th figure, the
+// neighbours of both, the bounds of the exact integer computation (about 1e-11 and 1e34), the
+// extremes of the double range and subnormals.
+std::vector<double> hard_doubles() {
+  std::vector<double> xs = {1234567890125.0,
+                            1234567890135.0,
+                            1234567890.125,
+                            1234567890.375,
+                            123456789012.5,
+                            123456789013.5,
+                            0.5,
+                            9.999999999995,
+                            9.9999999999949,
+                            99999999999.95,
+                            999999999999.5,
+                            999999999998.5,
+                            1e12,
+                            1e-11,
+                            1e-12,
+                            1.00000000000005e-11,
+                            1e22,
+                            1e23,
+                            9.999999999995e33,
+                            1e34,
+                            1.2345678901235e35,
+                            0x1p-1022,
+                            0x1.fffffffffffffp+1023,
+                            5e-324,
+                            2.2250738585072e-308,
+                            0.1,
+                            1.0 / 3.0,
+                            2.0 / 3.0,
+                            4503599627370495.5,
+                            9007199254740993.0,
+                            1e15 + 0.5,
+                            0.000123456789012345};
+  for (int e = -30; e <= 40; ++e) {
+    double p = std::pow(10.0, e);
+    xs.push_back(p);
+    xs.push_back(5 * p);
+    xs.push_back(9.999999999995 * p);
+    xs.push_back(1.000000000005 * p);
+    xs.push_back(1.234567890125 * p);
+  }
+  std::size_t n = xs.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    xs.push_back(std::nextafter(xs[i], 0.0));
+    xs.push_back(std::nextafter(xs[i], INFINITY));
+  }
+  n = xs.size();
+  for (std::size_t i = 0; i < n; ++i) xs.push_back(-xs[i]);
+  return xs;
+}
+
+// `count` random doubles of every magnitude (any bit pattern, random decimal magnitudes, values
+// next to short decimals) after the hard ones.
+std::vector<double> sample_doubles(std::size_t count) {
+  std::vector<double> xs = hard_doubles();
   std::mt19937_64 rng(20240517);
-  std::vector<double> xs;
   std::uniform_real_distribution<double> unit(-1.0, 1.0);
   std::uniform_int_distribution<int> exponent(-320, 308);
-  for (int i = 0; i < 20000; ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     double x;
     switch (i % 3) {
       case 0:
@@ -81,6 +141,43 @@ TEST(CleanNumber, AgreesWithCPython) {
     }
     if (std::isfinite(x)) xs.push_back(x);
   }
+  return xs;
+}
+
+// The number of random doubles compared: QOR_CLEAN_NUMBER_SAMPLES when set (a longer local run),
+// else 20,000.
+std::size_t sample_count() {
+  const char* text = std::getenv("QOR_CLEAN_NUMBER_SAMPLES");
+  return text != nullptr ? std::strtoull(text, nullptr, 10) : 20000;
+}
+
+// The rounding computed without a text equals the float formatter's ".12g" text read back by the
+// float text rule, bit for bit, with one counted step for each finite nonzero value.
+TEST(CleanNumber, AgreesWithTheFormatter) {
+  std::size_t mismatches = 0;
+  std::vector<double> xs = sample_doubles(sample_count());
+  std::uint64_t before = work_budget().steps;
+  for (double x : xs) {
+    PyResult r = clean_number(Value::from_float(x));
+    ASSERT_TRUE(r.ok());
+    PyOr<std::string> text = fmt_float_spec(x, ".12g");
+    ASSERT_TRUE(text.ok());
+    std::optional<double> back = coerce_parse_float(text.value());
+    ASSERT_TRUE(back.has_value());
+    double want = *back + 0.0;
+    if (std::bit_cast<std::uint64_t>(r.value().as_float()) != std::bit_cast<std::uint64_t>(want)) {
+      if (++mismatches < 10) ADD_FAILURE() << "x = " << py_repr(Value::from_float(x));
+    }
+  }
+  EXPECT_EQ(mismatches, 0u) << "of " << xs.size();
+  // Zero and the infinities (neighbours of 5e-324 and of the largest double) cost no step.
+  auto counted = std::count_if(xs.begin(), xs.end(), [](double x) { return x != 0.0 && std::isfinite(x); });
+  EXPECT_EQ(work_budget().steps - before, static_cast<std::uint64_t>(counted));
+}
+
+// Random doubles of every magnitude against CPython's float(f"{x:.12g}") + 0.0.
+TEST(CleanNumber, AgreesWithCPython) {
+  std::vector<double> xs = sample_doubles(sample_count());
   std::ostringstream input;
   for (double x : xs) input << std::bit_cast<std::uint64_t>(x) << "\n";
   const char* script =

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "panic.h"
+#include "utf8.h"
 
 // [SECTION] Value
 
@@ -132,55 +133,6 @@ NumberScan scan_number(std::string_view s) {
   return {i, true};
 }
 
-// Decodes one UTF-8 sequence at s[i]; answers its length (1 to 4) or 0 when the bytes there are
-// not well-formed UTF-8 (overlong forms, surrogates and values above U+10FFFF included).
-std::size_t utf8_sequence(std::string_view s, std::size_t i) {
-  auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char c = b(i);
-  if (c < 0x80) return 1;
-  std::size_t len;
-  char32_t cp;
-  if (c >= 0xC2 && c <= 0xDF) {
-    len = 2;
-    cp = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    len = 3;
-    cp = c & 0x0F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    len = 4;
-    cp = c & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + len > s.size()) return 0;
-  for (std::size_t k = 1; k < len; ++k) {
-    if ((b(i + k) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b(i + k) & 0x3F);
-  }
-  if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000)) return 0;
-  if (cp >= 0xD800 && cp <= 0xDFFF) return 0;
-  if (cp > 0x10FFFF) return 0;
-  return len;
-}
-
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 class Reader {
  public:
   explicit Reader(std::string_view text) : s_(text) {}
@@ -220,7 +172,7 @@ class Reader {
       if (c == '\n') {
         ++line;
         column = 1;
-      } else if ((c & 0xC0) != 0x80) {
+      } else if (!utf8_is_continuation(c)) {
         ++column;
       }
     }
@@ -372,7 +324,7 @@ class Reader {
                 return fail_at("lone leading surrogate in hex escape", escape_at);
               }
             }
-            append_utf8(out, cp);
+            utf8_append(out, cp);
             break;
           }
           default:
@@ -380,7 +332,7 @@ class Reader {
         }
         continue;
       }
-      std::size_t len = utf8_sequence(s_, pos_);
+      std::size_t len = utf8_sequence_length(s_, pos_);
       if (len == 0) return fail("invalid UTF-8");
       out.append(s_.substr(pos_, len));
       pos_ += len;

@@ -162,4 +162,22 @@ TEST(PyArith, UnaryMinusAbsAndInPlaceAdd) {
   });
 }
 
+// A result past 256 MiB is refused before it is built; the process never meets a failed
+// allocation.
+TEST(PyArith, ResultsPastTheSizeLimitAreRefused) {
+  const std::string large = "!Unsupported: a result beyond 256 MiB";
+  expect_pyeval({
+      {"'a' * 10**10", large},
+      {"10**10 * 'a'", large},
+      {"[0] * 10**9", large},
+      {"'ab' * 9223372036854775807", "!Overflow"},  // past the largest text at all
+      {"'a' * (2**28 + 1)", large},
+      {"'ab' * (2**27 + 1)", large},
+      {"len('abc' * 1000000)", "3000000"},
+      {"('abc' * 1000000)[2999999]", "'c'"},
+      {"[0] * 11184811", large},  // 24 bytes an item
+      {"len([1, 2] * 1000000)", "2000000"},
+  });
+}
+
 }  // namespace

@@ -1,9 +1,9 @@
 // Comparison, equality and ordering: the operators through pyeval, py_unique and py_is.
 #include <gtest/gtest.h>
 
-#include "panic.h"
 #include "py/compare.h"
 #include "py/text.h"
+#include "pyeval.h"
 #include "support/pyeval_support.h"
 
 namespace {
@@ -94,21 +94,71 @@ TEST(PyCompare, UniqueKeepsTheFirstOfEqualItems) {
 
 }  // namespace
 
-// A container that holds itself has no end to compare; the comparison stops as a defect (a panic,
-// caught where a computation's boundary is) instead of exhausting the stack, and the thread's
-// comparisons work normally afterwards.
-TEST(PyCompare, SelfHoldingContainersStopAsADefect) {
-  PanicHook old = panic_set_hook([](const std::string&) {});
-  const std::string panic =
-      "!Driver: panic: containers compared deeper than 1000 levels (a container that holds itself?)";
+namespace {
+
+// Lines that bind `name` to a list nested `levels` deep around `inner`.
+std::string nested_list(const char* name, int levels, const char* inner = "[]") {
+  std::string lines = std::string(name) + " = " + inner;
+  for (int i = 0; i < levels; ++i) lines += std::string("\n") + name + " = [" + name + "]";
+  return lines;
+}
+
+// A container that holds itself has no end to compare; the comparison stops at the depth limit
+// and fails with the limit's error instead of exhausting the stack, and the thread's comparisons
+// work normally afterwards.
+TEST(PyCompare, SelfHoldingContainersAreNestedTooDeeply) {
+  const std::string deep = "!Unsupported: value nested too deeply";
   // Each case breaks its cycle at the end, so that the containers are freed.
   expect_pyeval({
-      {"a = [1]\na.append(a)\na == a\na.clear()", "None\n" + panic + "\nNone"},
+      {"a = [1]\na.append(a)\na == a\na.clear()", "None\n" + deep + "\nNone"},
       {"a = [1]\na.append(a)\nb = [1]\nb.append(b)\na < b\na.clear()\nb.clear()",
-       "None\nNone\n" + panic + "\nNone\nNone"},
-      {"d = {}\nsetitem(d, 'k', [d])\nd == d\nsetitem(d, 'k', 0)", "None\n" + panic + "\nNone"},
-      {"t = [0]\nt.append((t,))\nt in [[0, (t,)]]\nt.clear()", "None\n" + panic + "\nNone"},
-      {"a = [1]\na.append(a)\na == a\n[[1, 2]] == [[1, 2]]\na.clear()", "None\n" + panic + "\nTrue\nNone"},
+       "None\nNone\n" + deep + "\nNone\nNone"},
+      {"d = {}\nsetitem(d, 'k', [d])\nd == d\nsetitem(d, 'k', 0)", "None\n" + deep + "\nNone"},
+      {"t = [0]\nt.append((t,))\nt in [[0, (t,)]]\nt.clear()", "None\n" + deep + "\nNone"},
+      {"a = [1]\na.append(a)\na == a\n[[1, 2]] == [[1, 2]]\na.clear()", "None\n" + deep + "\nTrue\nNone"},
+      {"a = [1]\na.append(a)\na\na.clear()", "None\n[1, [...]]\nNone"},
   });
-  panic_set_hook(old);
 }
+
+// Containers nested deeper than the limit without any cycle: every comparison answers the limit's
+// error; one level less compares as usual.
+TEST(PyCompare, AcyclicNestingPastTheLimit) {
+  const std::string deep = "!Unsupported: value nested too deeply";
+  const std::string pair = nested_list("a", 1500) + "\n" + nested_list("b", 1500) + "\n";
+  const std::string fits = nested_list("a", 998) + "\n" + nested_list("b", 998) + "\n";
+  struct Case {
+    const char* line;
+    const char* past;  // what the 1,500-level pair prints
+    const char* fits;  // what the 999-level pair prints
+  };
+  const Case cases[] = {
+      {"a == b", deep.c_str(), "True"},
+      {"a != b", deep.c_str(), "False"},
+      {"a < b", deep.c_str(), "False"},
+      {"a <= b", deep.c_str(), "True"},
+      {"a in [b]", deep.c_str(), "True"},
+      {"[b].index(a)", deep.c_str(), "0"},
+      {"[b].count(a)", deep.c_str(), "1"},
+      {"{1: 2}[a]", deep.c_str(), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(pyeval_run_text(pair + c.line), std::string(c.past) + "\n");
+    if (c.fits) {
+      EXPECT_EQ(pyeval_run_text(fits + c.line), std::string(c.fits) + "\n");
+    }
+  }
+  // py_eq itself never fails: past the limit it answers unequal.
+  Value x = py_list_new({}), y = py_list_new({});
+  for (int i = 0; i < 1500; ++i) {
+    x = py_list_new({x});
+    y = py_list_new({y});
+  }
+  EXPECT_FALSE(py_eq(x, y));
+  PyOr<bool> checked = py_eq_checked(x, y);
+  ASSERT_FALSE(checked.ok());
+  EXPECT_EQ(checked.error(), py_err_too_deep());
+  EXPECT_TRUE(py_eq(py_list_new({Value::from_int(1)}), py_list_new({Value::from_int(1)})));
+}
+
+}  // namespace

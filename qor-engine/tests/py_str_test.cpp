@@ -498,4 +498,29 @@ TEST(StrDifferential, DeliberateDifferencesFromCPython) {
   });
 }
 
+// Widths, replacements and splits that would build a result past 256 MiB are refused before
+// the result is built; replace builds its result once, at its final size.
+TEST(PyStr, ResultsPastTheSizeLimitAreRefused) {
+  const std::string large = "!Unsupported: a result beyond 256 MiB";
+  expect_pyeval({
+      {"'a'.ljust(10**10)", large},
+      {"'a'.rjust(10**10)", large},
+      {"'a'.center(10**10)", large},
+      {"'a'.zfill(10**10)", large},
+      {"'ab'.ljust(2**28 + 1)", large},
+      {"len('ab'.ljust(1000000))", "1000000"},
+      {"('a' * 2**25).replace('a', 'bbbbbbbbb')", large},
+      {"('a' * 2**25).replace('', 'xyzxyzxyz')", large},
+      {"len(('a' * 10000000).replace('a', 'bc'))", "20000000"},
+      {"len(('ab' * 5000000).replace('b', ''))", "5000000"},
+      {"'abcb'.replace('b', 'XY')", "'aXYcXY'"},
+      {"'abc'.replace('', '-')", "'-a-b-c-'"},
+      {"'\xc3\xa9\xc3\xa8'.replace('', '-')", "'-\xc3\xa9-\xc3\xa8-'"},
+      {"('a' * 2**22).split('a')", large},  // each piece a Str of its own
+      {"('a' * 2**22).split('')", large},
+      {"len(('ab' * 2**20).split('b'))", "1048577"},
+      {"('a' * 2**20).count('a')", "1048576"},
+  });
+}
+
 }  // namespace

@@ -128,6 +128,43 @@ TEST(PyText, AContainerInsideItselfPrintsAsAnEllipsis) {
   dict.dict().pairs.clear();
 }
 
+// A value nested deeper than the depth limit: repr() and str() fail with the limit's error (the
+// driver prints it for the line), py_repr abbreviates the part past the limit, and a tuple so
+// nested used as a dict key is refused the same way.
+TEST(PyText, NestingPastTheLimit) {
+  std::string list = "a = []";
+  for (int i = 0; i < 50000; ++i) list += "\na = [a]";
+  std::string tuple = "t = (1,)";
+  for (int i = 0; i < 50000; ++i) tuple += "\nt = (t,)";
+  const std::string deep = "!Unsupported: value nested too deeply";
+  expect_pyeval({
+      {list + "\na", deep},
+      {list + "\nrepr(a)", deep},
+      {list + "\nstr(a)", deep},
+      {list + "\nlen(a)", "1"},
+      {tuple + "\n{}[t]", deep},
+      {tuple + "\nd = {}\nsetitem(d, t, 1)\nlen(d)", "None\n1"},
+  });
+  // The deepest value that prints: 1,000 levels.
+  Value fits = py_list_new({});
+  for (int i = 1; i < PY_MAX_DEPTH; ++i) fits = py_list_new({fits});
+  PyOr<std::string> text = py_repr_checked(fits);
+  ASSERT_TRUE(text.ok());
+  EXPECT_EQ(text.value(), std::string(1000, '[') + std::string(1000, ']'));
+  Value past = py_list_new({fits});
+  EXPECT_EQ(py_repr_checked(past).error(), py_err_too_deep());
+  EXPECT_EQ(py_repr(past), std::string(1000, '[') + "[...]" + std::string(1000, ']'));
+  EXPECT_EQ(py_str_checked(py_tuple_new({past})).error(), py_err_too_deep());
+  EXPECT_EQ(py_str_checked(py_str_new("x")).value(), "x");
+}
+
+// A value nested far deeper than any walk may go is still freed without recursion per level.
+TEST(PyText, DeeplyNestedValuesAreFreed) {
+  Value v = py_list_new({});
+  for (int i = 0; i < 1000000; ++i) v = py_list_new({py_tuple_new({v})});
+  EXPECT_EQ(py_repr(Value::from_int(1)), "1");
+}
+
 TEST(PyText, OtherKinds) {
   EXPECT_EQ(py_repr(py_function_new([](std::span<const Value>) -> PyResult { return Value::none(); })), "<function>");
   EXPECT_EQ(py_repr(sym_value_new(sym_symbol("x"))), "x");

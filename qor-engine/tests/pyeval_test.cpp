@@ -86,6 +86,18 @@ TEST(Pyeval, CallsAndFailures) {
       {"nosuch(1)", "!Driver: unknown name nosuch"},
       {"nosuch.f(1)", "!Driver: unknown name nosuch.f"},
       {"nosuch.c", "!Driver: unknown name nosuch.c"},
+      // Every math.NAME(x) is the runtime's math_call, unknown names included; max is the
+      // runtime's larger of two.
+      {"math.floor(2.5)", "2"},
+      {"math.nosuch(1)", "!Unsupported: math.nosuch"},
+      {"math.nosuch('a')", "!Type: a number is required"},
+      {"math.exp(1, 2)", "!Driver: math.exp takes 1 argument, not 2"},
+      {"math.pi", "!Driver: unknown name math.pi"},
+      {"max(1, 2.5)", "2.5"},
+      {"max(2, 2.0)", "2"},
+      {"max('a', 'b')", "'b'"},
+      {"max(1, 'a')", "!Type: '<' not supported"},
+      {"max(1)", "!Driver: max takes 2 arguments, not 1"},
       {"x = 1\nx.real", "!Driver: attribute .real is read only through a call"},
       {"(1)(2)", "!Driver: only names, module functions and methods can be called"},
       {"1 +", "!Driver: syntax error at column 4: unexpected end of line"},
@@ -140,6 +152,30 @@ TEST(Pyeval, TwinAgreesOnTheDriverLines) {
                                        "!Value: could not convert string to float: 'x'",
                                        "[(1, 'a'), (2, 'b')]"};
   EXPECT_EQ(theirs, expected);
+}
+
+// Operator chains nest one level per operator: the reader refuses a tree deeper than 1,000
+// levels, like a line with too many brackets, and longer chains never reach the evaluator.
+TEST(Pyeval, LongOperatorChainsAreBounded) {
+  auto sum = [](int terms) {
+    std::string line = "1";
+    for (int i = 1; i < terms; ++i) line += "+1";
+    return line;
+  };
+  auto subscripts = [](int n) {
+    std::string line = "x = [0]\nx";
+    for (int i = 0; i < n; ++i) line += "[0]";
+    return line;
+  };
+  const std::string deep = "!Driver: syntax error: too deeply nested (more than 1000 levels)";
+  expect_pyeval({
+      {sum(1000), "1000"},
+      {sum(1001), deep},
+      {sum(20000), deep},
+      {subscripts(999), "!Type: object is not subscriptable"},
+      {subscripts(10000), deep},
+      {"x = [[1, 2]]\nx[0][1]", "2"},
+  });
 }
 
 }  // namespace

@@ -579,7 +579,7 @@ TEST(PymathCall, ResultKinds) {
 
 // Every name over arguments of every numeric kind, against CPython's math module. Error messages
 // are the runtime's own for conversions (CPython says "must be real number, not str"), so errors
-// compare by kind; the Part's deliberate differences are listed.
+// compare by kind; the runtime's deliberate differences are listed.
 TEST(PymathCall, SameAsCPython) {
   const char* names[] = {"floor", "ceil",  "trunc", "fabs",     "sqrt",  "exp",    "expm1",   "sinh",
                          "cosh",  "tanh",  "log",   "log2",     "log10", "log1p",  "sin",     "cos",

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "py/compare.h"
 #include "py/numeric.h"
 #include "support/pyeval_support.h"
 #include "support/python_oracle.h"
@@ -235,6 +236,84 @@ TEST(PympfPrecision, PerThreadAndWorking) {
   mpfr_set_ui(third.get(), 3, MPFR_RNDN);
   mpfr_ui_div(third.get(), 1, third.get(), MPFR_RNDN);
   EXPECT_EQ(mpfr_cmp(q, third.get()), 0);
+}
+
+// [SECTION] Operators it does not take
+
+// The layer takes the operator as an enumeration: an operator it does not take, or a text that
+// names no operator, is not handled (it is never computed as a power).
+TEST(PympfLayer, OperatorsItDoesNotTakeAreNotHandled) {
+  auto* body = new MpfBody(53);
+  mpfr_set_d(body->v, -2.5, MPFR_RNDN);
+  Value m = Value::from_body(ValueKind::Mpf, body);
+  Value two = Value::from_int(2);
+  for (PyOp o : {PyOp::Mod, PyOp::Lt, PyOp::Le, PyOp::Neg, PyOp::Abs}) {
+    SCOPED_TRACE(py_op_text(o));
+    EXPECT_FALSE(mpf_binop(m, two, o));
+  }
+  for (const char* text : {"^", "", "//", "%", "pow"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(mpf_binop(m, two, text));
+  }
+  struct Case {
+    PyOp op;
+    double expected;
+  };
+  for (const Case& c : {Case{PyOp::Add, -0.5}, Case{PyOp::Sub, -4.5}, Case{PyOp::Mul, -5.0},
+                        Case{PyOp::TrueDiv, -1.25}, Case{PyOp::Pow, 6.25}}) {
+    SCOPED_TRACE(py_op_text(c.op));
+    LayerResult r = mpf_binop(m, two, c.op);
+    ASSERT_TRUE(r && r->ok());
+    EXPECT_EQ(r->value().as_float(), c.expected);
+  }
+  EXPECT_EQ(mpf_binop(m, py_str_new("a"), PyOp::Sub)->error(), py_err_type("unsupported operand type(s) for -"));
+  // Unary minus and abs go through the layer.
+  EXPECT_EQ(mpf_unop(m, PyOp::Neg)->value().as_float(), 2.5);
+  EXPECT_EQ(mpf_unop(m, PyOp::Abs)->value().as_float(), 2.5);
+  EXPECT_FALSE(mpf_unop(m, PyOp::Pow));
+  EXPECT_FALSE(mpf_unop(two, PyOp::Neg));
+}
+
+// [SECTION] Order
+
+// < and <= order an Mpf exactly: for values that differ beyond double precision, a <= b and b < a
+// are never both true.
+TEST(PympfOrder, LessEqualIsExact) {
+  auto mpf_at = [](const char* binary_text) {
+    auto* body = new MpfBody(100);
+    mpfr_set_str(body->v, binary_text, 2, MPFR_RNDN);
+    return Value::from_body(ValueKind::Mpf, body);
+  };
+  Value above_one = mpf_at("1.00000000000000000000000000000000000000000000000000000000000000000000000000000001");
+  Value below_one = mpf_at("0.11111111111111111111111111111111111111111111111111111111111111111111111111111111");
+  Value nan = mpf_at("@NaN@");
+  struct Case {
+    const char* name;
+    Value a, b;
+    bool lt, le;
+  };
+  const Case cases[] = {
+      {"1+2^-80 vs 1.0", above_one, Value::from_float(1.0), false, false},
+      {"1.0 vs 1+2^-80", Value::from_float(1.0), above_one, true, true},
+      {"1+2^-80 vs 1", above_one, Value::from_int(1), false, false},
+      {"1 vs 1-2^-80", Value::from_int(1), below_one, false, false},
+      {"True vs 1-2^-80", Value::from_bool(true), below_one, false, false},
+      {"1-2^-80 vs 1+2^-80", below_one, above_one, true, true},
+      {"1+2^-80 vs 1-2^-80", above_one, below_one, false, false},
+      {"1+2^-80 vs itself", above_one, above_one, false, true},
+      {"nan vs 1.0", nan, Value::from_float(1.0), false, false},
+      {"1.0 vs nan", Value::from_float(1.0), nan, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PyOr<bool> lt = py_lt(c.a, c.b), le = py_le(c.a, c.b);
+    ASSERT_TRUE(lt.ok() && le.ok());
+    EXPECT_EQ(lt.value(), c.lt);
+    EXPECT_EQ(le.value(), c.le);
+    PyOr<bool> reverse_lt = py_lt(c.b, c.a);
+    ASSERT_TRUE(reverse_lt.ok());
+    EXPECT_FALSE(le.value() && reverse_lt.value());
+  }
 }
 
 // [SECTION] Operators against mpmath

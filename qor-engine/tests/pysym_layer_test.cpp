@@ -257,4 +257,28 @@ TEST_F(SymLayer, SizeLimitsFailWithTheRuntimeLimit) {
   EXPECT_EQ(repr(op(x, "+", two)), "Expr x + 2");
 }
 
+// The layer takes the operator as an enumeration: an operator it does not take, or a text that
+// names no operator, is not handled (it is never computed as some other operator).
+TEST_F(SymLayer, OperatorsItDoesNotTakeAreNotHandled) {
+  Value two = Value::from_int(2);
+  for (PyOp o : {PyOp::Mod, PyOp::Lt, PyOp::Le, PyOp::Neg, PyOp::Abs}) {
+    SCOPED_TRACE(py_op_text(o));
+    EXPECT_FALSE(sym_binop(x, two, o));
+    EXPECT_FALSE(sym_binop(px1, two, o));
+  }
+  for (const char* text : {"^", "", "//", "%", "pow", "**2"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(sym_binop(x, two, text));
+  }
+  EXPECT_EQ(repr(*sym_binop(x, two, PyOp::Pow)), "Expr x**2");
+  EXPECT_EQ(repr(*sym_binop(x, two, "**")), "Expr x**2");
+  // Unary minus goes through the layer; abs is not the layer's.
+  EXPECT_EQ(repr(*sym_unop(x1, PyOp::Neg)), "Expr -x - 1");
+  EXPECT_EQ(repr(*sym_unop(px1, PyOp::Neg)), "Poly Poly(-x - 1, x, domain='QQ')");
+  EXPECT_FALSE(sym_unop(x1, PyOp::Abs));
+  EXPECT_FALSE(sym_unop(two, PyOp::Neg));
+  EXPECT_EQ(repr(py_neg(x1)), "Expr -x - 1");
+  EXPECT_EQ(repr(py_abs(x1)), "Type: unsupported operand for abs");
+}
+
 }  // namespace

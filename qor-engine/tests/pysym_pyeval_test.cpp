@@ -370,4 +370,58 @@ TEST(SymPyeval, IrrationalPolynomials) {
   });
 }
 
+// Expressions nest at most 1,000 levels: an operation that would build a deeper one fails with the
+// depth limit's error, so the printer, the evaluators and the coefficient lists never recurse
+// without bound. The deepest expressions still print, evaluate and integrate.
+TEST(SymPyeval, NestingPastTheLimit) {
+  const std::string deep = "!Unsupported: value nested too deeply";
+  auto chain = [](const char* step, int n) {
+    std::string lines = "e = x";
+    for (int i = 0; i < n; ++i) lines += std::string("\ne = ") + step;
+    return lines + "\n";
+  };
+  // sin(...) 999 times around x: 1,000 levels.
+  std::string sines = chain("sym.sin(e)", 999);
+  // ((e + 1)*x) adds two levels.
+  std::string products = chain("(e + 1) * x", 499);
+  expect_sym({
+      {sines + "len(repr(e))", "4996"},
+      {sines + "e.evalf()", "nan"},
+      {sines + "sym.sin(e)", deep},
+      {sines + "e + 1", deep},
+      {sines + "Poly(e + 1, 'y')", deep},
+      {products + "len(repr(e.integrate(x)))", "6285"},
+      {products + "(e + 1) * x", deep},
+  });
+  // Built step by step far past the limit, every step past it fails and the value stays as it
+  // was.
+  std::vector<std::string> lines = {"x = Symbol('x')", "e = x"};
+  for (int i = 0; i < 20000; ++i) lines.push_back("e = sym.sin(e)");
+  lines.push_back("len(repr(e))");
+  std::vector<std::string> out = pyeval_per_line(lines);
+  EXPECT_EQ(out[1000], "");
+  EXPECT_EQ(out[1001], deep);
+  EXPECT_EQ(out.back(), "4996");
+  lines = {"x = Symbol('x')", "e = x"};
+  for (int i = 0; i < 3000; ++i) lines.push_back("e = (e + 1) * x");
+  lines.push_back("len(repr(e.integrate(x)))");
+  out = pyeval_per_line(lines);
+  EXPECT_EQ(out[500], "");
+  EXPECT_EQ(out[501], deep);
+  EXPECT_EQ(out.back(), "6285");
+}
+
+// A power that is no polynomial is found from the expanded form's shape, before the coefficient
+// lists of its other terms are computed.
+TEST(SymPyeval, NonPolynomialIntegrandsAreFoundFromTheirForm) {
+  expect_sym({
+      {"(x + (-9*y/8 + y*sym.sin(59) + 6)**Fraction(45, 2))**5", "(x + (-9*y/8 + y*sin(59) + 6)**(45/2))**5"},
+      {"((x + (-9*y/8 + y*sym.sin(59) + 6)**Fraction(45, 2))**5).integrate(y)",
+       "!Unsupported: integrate of a non-polynomial"},
+      {"((x**h + 1) * (x**h - 1)).integrate(x)", "x**2/2 - x"},
+      {"(x**h * sym.sin(x)).integrate(x)", "!Unsupported: integrate of a non-polynomial"},
+      {"(y * sym.cos(2*x) + x**2).integrate(x)", "x**3/3 + y*sin(2*x)/2"},
+  });
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "py/strmethods.h"
 #include "pyre.h"
+#include "utf8.h"
 
 namespace {
 
@@ -18,31 +19,15 @@ void check(bool condition) {
 }
 
 bool is_boundary(std::string_view s, std::size_t i) {
-  return i <= s.size() && (i == s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80);
+  return i <= s.size() && (i == s.size() || !utf8_is_continuation(static_cast<unsigned char>(s[i])));
 }
 
 // The bytes as valid UTF-8: every byte that does not start a well-formed character becomes "?".
 std::string as_utf8(std::string_view bytes) {
   std::string out;
   for (std::size_t i = 0; i < bytes.size();) {
-    auto b = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-    unsigned char lead = b(i);
-    std::size_t n = lead < 0x80                     ? 1
-                    : (lead >= 0xC2 && lead < 0xE0) ? 2
-                    : (lead >= 0xE0 && lead < 0xF0) ? 3
-                    : (lead >= 0xF0 && lead < 0xF5) ? 4
-                                                    : 0;
-    bool ok = n != 0 && i + n <= bytes.size();
-    for (std::size_t k = 1; ok && k < n; ++k) ok = (b(i + k) & 0xC0) == 0x80;
-    if (ok && n == 3) {
-      unsigned cp = ((lead & 0x0F) << 12) | ((b(i + 1) & 0x3F) << 6);
-      ok = cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF);
-    }
-    if (ok && n == 4) {
-      unsigned cp = ((lead & 0x07) << 18) | ((b(i + 1) & 0x3F) << 12);
-      ok = cp >= 0x10000 && cp <= 0x10FFFF;
-    }
-    if (!ok) {
+    std::size_t n = utf8_sequence_length(bytes, i);
+    if (n == 0) {
       out += '?';
       ++i;
       continue;

@@ -53,6 +53,7 @@ const PyevalRegistrar container_calls({
     {"len", 1, 1, [](Args a) -> PyevalOutcome { return py_len(a[0]); }},
     {"sum", 1, 2, [](Args a) -> PyevalOutcome { return py_sum(a[0], a.size() > 1 ? &a[1] : nullptr); }},
     {"zip", 2, 2, [](Args a) -> PyevalOutcome { return py_zip(a[0], a[1]); }},
+    {"max", 2, 2, [](Args a) -> PyevalOutcome { return py_max2(a[0], a[1]); }},
     {"max2", 2, 2, [](Args a) -> PyevalOutcome { return py_max2(a[0], a[1]); }},
     {"setitem", 3, 3, [](Args a) -> PyevalOutcome { return status(py_setitem(a[0], a[1], a[2])); }},
     {"loop", 1, 1, loop},

@@ -44,8 +44,18 @@ PyevalOutcome make_fraction(std::span<const Value> a) {
 }
 
 const PyevalRegistrar core_calls({
-    {"repr", 1, 1, [](std::span<const Value> a) -> PyevalOutcome { return PyResult(py_str_new(py_repr(a[0]))); }},
-    {"str", 1, 1, [](std::span<const Value> a) -> PyevalOutcome { return PyResult(py_str_new(py_str(a[0]))); }},
+    {"repr", 1, 1,
+     [](std::span<const Value> a) -> PyevalOutcome {
+       PyOr<std::string> text = py_repr_checked(a[0]);
+       if (!text.ok()) return PyResult(text.take_error());
+       return PyResult(py_str_new(text.take()));
+     }},
+    {"str", 1, 1,
+     [](std::span<const Value> a) -> PyevalOutcome {
+       PyOr<std::string> text = py_str_checked(a[0]);
+       if (!text.ok()) return PyResult(text.take_error());
+       return PyResult(py_str_new(text.take()));
+     }},
     {"abs", 1, 1, [](std::span<const Value> a) -> PyevalOutcome { return py_abs(a[0]); }},
     {"complex", 1, 2, make_complex},
     {"Fraction", 1, 2, make_fraction},

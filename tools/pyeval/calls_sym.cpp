@@ -35,7 +35,7 @@ PyevalOutcome make_poly(std::span<const Value> a) {
   if (!name) return driver("Poly() takes the generator as a text or a symbol");
   sym_limit_clear();
   auto p = poly_from_value(std::make_shared<const std::string>(*name), a[0]);
-  if (sym_limit_take()) return PyResult(py_err_int_limit());
+  if (std::optional<PyError> limit = sym_limit_error()) return PyResult(std::move(*limit));
   if (!p) return driver("Poly() needs a polynomial in " + *name + " with rational coefficients");
   return PyResult(poly_value_new(std::move(*p)));
 }
@@ -47,7 +47,7 @@ PyevalOutcome make_irrational_poly(std::span<const Value> a) {
   if (!e.ok()) return PyResult(e.take_error());
   sym_limit_clear();
   auto c = sym_poly_coeffs(e.value(), *name);
-  if (sym_limit_take()) return PyResult(py_err_int_limit());
+  if (std::optional<PyError> limit = sym_limit_error()) return PyResult(std::move(*limit));
   if (!c) return driver("sym.poly_irrational() needs a polynomial in " + *name);
   PolyCoeffs rational;
   for (const Expr& k : *c) rational.push_back(k.is(ExprKind::Rational) ? k.rational() : mpq_class(0));
@@ -71,7 +71,7 @@ PyevalOutcome apply(std::span<const Value> a) {
   if (!e.ok()) return PyResult(e.take_error());
   sym_limit_clear();
   Expr r = sym_apply_func(F, e.take());
-  if (sym_limit_take()) return PyResult(py_err_int_limit());
+  if (std::optional<PyError> limit = sym_limit_error()) return PyResult(std::move(*limit));
   return PyResult(sym_value_new(std::move(r)));
 }
 

@@ -22,7 +22,8 @@
 //   });
 //
 // - `f(args)` calls the registered name "f"; `m.f(args)` calls "m.f" when `m` is not a bound name
-//   (so "math.exp", "re.compile"); `m.c` without a call calls "m.c" with no arguments (constants).
+//   (so "math.atan2", "re.compile"); `m.c` without a call calls "m.c" with no arguments (constants).
+//   Every other `math.NAME(x)` goes to the runtime's math_call (pyeval_math_call).
 // - `obj.name(args)` on a value calls the runtime's method dispatcher call_method(obj, name, args).
 // - The operators that belong to the containers' area are registered calls too: "operator in"
 //   (container, item) for `in` and `not in`, and "operator []" (container, index) for subscripts.
@@ -71,6 +72,11 @@ class PyevalRegistrar {
 
 // The registered call of that name, or nullptr.
 const PyevalCallSpec* pyeval_find_call(std::string_view name);
+
+// A call "math.NAME" that no registration claims: NAME and the one argument go to the runtime's
+// math_call, so unknown names answer as the runtime answers ("!Unsupported: math.NAME"); another
+// argument count is a driver problem. Nothing for a name outside "math.".
+std::optional<PyevalOutcome> pyeval_math_call(std::string_view name, std::span<const Value> args);
 
 // "!Kind" or "!Kind: message".
 std::string pyeval_error_line(const PyError& error);

@@ -9,6 +9,7 @@
 // failure.
 #pragma once
 
+#include <cmath>
 #include <initializer_list>
 #include <span>
 #include <string_view>
@@ -25,12 +26,26 @@ struct CheckItem {
 // (math isfinite) is refused with "{name} must be a finite number"; later items are not examined.
 // An integer too large for a double fails with the Overflow of that conversion.
 PyResult check_finite(std::span<const CheckItem> values);
-PyResult check_finite(std::initializer_list<CheckItem> values);
+inline PyResult check_finite(std::initializer_list<CheckItem> values) {
+  // Finite Floats and Ints pass here; anything else is decided by the full check.
+  for (const CheckItem& item : values) {
+    const Value& v = item.value.value();  // None when the item carries a failure
+    bool passes = v.is(ValueKind::Float) ? std::isfinite(v.as_float()) : v.is(ValueKind::Int);
+    if (!passes) [[unlikely]]
+      return check_finite(std::span<const CheckItem>(values.begin(), values.size()));
+  }
+  return Value::none();
+}
 
 // When the truth value of the condition is false, the refusal `message`; otherwise None.
-PyResult require(bool condition, std::string_view message);
+PyResult require_refused(std::string_view message);  // the refusal of require
+inline PyResult require(bool condition, std::string_view message) {
+  if (!condition) [[unlikely]]
+    return require_refused(message);
+  return Value::none();
+}
 PyResult require(const Num& condition, std::string_view message);
-template <Condition C>
+template <TestChain C>
 PyResult require(const C& condition, std::string_view message) {
   PyOr<bool> holds = condition.eval();
   if (!holds.ok()) return holds.take_error();

@@ -1,6 +1,7 @@
 #include "lib/formula.h"
 
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "lib/rounding.h"
@@ -14,86 +15,117 @@
 #define NUM_PASS_FAILURE(x) \
   if (!(x).ok()) return (x)
 
-Num& Num::operator+=(const Num& y) {
-  if (!ok()) return *this;
-  if (!y.ok()) return *this = y;
-  return *this = py_iadd(v_, y.v_);
-}
+void Num::ErrorDeleter::operator()(PyError* e) const noexcept { delete e; }
+void Num::drop_shared_value() noexcept { v_.~Value(); }
+Num::ErrorBox Num::box(PyError&& e) { return ErrorBox(new PyError(std::move(e))); }
+Num::ErrorBox Num::box(const PyError& e) { return ErrorBox(new PyError(e)); }
 
 namespace {
 
-// A Float with a Float or with an Int that a double holds exactly: the runtime's operator on them
-// is the IEEE operation on the two doubles after one counted step, done here without going through
-// its general result (the formulas are mostly such arithmetic). Two Ints stay with the runtime.
-constexpr std::int64_t EXACT_IN_DOUBLE = std::int64_t{1} << 53;
-
-bool as_double(const Value& v, double& out) {
-  if (v.is(ValueKind::Float)) {
-    out = v.as_float();
-    return true;
-  }
-  if (v.is(ValueKind::Int) && v.as_int() >= -EXACT_IN_DOUBLE && v.as_int() <= EXACT_IN_DOUBLE) {
-    out = static_cast<double>(v.as_int());
-    return true;
-  }
-  return false;
-}
-
-bool float_operands(const Num& a, const Num& b, double& x, double& y) {
-  if (!a.value().is(ValueKind::Float) && !b.value().is(ValueKind::Float)) return false;
-  return as_double(a.value(), x) && as_double(b.value(), y);
-}
-
-Num float_step(double result) {
-  PyStatus tick = work_tick();
-  if (!tick.ok()) return tick.take_error();
-  return Num(Value::from_float(result));
-}
+bool int_pair(const Value& a, const Value& b) { return a.is(ValueKind::Int) && b.is(ValueKind::Int); }
 
 }  // namespace
 
-Num operator+(const Num& a, const Num& b) {
+namespace num_detail {
+
+Num work_limit() { return Num(py_err_work_limit()); }
+Num zero_division() { return Num(py_err_zero_division()); }
+
+// The pairs the inline operators leave: after the failures of the operands, two Ints whose result
+// stays a 64-bit integer are computed here (counting the one step first); every other pair, an
+// integer overflow included, goes to the runtime operator, which counts the step itself.
+Num add(const Num& a, const Num& b) {
   NUM_PASS_FAILURE(a);
   NUM_PASS_FAILURE(b);
-  double x, y;
-  if (float_operands(a, b, x, y)) return float_step(x + y);
-  return py_add(a.value(), b.value());
+  const Value &va = a.value(), &vb = b.value();
+  std::int64_t s;
+  if (int_pair(va, vb) && !__builtin_add_overflow(va.as_int(), vb.as_int(), &s)) {
+    if (!count_step()) return work_limit();
+    return Num(Value::from_int(s));
+  }
+  return py_add(va, vb);
 }
-Num operator-(const Num& a, const Num& b) {
+Num sub(const Num& a, const Num& b) {
   NUM_PASS_FAILURE(a);
   NUM_PASS_FAILURE(b);
-  double x, y;
-  if (float_operands(a, b, x, y)) return float_step(x - y);
-  return py_sub(a.value(), b.value());
+  const Value &va = a.value(), &vb = b.value();
+  std::int64_t s;
+  if (int_pair(va, vb) && !__builtin_sub_overflow(va.as_int(), vb.as_int(), &s)) {
+    if (!count_step()) return work_limit();
+    return Num(Value::from_int(s));
+  }
+  return py_sub(va, vb);
 }
-Num operator*(const Num& a, const Num& b) {
+Num mul(const Num& a, const Num& b) {
   NUM_PASS_FAILURE(a);
   NUM_PASS_FAILURE(b);
-  double x, y;
-  if (float_operands(a, b, x, y)) return float_step(x * y);
-  return py_mul(a.value(), b.value());
+  const Value &va = a.value(), &vb = b.value();
+  std::int64_t p;
+  if (int_pair(va, vb) && !__builtin_mul_overflow(va.as_int(), vb.as_int(), &p)) {
+    if (!count_step()) return work_limit();
+    return Num(Value::from_int(p));
+  }
+  return py_mul(va, vb);
 }
-Num operator/(const Num& a, const Num& b) {
+// An Int divided by an Int is computed on the two nearest doubles, as the runtime does.
+Num div(const Num& a, const Num& b) {
   NUM_PASS_FAILURE(a);
   NUM_PASS_FAILURE(b);
-  double x, y;
-  if (float_operands(a, b, x, y) && y != 0.0) return float_step(x / y);
-  return py_truediv(a.value(), b.value());
+  const Value &va = a.value(), &vb = b.value();
+  if (int_pair(va, vb)) {
+    if (!count_step()) return work_limit();
+    double y = static_cast<double>(vb.as_int());
+    if (y == 0.0) return zero_division();
+    return Num(static_cast<double>(va.as_int()) / y);
+  }
+  return py_truediv(va, vb);
 }
+Num neg(const Num& a) {
+  NUM_PASS_FAILURE(a);
+  return py_neg(a.value());
+}
+
+}  // namespace num_detail
+
+Num& Num::operator+=(const Num& y) {
+  if (!ok()) return *this;
+  if (!y.ok()) return *this = y;
+  if (v_.is(ValueKind::Float) && y.v_.is(ValueKind::Float)) {
+    if (!num_detail::count_step()) return *this = num_detail::work_limit();
+    v_ = Value::from_float(v_.as_float() + y.v_.as_float());
+    return *this;
+  }
+  return *this = py_iadd(v_, y.v_);
+}
+
 Num operator%(const Num& a, const Num& b) {
   NUM_PASS_FAILURE(a);
   NUM_PASS_FAILURE(b);
   return py_mod(a.value(), b.value());
-}
-Num operator-(const Num& a) {
-  NUM_PASS_FAILURE(a);
-  return py_neg(a.value());
 }
 Num pow(const Num& a, const Num& b) {
   NUM_PASS_FAILURE(a);
   NUM_PASS_FAILURE(b);
   return py_pow(a.value(), b.value());
 }
+
+namespace num_detail {
+
+// As the math module computes each for a Float (math_call): the same routine, the same domain
+// and range rules.
+Num sqrt_float(double x) { return x < 0 ? Num(py_err_value("math domain error")) : Num(std::sqrt(x)); }
+Num exp_float(double x) {
+  double r = math_exp(x);
+  if (std::isnan(r) && std::isfinite(x)) return Num(py_err_value("math domain error"));
+  if (std::isinf(r) && std::isfinite(x)) return Num(py_err_overflow());
+  return Num(r);
+}
+Num log_float(double x) { return x <= 0 ? Num(py_err_value("math domain error")) : Num(math_ln(x)); }
+Num tanh_float(double x) { return Num(math_tanh(x)); }
+Num sin_float(double x) { return std::isinf(x) ? Num(py_err_value("math domain error")) : Num(std::sin(x)); }
+Num cos_float(double x) { return std::isinf(x) ? Num(py_err_value("math domain error")) : Num(std::cos(x)); }
+
+}  // namespace num_detail
 
 Num math(std::string_view name, const Num& x) {
   NUM_PASS_FAILURE(x);
@@ -168,19 +200,22 @@ Num blame(Num x, std::string_view input) {
   }
 }
 
-PyOr<bool> Compare::eval() const {
+// The pairs eval() leaves: after the failures of its operands, two Ints are compared exactly,
+// counting one step, as the runtime's comparisons do; every other pair is theirs.
+PyOr<bool> Compare::eval_general() const {
   if (!a.ok()) return a.error();
   if (!b.ok()) return b.error();
-  return or_equal ? py_le(a.value(), b.value()) : py_lt(a.value(), b.value());
+  const Value &va = a.value(), &vb = b.value();
+  if (int_pair(va, vb)) {
+    if (!num_detail::count_step()) return py_err_work_limit();
+    return or_equal ? va.as_int() <= vb.as_int() : va.as_int() < vb.as_int();
+  }
+  return or_equal ? py_le(va, vb) : py_lt(va, vb);
 }
 PyOr<bool> Equal::eval() const {
   if (!a.ok()) return a.error();
   if (!b.ok()) return b.error();
   return py_eq(a.value(), b.value());
-}
-PyOr<bool> IsNone::eval() const {
-  if (!x.ok()) return x.error();
-  return py_is(x.value(), Value::none());
 }
 PyOr<bool> Truth::eval() const {
   if (!x.ok()) return x.error();
@@ -216,6 +251,7 @@ PyResult Answer::result() && {
 
 PyResult answer(std::initializer_list<Output> outputs) {
   Answer out;
+  out.pairs_.reserve(outputs.size());
   for (const Output& o : outputs) out.add(o.symbol, o.value);
   return std::move(out).result();
 }

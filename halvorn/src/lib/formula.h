@@ -44,26 +44,41 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "py/value.h"
 
+// The steps a formula is made of are inlined into it whatever its length: each is a few
+// instructions on the usual operands, and a call would cost as much as the step.
+#define NUM_STEP [[gnu::always_inline]] inline
+
 // [SECTION] Num
 
 class Num {
+  // The failure is boxed and rare: deleting it is out of line. The value's destructor runs only
+  // for a shared kind (the inline kinds own nothing), so destroying or moving a Num that holds a
+  // number is a few inline instructions.
+  struct ErrorDeleter {
+    void operator()(PyError* e) const noexcept;
+  };
+  using ErrorBox = std::unique_ptr<PyError, ErrorDeleter>;
+  static ErrorBox box(PyError&& e);
+  static ErrorBox box(const PyError& e);
+
  public:
-  Num() = default;  // None
+  Num() : v_() {}  // None
   Num(Value v) : v_(std::move(v)) {}
-  Num(PyResult r) {
-    if (r.ok()) {
+  Num(PyResult r) : v_() {
+    if (r.ok()) [[likely]] {
       v_ = r.take();
     } else {
-      err_ = std::make_unique<PyError>(r.take_error());
+      err_ = box(r.take_error());
     }
   }
-  Num(PyError e) : err_(std::make_unique<PyError>(std::move(e))) {}
+  Num(PyError e) : v_(), err_(box(std::move(e))) {}
   // Literals: a C++ integer is a runtime Int, a C++ double a runtime Float.
   Num(int i) : v_(Value::from_int(i)) {}
   Num(long i) : v_(Value::from_int(i)) {}
@@ -72,16 +87,27 @@ class Num {
   Num(float) = delete;  // single precision would change the literal
   Num(bool) = delete;   // a truth value is not a number here; use test() or a condition
 
-  Num(const Num& o) : v_(o.v_), err_(o.err_ ? std::make_unique<PyError>(*o.err_) : nullptr) {}
-  Num(Num&&) noexcept = default;
+  [[gnu::always_inline]] Num(const Num& o) : v_(o.v_) {
+    if (o.err_) [[unlikely]]
+      err_ = box(*o.err_);
+  }
+  [[gnu::always_inline]] Num(Num&& o) noexcept : v_(std::move(o.v_)), err_(std::move(o.err_)) {}
   Num& operator=(const Num& o) {
     if (this != &o) *this = Num(o);
     return *this;
   }
-  Num& operator=(Num&&) noexcept = default;
+  Num& operator=(Num&& o) noexcept {
+    if (this != &o) {
+      drop_value();
+      new (&v_) Value(std::move(o.v_));
+      err_ = std::move(o.err_);
+    }
+    return *this;
+  }
+  [[gnu::always_inline]] ~Num() { drop_value(); }
 
   bool ok() const noexcept { return !err_; }
-  // The value; only when ok().
+  // The value; only when ok(). A failing Num holds None here.
   const Value& value() const noexcept { return v_; }
   // The failure; only when !ok().
   const PyError& error() const noexcept { return *err_; }
@@ -96,8 +122,16 @@ class Num {
   Num& operator+=(const Num& y);
 
  private:
-  Value v_;
-  std::unique_ptr<PyError> err_;
+  [[gnu::always_inline]] void drop_value() noexcept {
+    if (v_.is_shared()) [[unlikely]]
+      drop_shared_value();
+  }
+  void drop_shared_value() noexcept;  // out of line: v_.~Value()
+
+  union {
+    Value v_;  // alive from construction; destroyed by drop_value
+  };
+  ErrorBox err_;
 };
 
 // [SECTION] Literals
@@ -108,35 +142,139 @@ inline Num S(std::string_view text) { return Num(py_str_new(text)); }
 inline Num NONE() { return Num(); }
 
 // [SECTION] Arithmetic operators
+//
+// Two Floats, or an Int beside a Float, are served here, inline, exactly as the runtime's
+// operators serve them (one work step counted before the operation, the IEEE operation on the
+// doubles, ZeroDivision for a zero divisor); every other pair goes to num_detail::add etc., which
+// serve two Ints without calling the runtime and hand everything else to py_add etc. A failing
+// Num holds None, so a number operand is always a computed one.
 
-Num operator+(const Num& a, const Num& b);
-Num operator-(const Num& a, const Num& b);
-Num operator*(const Num& a, const Num& b);
-Num operator/(const Num& a, const Num& b);
+namespace num_detail {
+
+// One work step, counted as the runtime's operators count it (work_tick): false past the limit,
+// with the budget marked exceeded.
+NUM_STEP bool count_step() noexcept {
+  WorkBudget& b = work_budget();
+  if (++b.steps <= b.limit) [[likely]]
+    return true;
+  b.exceeded = true;
+  return false;
+}
+
+// The two doubles the runtime's operators compute with for a Float-Float, Int-Float or
+// Float-Int pair (an Int converted to the nearest double); false for every other pair.
+NUM_STEP bool real_pair(const Num& a, const Num& b, double& x, double& y) noexcept {
+  const Value &va = a.value(), &vb = b.value();
+  if (va.is(ValueKind::Float)) [[likely]] {
+    x = va.as_float();
+  } else if (va.is(ValueKind::Int)) {
+    x = static_cast<double>(va.as_int());
+  } else {
+    return false;
+  }
+  if (vb.is(ValueKind::Float)) [[likely]] {
+    y = vb.as_float();
+  } else if (vb.is(ValueKind::Int) && va.is(ValueKind::Float)) {
+    y = static_cast<double>(vb.as_int());
+  } else {
+    return false;
+  }
+  return true;
+}
+
+Num work_limit();     // the runtime's "work limit" failure
+Num zero_division();  // the runtime's ZeroDivision
+
+Num add(const Num& a, const Num& b);
+Num sub(const Num& a, const Num& b);
+Num mul(const Num& a, const Num& b);
+Num div(const Num& a, const Num& b);
+Num neg(const Num& a);
+
+}  // namespace num_detail
+
+NUM_STEP Num operator+(const Num& a, const Num& b) {
+  double x, y;
+  if (num_detail::real_pair(a, b, x, y)) [[likely]] {
+    if (!num_detail::count_step()) return num_detail::work_limit();
+    return Num(x + y);
+  }
+  return num_detail::add(a, b);
+}
+NUM_STEP Num operator-(const Num& a, const Num& b) {
+  double x, y;
+  if (num_detail::real_pair(a, b, x, y)) [[likely]] {
+    if (!num_detail::count_step()) return num_detail::work_limit();
+    return Num(x - y);
+  }
+  return num_detail::sub(a, b);
+}
+NUM_STEP Num operator*(const Num& a, const Num& b) {
+  double x, y;
+  if (num_detail::real_pair(a, b, x, y)) [[likely]] {
+    if (!num_detail::count_step()) return num_detail::work_limit();
+    return Num(x * y);
+  }
+  return num_detail::mul(a, b);
+}
+NUM_STEP Num operator/(const Num& a, const Num& b) {
+  double x, y;
+  if (num_detail::real_pair(a, b, x, y)) [[likely]] {
+    if (!num_detail::count_step()) return num_detail::work_limit();
+    if (y == 0.0) return num_detail::zero_division();
+    return Num(x / y);
+  }
+  return num_detail::div(a, b);
+}
 Num operator%(const Num& a, const Num& b);
-Num operator-(const Num& a);
+NUM_STEP Num operator-(const Num& a) {
+  if (a.value().is(ValueKind::Float)) return Num(-a.value().as_float());
+  return num_detail::neg(a);
+}
 Num pow(const Num& a, const Num& b);
 
 // [SECTION] Math module and builtins
 
 // math_call(name, x): the math module function of that name.
 Num math(std::string_view name, const Num& x);
-inline Num sqrt(const Num& x) { return math("sqrt", x); }
-inline Num exp(const Num& x) { return math("exp", x); }
+// A Float argument of the most used functions goes straight to the function (the math module's
+// own rules and routines, without looking the name up); every other argument to math().
+namespace num_detail {
+Num sqrt_float(double x);
+Num exp_float(double x);
+Num log_float(double x);
+Num tanh_float(double x);
+Num sin_float(double x);
+Num cos_float(double x);
+}  // namespace num_detail
+inline Num sqrt(const Num& x) {
+  return x.value().is(ValueKind::Float) ? num_detail::sqrt_float(x.value().as_float()) : math("sqrt", x);
+}
+inline Num exp(const Num& x) {
+  return x.value().is(ValueKind::Float) ? num_detail::exp_float(x.value().as_float()) : math("exp", x);
+}
 inline Num expm1(const Num& x) { return math("expm1", x); }
-inline Num log(const Num& x) { return math("log", x); }
+inline Num log(const Num& x) {
+  return x.value().is(ValueKind::Float) ? num_detail::log_float(x.value().as_float()) : math("log", x);
+}
 inline Num log1p(const Num& x) { return math("log1p", x); }
 inline Num log2(const Num& x) { return math("log2", x); }
 inline Num log10(const Num& x) { return math("log10", x); }
-inline Num sin(const Num& x) { return math("sin", x); }
-inline Num cos(const Num& x) { return math("cos", x); }
+inline Num sin(const Num& x) {
+  return x.value().is(ValueKind::Float) ? num_detail::sin_float(x.value().as_float()) : math("sin", x);
+}
+inline Num cos(const Num& x) {
+  return x.value().is(ValueKind::Float) ? num_detail::cos_float(x.value().as_float()) : math("cos", x);
+}
 inline Num tan(const Num& x) { return math("tan", x); }
 inline Num asin(const Num& x) { return math("asin", x); }
 inline Num acos(const Num& x) { return math("acos", x); }
 inline Num atan(const Num& x) { return math("atan", x); }
 inline Num sinh(const Num& x) { return math("sinh", x); }
 inline Num cosh(const Num& x) { return math("cosh", x); }
-inline Num tanh(const Num& x) { return math("tanh", x); }
+inline Num tanh(const Num& x) {
+  return x.value().is(ValueKind::Float) ? num_detail::tanh_float(x.value().as_float()) : math("tanh", x);
+}
 inline Num radians(const Num& x) { return math("radians", x); }
 inline Num degrees(const Num& x) { return math("degrees", x); }
 inline Num isfinite(const Num& x) { return math("isfinite", x); }  // a Bool
@@ -162,7 +300,7 @@ Num blame(Num x, std::string_view input);
 // [SECTION] Conditions
 
 template <class C>
-concept Condition = requires(const C& c) {
+concept TestChain = requires(const C& c) {
   { c.eval() } -> std::same_as<PyOr<bool>>;
 };
 
@@ -170,12 +308,22 @@ concept Condition = requires(const C& c) {
 struct Compare {
   Num a, b;
   bool or_equal = false;
-  PyOr<bool> eval() const;
+  [[gnu::always_inline]] PyOr<bool> eval() const {
+    // Two Floats, or an Int and a Float, as the runtime's comparisons serve them: one step,
+    // then the IEEE comparison of the doubles.
+    double x, y;
+    if (num_detail::real_pair(a, b, x, y)) [[likely]] {
+      if (!num_detail::count_step()) return py_err_work_limit();
+      return or_equal ? x <= y : x < y;
+    }
+    return eval_general();
+  }
+  PyOr<bool> eval_general() const;
 };
-inline Compare operator<(const Num& a, const Num& b) { return {a, b, false}; }
-inline Compare operator<=(const Num& a, const Num& b) { return {a, b, true}; }
-inline Compare operator>(const Num& a, const Num& b) { return {b, a, false}; }
-inline Compare operator>=(const Num& a, const Num& b) { return {b, a, true}; }
+NUM_STEP Compare operator<(const Num& a, const Num& b) { return {a, b, false}; }
+NUM_STEP Compare operator<=(const Num& a, const Num& b) { return {a, b, true}; }
+NUM_STEP Compare operator>(const Num& a, const Num& b) { return {b, a, false}; }
+NUM_STEP Compare operator>=(const Num& a, const Num& b) { return {b, a, true}; }
 
 // py_eq(a, b): exact equality across kinds; never fails.
 struct Equal {
@@ -187,7 +335,10 @@ inline Equal eq(const Num& a, const Num& b) { return {a, b}; }
 // py_is(x, None).
 struct IsNone {
   Num x;
-  PyOr<bool> eval() const;
+  PyOr<bool> eval() const {
+    if (!x.ok()) return x.error();
+    return x.value().is(ValueKind::None);  // py_is(x, None): only None is None
+  }
 };
 inline IsNone is_none(const Num& x) { return {x}; }
 
@@ -205,7 +356,7 @@ struct Contains {
 };
 inline Contains contains(const Num& container, const Num& item) { return {container, item}; }
 
-template <Condition L, Condition R>
+template <TestChain L, TestChain R>
 struct CondAnd {
   L l;
   R r;
@@ -215,7 +366,7 @@ struct CondAnd {
     return r.eval();
   }
 };
-template <Condition L, Condition R>
+template <TestChain L, TestChain R>
 struct CondOr {
   L l;
   R r;
@@ -225,7 +376,7 @@ struct CondOr {
     return r.eval();
   }
 };
-template <Condition C>
+template <TestChain C>
 struct CondNot {
   C c;
   PyOr<bool> eval() const {
@@ -234,15 +385,15 @@ struct CondNot {
     return !v.value();
   }
 };
-template <Condition L, Condition R>
+template <TestChain L, TestChain R>
 CondAnd<L, R> operator&&(L l, R r) {
   return {std::move(l), std::move(r)};
 }
-template <Condition L, Condition R>
+template <TestChain L, TestChain R>
 CondOr<L, R> operator||(L l, R r) {
   return {std::move(l), std::move(r)};
 }
-template <Condition C>
+template <TestChain C>
 CondNot<C> operator!(C c) {
   return {std::move(c)};
 }
@@ -250,7 +401,7 @@ CondNot<C> operator!(C c) {
 inline CondNot<Equal> ne(const Num& a, const Num& b) { return {eq(a, b)}; }
 
 // Computes a condition for a branch: PY_TRY(bool cold, test(T <= 40));
-template <Condition C>
+template <TestChain C>
 PyOr<bool> test(const C& c) {
   return c.eval();
 }
@@ -260,7 +411,11 @@ PyOr<bool> test(const C& c) {
 // A procedure's result dictionary, built in output order: each output is rounded by clean_number
 // when it is added; the first failure (of an output's own steps or of its rounding) is kept and
 // later additions are skipped.
+struct Output;
+
 class Answer {
+  friend PyResult answer(std::initializer_list<Output> outputs);
+
  public:
   Answer& add(std::string_view symbol, const Num& x);
   PyResult result() &&;

@@ -10,14 +10,16 @@
 // work step, the arbitrary-precision layer, the symbolic layer, then the numeric kinds from the
 // narrowest (64-bit integers) to the widest (doubles), with sequences in between. The common
 // Float and Int pairs are served before the general sequence, which they would reach unchanged.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "py/compare.h"
 #include "py/numeric.h"
-#include "pymath.h"
-#include "pympf.h"
-#include "pysym/pysym.h"
+#include "pymath/routines.h"
+#include "py/mpf.h"
+#include "py/symbolic.h"
 
 namespace {
 
@@ -27,16 +29,21 @@ bool is_rational(const Value& v) { return py_is_integer(v) || v.is(ValueKind::Fr
 bool is_real(const Value& v) { return py_is_integer(v) || v.is(ValueKind::Float) || v.is(ValueKind::Mpf); }
 bool is_symbolic(const Value& v) { return v.is(ValueKind::Expr) || v.is(ValueKind::Poly); }
 
-PyError unsupported(const char* op) { return py_err_type(std::string("unsupported operand for ") + op); }
-
 // The arbitrary-precision layer, then the symbolic layer; each is asked only when one of its
 // kinds takes part, which is exactly when it could answer Handled.
-LayerResult layers(const Value& a, const Value& b, std::string_view op) {
+LayerResult layers(const Value& a, const Value& b, PyOp op) {
   if (a.is(ValueKind::Mpf) || b.is(ValueKind::Mpf)) {
     LayerResult r = mpf_binop(a, b, op);
     if (r) return r;
   }
   if (is_symbolic(a) || is_symbolic(b)) return sym_binop(a, b, op);
+  return std::nullopt;
+}
+
+// The same for the unary operators.
+LayerResult unary_layers(const Value& a, PyOp op) {
+  if (a.is(ValueKind::Mpf)) return mpf_unop(a, op);
+  if (is_symbolic(a)) return sym_unop(a, op);
   return std::nullopt;
 }
 
@@ -76,6 +83,7 @@ PyOr<std::pair<double, double>> double_pair(const Value& a, const Value& b) {
 
 PyResult concat(const Value& a, const Value& b) {
   if (a.is(ValueKind::Str) && b.is(ValueKind::Str)) {
+    PY_CHECK(py_check_size(a.str().size() + b.str().size()));
     std::string text;
     text.reserve(a.str().size() + b.str().size());
     text += a.str();
@@ -84,15 +92,16 @@ PyResult concat(const Value& a, const Value& b) {
   }
   bool lists = a.is(ValueKind::List) && b.is(ValueKind::List);
   bool tuples = a.is(ValueKind::Tuple) && b.is(ValueKind::Tuple);
-  if (!lists && !tuples) return unsupported("+");
+  if (!lists && !tuples) return py_err_operand(PyOp::Add);
   PY_TRY(std::vector<Value> items, py_iter(a));
   PY_TRY(std::vector<Value> more, py_iter(b));
+  PY_CHECK(py_check_size((items.size() + more.size()) * sizeof(Value)));
   items.insert(items.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
   return lists ? py_list_new(std::move(items)) : py_tuple_new(std::move(items));
 }
 
 PyResult add_general(const Value& a, const Value& b) {
-  if (LayerResult r = layers(a, b, "+")) return std::move(*r);
+  if (LayerResult r = layers(a, b, PyOp::Add)) return std::move(*r);
   if (py_is_small_int(a) && py_is_small_int(b)) {
     std::int64_t s;
     if (!__builtin_add_overflow(py_small_int(a), py_small_int(b), &s)) return Value::from_int(s);
@@ -131,7 +140,7 @@ PyResult collection_difference(const Value& a, const Value& b) {
 }
 
 PyResult sub_general(const Value& a, const Value& b) {
-  if (LayerResult r = layers(a, b, "-")) return std::move(*r);
+  if (LayerResult r = layers(a, b, PyOp::Sub)) return std::move(*r);
   bool a_coll = a.is(ValueKind::List) || a.is(ValueKind::Set);
   bool b_coll = b.is(ValueKind::List) || b.is(ValueKind::Set);
   if (a_coll && b_coll) return collection_difference(a, b);
@@ -151,7 +160,7 @@ PyResult sub_general(const Value& a, const Value& b) {
     PY_TRY(auto xy, double_pair(a, b));
     return Value::from_float(xy.first - xy.second);
   }
-  return unsupported("-");
+  return py_err_operand(PyOp::Sub);
 }
 
 // [SECTION] Multiplication
@@ -162,13 +171,21 @@ PyResult repeat(const Value& seq, std::int64_t count) {
   if (seq.is(ValueKind::Str)) {
     std::string_view text = seq.str();
     if (n > 0 && text.size() > std::string().max_size() / n) return py_err_overflow();
-    std::string out;
-    out.reserve(text.size() * n);
-    for (std::size_t i = 0; i < n; ++i) out += text;
+    PY_CHECK(py_check_size(text.size() * n));
+    // The first copy, then the filled part copied after itself until the text is whole.
+    std::size_t total = text.size() * n;
+    std::string out(total, '\0');
+    if (total > 0) std::memcpy(out.data(), text.data(), text.size());
+    for (std::size_t filled = text.size(); filled < total;) {
+      std::size_t k = std::min(filled, total - filled);
+      std::memcpy(out.data() + filled, out.data(), k);
+      filled += k;
+    }
     return py_str_new(std::move(out));
   }
   PY_TRY(std::vector<Value> items, py_iter(seq));
   if (n > 0 && items.size() > std::vector<Value>().max_size() / n) return py_err_overflow();
+  PY_CHECK(py_check_size(items.size() * n * sizeof(Value)));
   std::vector<Value> out;
   out.reserve(items.size() * n);
   for (std::size_t i = 0; i < n; ++i) out.insert(out.end(), items.begin(), items.end());
@@ -176,7 +193,7 @@ PyResult repeat(const Value& seq, std::int64_t count) {
 }
 
 PyResult mul_general(const Value& a, const Value& b) {
-  if (LayerResult r = layers(a, b, "*")) return std::move(*r);
+  if (LayerResult r = layers(a, b, PyOp::Mul)) return std::move(*r);
   if (py_is_small_int(a) && py_is_small_int(b)) {
     std::int64_t p;
     if (!__builtin_mul_overflow(py_small_int(a), py_small_int(b), &p)) return Value::from_int(p);
@@ -200,7 +217,7 @@ PyResult mul_general(const Value& a, const Value& b) {
     PY_TRY(auto xy, double_pair(a, b));
     return Value::from_float(xy.first * xy.second);
   }
-  return unsupported("*");
+  return py_err_operand(PyOp::Mul);
 }
 
 // [SECTION] True division
@@ -219,7 +236,7 @@ PyResult complex_div(PyComplex x, PyComplex y) {
 }
 
 PyResult div_general(const Value& a, const Value& b) {
-  if (LayerResult r = layers(a, b, "/")) return std::move(*r);
+  if (LayerResult r = layers(a, b, PyOp::TrueDiv)) return std::move(*r);
   if (auto z = complex_pair(a, b)) return complex_div(z->first, z->second);
   if ((a.is(ValueKind::Fraction) || b.is(ValueKind::Fraction)) && is_rational(a) && is_rational(b)) {
     mpq_class y = py_rational_mpq(b);
@@ -245,7 +262,7 @@ PyResult div_general(const Value& a, const Value& b) {
     PY_TRY(double dx, py_to_float(a));
     return Value::from_float(dx / dy);
   }
-  return unsupported("/");
+  return py_err_operand(PyOp::TrueDiv);
 }
 
 }  // namespace
@@ -257,7 +274,7 @@ PyResult py_add(const Value& a, const Value& b) {
     std::int64_t s;
     if (!__builtin_add_overflow(a.as_int(), b.as_int(), &s)) return Value::from_int(s);
   }
-  return add_general(a, b);
+  return py_guard_memory([&] { return add_general(a, b); });
 }
 
 PyResult py_sub(const Value& a, const Value& b) {
@@ -267,7 +284,7 @@ PyResult py_sub(const Value& a, const Value& b) {
     std::int64_t s;
     if (!__builtin_sub_overflow(a.as_int(), b.as_int(), &s)) return Value::from_int(s);
   }
-  return sub_general(a, b);
+  return py_guard_memory([&] { return sub_general(a, b); });
 }
 
 PyResult py_mul(const Value& a, const Value& b) {
@@ -277,7 +294,7 @@ PyResult py_mul(const Value& a, const Value& b) {
     std::int64_t p;
     if (!__builtin_mul_overflow(a.as_int(), b.as_int(), &p)) return Value::from_int(p);
   }
-  return mul_general(a, b);
+  return py_guard_memory([&] { return mul_general(a, b); });
 }
 
 PyResult py_truediv(const Value& a, const Value& b) {
@@ -286,12 +303,13 @@ PyResult py_truediv(const Value& a, const Value& b) {
     if (b.as_float() == 0.0) return py_err_zero_division();
     return Value::from_float(a.as_float() / b.as_float());
   }
-  return div_general(a, b);
+  return py_guard_memory([&] { return div_general(a, b); });
 }
 
 // [SECTION] Unary minus, abs, in-place addition
 
 PyResult py_neg(const Value& a) {
+  if (LayerResult r = unary_layers(a, PyOp::Neg)) return std::move(*r);
   switch (a.kind()) {
     case ValueKind::Bool:
       return Value::from_int(a.as_bool() ? -1 : 0);
@@ -306,22 +324,13 @@ PyResult py_neg(const Value& a) {
       return Value::from_complex(-a.real(), -a.imag());
     case ValueKind::Fraction:
       return py_fraction_new(-a.fraction());
-    case ValueKind::Expr:
-      return sym_value_new(sym_neg(sym_clone(a.as<ExprBody>().e)));
-    case ValueKind::Poly:
-      return Value::from_body(ValueKind::Poly, new PolyBody(poly_neg(a.as<PolyBody>().p)));
-    case ValueKind::Mpf: {
-      const MpfBody& m = a.as<MpfBody>();
-      MpfBody neg(mpfr_get_prec(m.v));
-      mpfr_neg(neg.v, m.v, MPFR_RNDN);
-      return mpf_result(neg.v);
-    }
     default:
-      return unsupported("unary -");
+      return py_err_operand(PyOp::Neg);
   }
 }
 
 PyResult py_abs(const Value& a) {
+  if (LayerResult r = unary_layers(a, PyOp::Abs)) return std::move(*r);
   switch (a.kind()) {
     case ValueKind::Bool:
       return Value::from_int(a.as_bool() ? 1 : 0);
@@ -334,12 +343,6 @@ PyResult py_abs(const Value& a) {
       return Value::from_float(std::fabs(a.as_float()));
     case ValueKind::Fraction:
       return py_fraction_new(abs(a.fraction()));
-    case ValueKind::Mpf: {
-      const MpfBody& m = a.as<MpfBody>();
-      MpfBody mag(mpfr_get_prec(m.v));
-      mpfr_abs(mag.v, m.v, MPFR_RNDN);
-      return mpf_result(mag.v);
-    }
     case ValueKind::Complex: {
       double re = a.real(), im = a.imag();
       if ((std::isnan(re) && std::isinf(im)) || (std::isinf(re) && std::isnan(im))) {
@@ -351,7 +354,7 @@ PyResult py_abs(const Value& a) {
       return Value::from_float(r);
     }
     default:
-      return unsupported("abs");
+      return py_err_operand(PyOp::Abs);
   }
 }
 

@@ -3,38 +3,17 @@
 
 #include <cmath>
 
-#include "panic.h"
 #include "py/numeric.h"
-#include "pympf.h"
-#include "pysym/pysym.h"
+#include "py/mpf.h"
+#include "py/symbolic.h"
 
 namespace {
 
-// Equality and order descend into nested containers. Nothing the system builds nests deeper than a
-// few levels; a container that holds itself would otherwise recurse until the stack is gone, so
-// past this depth the comparison stops as a program defect.
-constexpr int MAX_COMPARE_NESTING = 1000;
-
-class NestingGuard {
- public:
-  NestingGuard() {
-    if (++depth() > MAX_COMPARE_NESTING) {
-      --depth();  // this guard's destructor will not run; the enclosing ones unwind the rest
-      qor_panic("containers compared deeper than 1000 levels (a container that holds itself?)");
-    }
-  }
-  ~NestingGuard() { --depth(); }
-  NestingGuard(const NestingGuard&) = delete;
-  NestingGuard& operator=(const NestingGuard&) = delete;
-
- private:
-  static int& depth() {
-    static thread_local int d = 0;
-    return d;
-  }
-};
-
 bool is_real_double_kind(const Value& v) { return py_is_small_int(v) || v.is(ValueKind::Float); }
+
+double small_or_float(const Value& v) {
+  return v.is(ValueKind::Float) ? v.as_float() : static_cast<double>(py_small_int(v));
+}
 
 bool is_exact_kind(const Value& v) { return v.is(ValueKind::BigInt) || v.is(ValueKind::Fraction); }
 
@@ -45,7 +24,8 @@ PyOrdering order_of(const T& x, const T& y) {
 
 bool items_equal(const std::vector<Value>& a, const std::vector<Value>& b) {
   if (a.size() != b.size()) return false;
-  NestingGuard nesting;
+  DepthGuard depth;
+  if (depth.exceeded()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (!py_eq(a[i], b[i])) return false;
   }
@@ -53,7 +33,8 @@ bool items_equal(const std::vector<Value>& a, const std::vector<Value>& b) {
 }
 
 bool contains_equal(const std::vector<Value>& items, const Value& x) {
-  NestingGuard nesting;
+  DepthGuard depth;
+  if (depth.exceeded()) return false;
   for (const Value& item : items) {
     if (py_eq(x, item)) return true;
   }
@@ -82,7 +63,8 @@ bool dict_eq(const Value& a, const Value& b) {
   const auto& pa = a.dict().pairs;
   const auto& pb = b.dict().pairs;
   if (pa.size() != pb.size()) return false;
-  NestingGuard nesting;
+  DepthGuard depth;
+  if (depth.exceeded()) return false;
   for (const auto& [key, value] : pa) {
     bool found = false;
     for (const auto& [k2, v2] : pb) {
@@ -106,7 +88,7 @@ PyOr<mpq_class> exact_side(const Value& v, bool& nan) {
     return py_float_ratio(v.as_float());
   }
   std::optional<mpq_class> q = py_to_rational(v);
-  if (!q) return py_err_type("unsupported operand for <");
+  if (!q) return py_err_operand(PyOp::Lt);
   return std::move(*q);
 }
 
@@ -122,7 +104,8 @@ PyOr<PyOrdering> sequence_order(const Value& a, const Value& b) {
   PY_TRY(std::vector<Value> xs, py_iter(a));
   PY_TRY(std::vector<Value> ys, py_iter(b));
   std::size_t n = std::min(xs.size(), ys.size());
-  NestingGuard nesting;
+  DepthGuard depth;
+  if (depth.exceeded()) return py_err_too_deep();
   for (std::size_t i = 0; i < n; ++i) {
     if (!py_eq(xs[i], ys[i])) return py_order(xs[i], ys[i]);
   }
@@ -196,6 +179,13 @@ bool py_eq(const Value& a, const Value& b) {
   return dx == dy;
 }
 
+PyOr<bool> py_eq_checked(const Value& a, const Value& b) {
+  DepthMarkScope scope;
+  bool equal = py_eq(a, b);
+  if (scope.stopped()) return py_err_too_deep();
+  return equal;
+}
+
 PyOr<PyOrdering> py_num_cmp(const Value& a, const Value& b) {
   if (b.is(ValueKind::Float) && std::isinf(b.as_float())) {
     return b.as_float() > 0 ? PyOrdering::Less : PyOrdering::Greater;
@@ -236,8 +226,11 @@ PyOr<bool> py_lt(const Value& a, const Value& b) {
   PY_CHECK(work_tick());
   if (a.is(ValueKind::Float) && b.is(ValueKind::Float)) return a.as_float() < b.as_float();
   if (a.is(ValueKind::Set) || b.is(ValueKind::Set)) {
-    if (!a.is(ValueKind::Set) || !b.is(ValueKind::Set)) return py_err_type("unsupported operand for <");
-    return py_subset(a, b) && !py_subset(b, a);
+    if (!a.is(ValueKind::Set) || !b.is(ValueKind::Set)) return py_err_operand(PyOp::Lt);
+    DepthMarkScope scope;
+    bool proper = py_subset(a, b) && !py_subset(b, a);
+    if (scope.stopped()) return py_err_too_deep();
+    return proper;
   }
   if (a.is(ValueKind::Mpf) || b.is(ValueKind::Mpf)) return mpf_cmp(a, b) == PyOrdering::Less;
   if ((py_is_small_int(a) && b.is(ValueKind::Float)) || (a.is(ValueKind::Float) && is_real_double_kind(b))) {
@@ -252,15 +245,22 @@ PyOr<bool> py_lt(const Value& a, const Value& b) {
 PyOr<bool> py_le(const Value& a, const Value& b) {
   PY_CHECK(work_tick());
   if (a.is(ValueKind::Set) || b.is(ValueKind::Set)) {
-    if (!a.is(ValueKind::Set) || !b.is(ValueKind::Set)) return py_err_type("unsupported operand for <=");
-    return py_subset(a, b);
+    if (!a.is(ValueKind::Set) || !b.is(ValueKind::Set)) return py_err_operand(PyOp::Le);
+    DepthMarkScope scope;
+    bool subset = py_subset(a, b);
+    if (scope.stopped()) return py_err_too_deep();
+    return subset;
   }
-  bool a_float = a.is(ValueKind::Float) || a.is(ValueKind::Mpf);
-  bool b_float = b.is(ValueKind::Float) || b.is(ValueKind::Mpf);
-  if ((py_is_small_int(a) && b_float) || (a_float && (py_is_small_int(b) || b_float))) {
-    PY_TRY(double x, py_to_float(a));
-    PY_TRY(double y, py_to_float(b));
-    return x <= y;
+  // An Mpf is ordered exactly, as in <: through doubles two values that differ beyond double
+  // precision could be both <= and >.
+  bool a_num = py_is_small_int(a) || a.is(ValueKind::Float) || a.is(ValueKind::Mpf);
+  bool b_num = py_is_small_int(b) || b.is(ValueKind::Float) || b.is(ValueKind::Mpf);
+  if ((a.is(ValueKind::Mpf) || b.is(ValueKind::Mpf)) && a_num && b_num) {
+    PyOrdering o = mpf_cmp(a, b);
+    return o == PyOrdering::Less || o == PyOrdering::Equal;
+  }
+  if ((py_is_small_int(a) && b.is(ValueKind::Float)) || (a.is(ValueKind::Float) && (py_is_small_int(b) || b.is(ValueKind::Float)))) {
+    return small_or_float(a) <= small_or_float(b);
   }
   PY_TRY(PyOrdering o, py_order(a, b));
   return o != PyOrdering::Greater;

@@ -6,12 +6,17 @@
 
 #include "py/value.h"
 
-// Equality; never fails (errors met inside count as unequal). Int == Float compares the Int
-// rounded to a double; a BigInt or a Fraction compares exactly.
+// Equality; never fails (errors met inside count as unequal, and so do containers nested deeper
+// than PY_MAX_DEPTH). Int == Float compares the Int rounded to a double; a BigInt or a Fraction
+// compares exactly.
 bool py_eq(const Value& a, const Value& b);
+// The operator ==: py_eq, or Unsupported "value nested too deeply" when the comparison had to
+// stop at the depth limit.
+PyOr<bool> py_eq_checked(const Value& a, const Value& b);
 
 // The order of two values: Less, Equal or Greater, or Type "'<' not supported", Unsupported "nan"
-// (a NaN in a numeric order), Unsupported "nan or not a number" (an Mpf order), or the error of a
+// (a NaN in a numeric order), Unsupported "nan or not a number" (an Mpf order), Unsupported
+// "value nested too deeply" (sequences nested deeper than PY_MAX_DEPTH), or the error of a
 // conversion to double.
 PyOr<PyOrdering> py_order(const Value& a, const Value& b);
 

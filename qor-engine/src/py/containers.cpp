@@ -19,24 +19,14 @@ PyOr<std::size_t> position(std::int64_t i, std::size_t n) {
   return static_cast<std::size_t>(p);
 }
 
-// The byte offset of character k of a UTF-8 text that holds at least k + 1 characters.
-std::size_t char_offset(std::string_view s, std::size_t k) {
-  std::size_t i = 0;
-  for (; k > 0; --k) {
-    ++i;
-    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-  }
-  return i;
-}
-
 PyResult str_item(const Value& s, std::int64_t i) {
   const StrBody& body = s.as<StrBody>();
   PY_TRY(std::size_t p, position(i, body.chars));
   std::string_view text = body.text;
   if (body.chars == text.size()) return py_str_new(text.substr(p, 1));
-  std::size_t b = char_offset(text, p);
+  std::size_t b = utf8_offset(text, p);
   std::size_t e = b + 1;
-  while (e < text.size() && (static_cast<unsigned char>(text[e]) & 0xC0) == 0x80) ++e;
+  while (e < text.size() && utf8_is_continuation(static_cast<unsigned char>(text[e]))) ++e;
   return py_str_new(text.substr(b, e - b));
 }
 
@@ -54,21 +44,31 @@ std::optional<std::size_t> find_str_key(const DictBody& d, std::string_view text
   return std::nullopt;
 }
 
-// The index of the first Dict pair whose key equals `key`, or nothing.
-std::optional<std::size_t> find_key(DictBody& d, const Value& key) {
+// The index of the first Dict pair whose key equals `key`, or nothing; the depth limit's error
+// when a comparison had to stop there.
+PyOr<std::optional<std::size_t>> find_key(DictBody& d, const Value& key) {
   BorrowRead r(d.borrow);
   if (key.is(ValueKind::Str)) return find_str_key(d, key.str());
-  for (std::size_t i = 0; i < d.pairs.size(); ++i) {
-    if (py_eq(d.pairs[i].first, key)) return i;
+  DepthMarkScope scope;
+  std::optional<std::size_t> found;
+  for (std::size_t i = 0; i < d.pairs.size() && !found; ++i) {
+    if (py_eq(d.pairs[i].first, key)) found = i;
   }
-  return std::nullopt;
+  if (scope.stopped()) return py_err_too_deep();
+  return found;
 }
 
-bool items_contain(const std::vector<Value>& items, const Value& x) {
+PyResult items_contain(const std::vector<Value>& items, const Value& x) {
+  DepthMarkScope scope;
+  bool found = false;
   for (const Value& item : items) {
-    if (py_eq(item, x)) return true;
+    if (py_eq(item, x)) {
+      found = true;
+      break;
+    }
   }
-  return false;
+  if (scope.stopped()) return py_err_too_deep();
+  return Value::from_bool(found);
 }
 
 }  // namespace
@@ -149,8 +149,11 @@ PyResult py_getitem(const Value& container, const Value& index) {
     }
     case ValueKind::Dict: {
       DictBody& body = container.dict();
-      std::optional<std::size_t> at = find_key(body, index);
-      if (!at) return py_err_key(py_repr(index));
+      PY_TRY(std::optional<std::size_t> at, find_key(body, index));
+      if (!at) {
+        PY_TRY(std::string key, py_repr_checked(index));
+        return py_err_key(std::move(key));
+      }
       BorrowRead r(body.borrow);
       return body.pairs[*at].second;
     }
@@ -173,7 +176,7 @@ PyStatus py_setitem(const Value& container, const Value& index, Value item) {
     }
     case ValueKind::Dict: {
       DictBody& body = container.dict();
-      std::optional<std::size_t> at = find_key(body, index);
+      PY_TRY(std::optional<std::size_t> at, find_key(body, index));
       BorrowWrite w(body.borrow);
       if (at) {
         std::swap(body.pairs[*at].second, item);
@@ -192,21 +195,23 @@ PyResult py_contains(const Value& container, const Value& item) {
     case ValueKind::Str:
       if (!item.is(ValueKind::Str)) return py_err_type("a str is required");
       return Value::from_bool(container.str().find(item.str()) != std::string_view::npos);
-    case ValueKind::Dict:
-      return Value::from_bool(find_key(container.dict(), item).has_value());
+    case ValueKind::Dict: {
+      PY_TRY(std::optional<std::size_t> at, find_key(container.dict(), item));
+      return Value::from_bool(at.has_value());
+    }
     case ValueKind::List: {
       BorrowRead r(container.list().borrow);
-      return Value::from_bool(items_contain(container.list().items, item));
+      return items_contain(container.list().items, item);
     }
     case ValueKind::Set: {
       BorrowRead r(container.set().borrow);
-      return Value::from_bool(items_contain(container.set().items, item));
+      return items_contain(container.set().items, item);
     }
     case ValueKind::Tuple:
-      return Value::from_bool(items_contain(container.tuple().items, item));
+      return items_contain(container.tuple().items, item);
     default: {
       PY_TRY(std::vector<Value> items, py_iter(container));
-      return Value::from_bool(items_contain(items, item));
+      return items_contain(items, item);
     }
   }
 }

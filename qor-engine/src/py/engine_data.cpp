@@ -6,8 +6,8 @@
 #include "num.h"
 #include "py/numeric.h"
 #include "py/text.h"
-#include "pympf.h"
-#include "pysym/pysym.h"
+#include "py/mpf.h"
+#include "py/symbolic.h"
 
 namespace {
 

@@ -7,14 +7,16 @@
 #include "py/kind_methods.h"
 #include "py/strmethods.h"
 #include "pyre.h"
-#include "pysym/pysym.h"
+#include "py/symbolic.h"
 
 PyResult method_arg(std::span<const Value> args, std::size_t i, std::string_view name) {
   if (i >= args.size()) return py_err_type(std::string(name) + "() missing an argument");
   return value_clone(args[i]);
 }
 
-PyResult call_method(const Value& receiver, std::string_view name, std::span<const Value> args) {
+namespace {
+
+PyResult dispatch(const Value& receiver, std::string_view name, std::span<const Value> args) {
   switch (receiver.kind()) {
     case ValueKind::Bool:
     case ValueKind::Int:
@@ -43,4 +45,13 @@ PyResult call_method(const Value& receiver, std::string_view name, std::span<con
     default:  // None, Function and Mpf have no methods
       return method_unknown(name);
   }
+}
+
+}  // namespace
+
+PyResult call_method(const Value& receiver, std::string_view name, std::span<const Value> args) {
+  DepthMarkScope scope;
+  PyResult r = py_guard_memory([&] { return dispatch(receiver, name, args); });
+  if (scope.stopped()) return py_err_too_deep();
+  return r;
 }

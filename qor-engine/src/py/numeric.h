@@ -12,19 +12,12 @@
 #include <cstdint>
 #include <optional>
 
+#include "py/rational.h"
 #include "py/value.h"
-
-struct Expr;  // symbolic expression (pysym/pysym.h)
 
 // [SECTION] Limits and complex pairs
 
-// An exact integer product or power whose magnitude has more bits than this is refused with
-// Unsupported "an integer beyond 64 bits" (the text of every integer-size limit).
-inline constexpr std::uint64_t MAX_BIG_BITS = 4194304;
-// The largest exponent magnitude of an exact rational power.
-inline constexpr std::int64_t MAX_EXACT_POWER = 100000;
-
-PyError py_err_int_limit();  // Unsupported "an integer beyond 64 bits"
+// MAX_BIG_BITS, MAX_EXACT_POWER and py_err_int_limit are in py/error.h.
 
 struct PyComplex {
   double re = 0.0;
@@ -48,33 +41,19 @@ mpq_class py_rational_mpq(const Value& v);
 // The value as a double: Bool 0.0/1.0; Int and BigInt the nearest double (a BigInt beyond the
 // double range: Overflow); a Fraction the nearest double (an infinity beyond the range); an Expr
 // its numeric value (Type "Cannot convert expression to float" when it has none); an Mpf the
-// nearest double; every other kind Type "a number is required".
+// nearest double; every other kind Type "a number is required". (An Expr's exact conversion,
+// py_to_expr, is in py/symbolic.h.)
 PyOr<double> py_to_float(const Value& v);
 
 // Bool, Int and BigInt over 1, a Fraction unchanged; nothing for every other kind (Float
 // included: the exact value of a double is py_float_ratio's).
 std::optional<mpq_class> py_to_rational(const Value& v);
 
-// The exact rational value of a double; Value "cannot convert NaN to integer ratio" for NaN,
-// Overflow for the infinities.
-PyOr<mpq_class> py_float_ratio(double x);
-
-// The nearest double to an exact rational (ties to even, an infinity beyond the range, a zero of
-// the right sign below half the smallest subnormal).
-double py_ratio_to_float(const mpq_class& q);
-// The same for n / d with d > 0, n and d not necessarily in lowest terms.
-double py_ratio_to_float(const mpz_class& n, const mpz_class& d);
-
-// The nearest double to an integer of unlimited size, or Overflow beyond the double range.
-PyOr<double> py_big_to_float(const mpz_class& n);
+// py_float_ratio, py_ratio_to_float and py_big_to_float are in py/rational.h.
 
 // A Complex as its pair; Bool, Int, BigInt, Float, Fraction, Mpf and Expr as (py_to_float, 0.0),
 // nothing when that conversion fails; nothing for every other kind.
 std::optional<PyComplex> py_as_complex(const Value& v);
-
-// Bool, Int, BigInt and Fraction as the rational number; a Float as the rational of its exact
-// binary value (nothing for NaN and the infinities); an Expr as a copy; nothing otherwise.
-std::optional<Expr> py_to_expr(const Value& v);
 
 // The double truncated toward zero as an Int or BigInt; Unsupported "an integer beyond 64 bits"
 // for NaN and the infinities.

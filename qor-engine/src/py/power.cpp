@@ -4,15 +4,15 @@
 #include <limits>
 
 #include "py/numeric.h"
-#include "pymath.h"
-#include "pympf.h"
-#include "pysym/pysym.h"
+#include "pymath/routines.h"
+#include "py/mpf.h"
+#include "py/symbolic.h"
 
 namespace {
 
 bool is_real(const Value& v) { return py_is_integer(v) || v.is(ValueKind::Float) || v.is(ValueKind::Mpf); }
 
-PyError unsupported() { return py_err_type("unsupported operand for **"); }
+PyError unsupported() { return py_err_operand(PyOp::Pow); }
 
 PyComplex c_mul(PyComplex x, PyComplex y) { return {x.re * y.re - x.im * y.im, x.re * y.im + x.im * y.re}; }
 
@@ -249,11 +249,11 @@ PyOr<PyComplex> py_complex_pow(PyComplex z, PyComplex w) {
 PyResult py_pow(const Value& a, const Value& b) {
   if (a.is(ValueKind::Float) && b.is(ValueKind::Float)) return py_float_pow(a.as_float(), b.as_float());
   if (a.is(ValueKind::Mpf) || b.is(ValueKind::Mpf)) {
-    if (LayerResult r = mpf_binop(a, b, "**")) return std::move(*r);
+    if (LayerResult r = mpf_binop(a, b, PyOp::Pow)) return std::move(*r);
   }
   bool symbolic = a.is(ValueKind::Expr) || a.is(ValueKind::Poly) || b.is(ValueKind::Expr) || b.is(ValueKind::Poly);
   if (symbolic) {
-    if (LayerResult r = sym_binop(a, b, "**")) return std::move(*r);
+    if (LayerResult r = sym_binop(a, b, PyOp::Pow)) return std::move(*r);
   }
   if (a.is(ValueKind::Complex) || b.is(ValueKind::Complex)) {
     std::optional<PyComplex> x = py_as_complex(a);

@@ -11,7 +11,6 @@
 
 #include <unicode/ucasemap.h>
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <climits>
@@ -41,26 +40,6 @@ std::size_t char_count(std::string_view text) { return utf8_length(text); }
 
 // [SECTION] Characters
 
-char32_t utf8_next(std::string_view text, std::size_t& i) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  unsigned char lead = byte(i);
-  if (lead < 0x80) {
-    ++i;
-    return lead;
-  }
-  int extra = lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-  char32_t c = lead & (0x3F >> extra);
-  for (int k = 1; k <= extra && i + k < text.size(); ++k) c = (c << 6) | (byte(i + k) & 0x3F);
-  i = std::min(text.size(), i + 1 + extra);
-  return c;
-}
-
-void utf8_append(std::string& out, char32_t c) {
-  char bytes[4];
-  std::int32_t n = 0;
-  U8_APPEND_UNSAFE(bytes, n, c);
-  out.append(bytes, static_cast<std::size_t>(n));
-}
 
 bool str_is_space(char32_t c) {
   if (c < 0x80) return (c >= 0x09 && c <= 0x0D) || c == 0x20;
@@ -111,7 +90,7 @@ std::string_view strip_by(std::string_view text, bool from_start, bool from_end,
   if (from_end) {
     while (end > begin) {
       std::size_t lead = end - 1;
-      while (lead > begin && (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80) --lead;
+      while (lead > begin && utf8_is_continuation(static_cast<unsigned char>(text[lead]))) --lead;
       std::size_t k = lead;
       if (!strip(utf8_next(text, k))) break;
       end = lead;
@@ -298,7 +277,7 @@ std::vector<std::size_t> boundaries(std::string_view text) {
   std::vector<std::size_t> at;
   at.reserve(text.size() + 1);
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) at.push_back(i);
+    if (!utf8_is_continuation(static_cast<unsigned char>(text[i]))) at.push_back(i);
   }
   at.push_back(text.size());
   return at;
@@ -378,7 +357,16 @@ PyResult split_method(std::string_view text, std::span<const Value> args) {
     return py_list_new(std::move(items));
   }
   PY_TRY(std::string_view sep, str_arg(args, 0));
-  if (sep.empty()) return pieces_between(text, boundaries(text), 0);
+  // Every piece is a new Str: the pieces are counted and their size checked before any is built.
+  constexpr std::uint64_t PIECE_BYTES = sizeof(Value) + sizeof(StrBody);
+  if (sep.empty()) {
+    PY_CHECK(py_check_size((char_count(text) + 2) * PIECE_BYTES));
+    return pieces_between(text, boundaries(text), 0);
+  }
+  Finder f(sep);
+  std::uint64_t count = 0;
+  for (std::size_t p = f.find(text, 0); p != std::string_view::npos; p = f.find(text, p + sep.size())) ++count;
+  PY_CHECK(py_check_size((count + 1) * PIECE_BYTES));
   return pieces_between(text, occurrences(text, sep), sep.size());
 }
 
@@ -408,18 +396,45 @@ PyResult index_method(std::string_view text, std::span<const Value> args) {
 
 PyResult count_method(std::string_view text, std::span<const Value> args) {
   PY_TRY(std::string_view sub, str_arg(args, 0));
-  std::size_t n = sub.empty() ? char_count(text) + 1 : occurrences(text, sub).size();
+  std::size_t n = 0;
+  if (sub.empty()) {
+    n = char_count(text) + 1;
+  } else {
+    Finder f(sub);
+    for (std::size_t p = f.find(text, 0); p != std::string_view::npos; p = f.find(text, p + sub.size())) ++n;
+  }
   return Value::from_int(static_cast<std::int64_t>(n));
 }
 
 PyResult replace_method(std::string_view text, std::span<const Value> args) {
   PY_TRY(std::string_view old_text, str_arg(args, 0));
   PY_TRY(std::string_view new_text, str_arg(args, 1));
-  std::vector<std::size_t> at = old_text.empty() ? boundaries(text) : occurrences(text, old_text);
+  // The occurrences are counted first and found again while the result is built, so the result,
+  // sized and checked before it is built, is the only large allocation.
+  if (old_text.empty()) {
+    std::uint64_t places = char_count(text) + 1;
+    PY_CHECK(py_check_size(text.size() + static_cast<std::uint64_t>(new_text.size()) * places));
+    std::string out;
+    out.reserve(text.size() + new_text.size() * places);
+    out += new_text;
+    for (std::size_t i = 0; i < text.size();) {
+      std::size_t next = i;
+      utf8_next(text, next);
+      out.append(text, i, next - i);
+      out += new_text;
+      i = next;
+    }
+    return str_value(std::move(out));
+  }
+  Finder f(old_text);
+  std::uint64_t count = 0;
+  for (std::size_t p = f.find(text, 0); p != std::string_view::npos; p = f.find(text, p + old_text.size())) ++count;
+  std::uint64_t size = text.size() - count * old_text.size() + count * new_text.size();
+  PY_CHECK(py_check_size(size));
   std::string out;
-  out.reserve(text.size() + at.size() * new_text.size());
+  out.reserve(size);
   std::size_t last = 0;
-  for (std::size_t p : at) {
+  for (std::size_t p = f.find(text, 0); p != std::string_view::npos; p = f.find(text, p + old_text.size())) {
     out.append(text, last, p - last);
     out += new_text;
     last = p + old_text.size();
@@ -432,6 +447,7 @@ PyResult zfill_method(std::string_view text, std::span<const Value> args) {
   PY_TRY(std::int64_t width, width_arg(args, "zfill"));
   auto n = static_cast<std::int64_t>(char_count(text));
   if (width <= n) return str_value(text);
+  PY_CHECK(py_check_size(text.size() + static_cast<std::uint64_t>(width - n)));
   std::size_t sign = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
   std::string out(text.substr(0, sign));
   out.append(static_cast<std::size_t>(width - n), '0');
@@ -445,6 +461,7 @@ PyResult justify_method(std::string_view text, std::span<const Value> args, Just
   PY_TRY(std::int64_t width, width_arg(args, "width"));
   auto n = static_cast<std::int64_t>(char_count(text));
   if (width <= n) return str_value(text);
+  PY_CHECK(py_check_size(text.size() + static_cast<std::uint64_t>(width - n)));
   std::int64_t pad = width - n;
   std::int64_t left = how == Justify::Left ? 0 : how == Justify::Right ? pad : pad / 2 + (pad & width & 1);
   std::string out(static_cast<std::size_t>(left), ' ');
@@ -650,7 +667,7 @@ PyStatus append_mapped(std::string& out, const Value& to) {
 
 PyResult str_translate(std::string_view text, const Value& table) {
   if (text.empty()) return str_value(text);
-  if (!table.is(ValueKind::Dict)) return py_err_type("unsupported operand for translate");
+  if (!table.is(ValueKind::Dict)) return py_err_operand("translate");
   DictBody& dict = table.dict();
   BorrowRead read(dict.borrow);
   // Each distinct character is looked up once: ASCII in a table, the rest in a map.

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "py/value.h"
+#include "utf8.h"
 
 // [SECTION] Methods by name
 
@@ -36,9 +37,8 @@ PyOr<std::string_view> str_arg(std::span<const Value> args, std::size_t i);
 
 // [SECTION] Characters
 
-// Decodes the character at byte `i` of valid UTF-8 and moves `i` past it.
-char32_t utf8_next(std::string_view text, std::size_t& i);
-void utf8_append(std::string& out, char32_t c);
+// utf8_next (decode the character at byte `i` of valid UTF-8, moving `i` past it) and utf8_append
+// are in utf8.h.
 
 // Unicode White_Space: U+0009 to U+000D, U+0020, U+0085, U+00A0, U+1680, U+2000 to U+200A,
 // U+2028, U+2029, U+202F, U+205F, U+3000 (U+001C to U+001F are not white space).

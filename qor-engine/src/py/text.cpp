@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "num.h"
-#include "pympf.h"
+#include "py/mpf.h"
 #include "pyre.h"
-#include "pysym/pysym.h"
+#include "py/symbolic.h"
 
 namespace {
 
@@ -188,6 +188,11 @@ void py_repr_append(std::string& out, const Value& v) {
         out += "[...]";
         return;
       }
+      DepthGuard depth;
+      if (depth.exceeded()) {
+        out += "[...]";
+        return;
+      }
       PrintGuard guard(v.body());
       BorrowRead r(v.list().borrow);
       out += '[';
@@ -196,6 +201,11 @@ void py_repr_append(std::string& out, const Value& v) {
       return;
     }
     case ValueKind::Tuple: {
+      DepthGuard depth;
+      if (depth.exceeded()) {
+        out += "(...)";
+        return;
+      }
       const std::vector<Value>& items = v.tuple().items;
       out += '(';
       append_joined(out, items);
@@ -205,6 +215,11 @@ void py_repr_append(std::string& out, const Value& v) {
     }
     case ValueKind::Dict: {
       if (PrintGuard::printing(v.body())) {
+        out += "{...}";
+        return;
+      }
+      DepthGuard depth;
+      if (depth.exceeded()) {
         out += "{...}";
         return;
       }
@@ -224,6 +239,11 @@ void py_repr_append(std::string& out, const Value& v) {
     }
     case ValueKind::Set: {
       if (PrintGuard::printing(v.body())) {
+        out += "{...}";
+        return;
+      }
+      DepthGuard depth;
+      if (depth.exceeded()) {
         out += "{...}";
         return;
       }
@@ -282,6 +302,19 @@ std::string py_repr(const Value& v) {
   std::string out;
   py_repr_append(out, v);
   return out;
+}
+
+PyOr<std::string> py_repr_checked(const Value& v) {
+  DepthMarkScope scope;
+  std::string out;
+  py_repr_append(out, v);
+  if (scope.stopped()) return py_err_too_deep();
+  return out;
+}
+
+PyOr<std::string> py_str_checked(const Value& v) {
+  if (v.is(ValueKind::Str) || v.is(ValueKind::Fraction)) return py_str(v);
+  return py_repr_checked(v);
 }
 
 std::string py_str(const Value& v) {

@@ -15,12 +15,18 @@
 inline constexpr int PY_INT_MAX_STR_DIGITS = 4300;
 
 // The text that shows what the value is; never fails (a BigInt past the integer text limit prints
-// as "<int of {} bits>").
+// as "<int of {} bits>"; a container met again inside itself, or nested deeper than PY_MAX_DEPTH,
+// prints as "[...]", "(...)" or "{...}").
 std::string py_repr(const Value& v);
 void py_repr_append(std::string& out, const Value& v);
 
 // The text the value reads as: a Str's own text, a Fraction as "n" or "n/d", else py_repr.
 std::string py_str(const Value& v);
+
+// repr() and str(): py_repr and py_str, or Unsupported "value nested too deeply" for a value
+// nested deeper than PY_MAX_DEPTH (a container that holds itself still prints as "[...]").
+PyOr<std::string> py_repr_checked(const Value& v);
+PyOr<std::string> py_str_checked(const Value& v);
 
 // A complex part: "nan", "inf", "-inf", or the float repr without a final ".0".
 std::string repr_complex_part(double x);

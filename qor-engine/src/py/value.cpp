@@ -8,24 +8,36 @@ const char* const TYPE_NAMES[VALUE_KIND_COUNT] = {
     "NoneType", "bool", "int", "int",      "float",      "complex",  "Fraction", "str",  "list",
     "tuple",    "dict", "set", "function", "re.Pattern", "re.Match", "Expr",     "Poly", "mpf",
 };
-const char* const ERROR_KIND_NAMES[] = {"Value", "ZeroDivision", "Overflow",    "Type",
-                                        "Key",   "Index",        "Unsupported", "Other"};
 
 }  // namespace
 
 const char* py_type_name(ValueKind kind) { return TYPE_NAMES[static_cast<int>(kind)]; }
 
-const char* py_error_kind_name(PyErrorKind kind) { return ERROR_KIND_NAMES[static_cast<int>(kind)]; }
+void value_body_free(Body* body) noexcept {
+  // The nesting below which bodies are freed recursively, and the bodies met deeper, which wait
+  // for the outermost free to take them one after another.
+  constexpr int RECURSIVE_LEVELS = 64;
+  static thread_local int level = 0;
+  static thread_local std::vector<Body*> waiting;
+  if (level >= RECURSIVE_LEVELS) {
+    waiting.push_back(body);
+    return;
+  }
+  ++level;
+  delete body;
+  if (level == 1) {
+    while (!waiting.empty()) {
+      Body* next = waiting.back();
+      waiting.pop_back();
+      delete next;
+    }
+  }
+  --level;
+}
 
 void BorrowState::violated(const char* what) { qor_panic(std::string("container borrow violated: ") + what); }
 
 PyError py_err_work_limit() { return py_err_unsupported("work limit"); }
-
-std::size_t utf8_length(std::string_view text) {
-  std::size_t n = 0;
-  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
 
 Value py_str_new(std::string_view text) { return py_str_new(std::string(text)); }
 
@@ -74,61 +86,18 @@ Value py_int_from_big(mpz_class&& integer) {
 
 Value py_function_new(PyFunction fn) { return Value::from_body(ValueKind::Function, new FunctionBody(std::move(fn))); }
 
-bool py_truthy(const Value& v) {
-  switch (v.kind()) {
-    case ValueKind::None:
-      return false;
-    case ValueKind::Bool:
-      return v.as_bool();
-    case ValueKind::Int:
-      return v.as_int() != 0;
-    case ValueKind::BigInt:
-      return true;
-    case ValueKind::Float:
-      return v.as_float() != 0.0;
-    case ValueKind::Complex:
-      return v.real() != 0.0 || v.imag() != 0.0;
-    case ValueKind::Fraction:
-      return sgn(v.fraction()) != 0;
-    case ValueKind::Str:
-      return !v.str().empty();
-    case ValueKind::List: {
-      BorrowRead r(v.list().borrow);
-      return !v.list().items.empty();
-    }
-    case ValueKind::Dict: {
-      BorrowRead r(v.dict().borrow);
-      return !v.dict().pairs.empty();
-    }
-    case ValueKind::Set: {
-      BorrowRead r(v.set().borrow);
-      return !v.set().items.empty();
-    }
-    case ValueKind::Tuple:
-      return !v.tuple().items.empty();
-    case ValueKind::Function:
-    case ValueKind::Pattern:
-    case ValueKind::Match:
-      return true;
-    case ValueKind::Expr:
-    case ValueKind::Poly:
-      return sym_truthy(v);
-    case ValueKind::Mpf:
-      return mpf_truthy(v);
-  }
-  return true;
-}
-
 PyOr<std::vector<Value>> py_iter(const Value& v) {
   std::vector<Value> out;
   switch (v.kind()) {
     case ValueKind::Str: {
       std::string_view s = v.str();
+      // Every character becomes a new Str.
+      PY_CHECK(py_check_size(v.as<StrBody>().chars * (sizeof(Value) + sizeof(StrBody))));
       out.reserve(v.as<StrBody>().chars);
       std::size_t i = 0;
       while (i < s.size()) {
         std::size_t j = i + 1;
-        while (j < s.size() && (static_cast<unsigned char>(s[j]) & 0xC0) == 0x80) ++j;
+        while (j < s.size() && utf8_is_continuation(static_cast<unsigned char>(s[j]))) ++j;
         out.push_back(py_str_new(s.substr(i, j - i)));
         i = j;
       }

@@ -2,7 +2,7 @@
 //
 // [SECTION] Kinds and shared bodies
 // [SECTION] Value
-// [SECTION] Failures: PyError, PyOr<T>, PyResult, LayerResult
+// [SECTION] Failures: PyResult, LayerResult
 // [SECTION] Container and callable bodies, borrow state
 // [SECTION] Constructors
 // [SECTION] Truth and items
@@ -26,6 +26,9 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "py/error.h"
+#include "utf8.h"
 
 // [SECTION] Kinds and shared bodies
 
@@ -82,6 +85,11 @@ struct MatchBody;     // regular expressions (pyre.h)
 struct ExprBody;      // symbolic algebra (pysym)
 struct PolyBody;      // symbolic algebra (pysym)
 struct MpfBody;       // arbitrary-precision floats (pympf.h)
+
+// Frees a body whose last reference went. The bodies it holds are freed with it; past a few
+// levels of nesting they are freed one after another instead of recursively, so a value nested
+// however deep is freed without exhausting the stack.
+void value_body_free(Body* body) noexcept;
 
 // [SECTION] Value
 
@@ -202,84 +210,21 @@ class Value {
 
   void copy_payload(const Value& other) noexcept { p_ = other.p_; }
   void release() noexcept {
-    if (value_kind_is_shared(kind_) && --p_.body->refs == 0) delete p_.body;
+    if (value_kind_is_shared(kind_) && --p_.body->refs == 0) value_body_free(p_.body);
   }
 };
 
 // One more reference to a shared body; inline kinds are copied.
 inline Value value_clone(const Value& v) { return v; }
 
-// [SECTION] Failures: PyError, PyOr<T>, PyResult, LayerResult
+// [SECTION] Failures: PyResult, LayerResult
 
-enum class PyErrorKind : std::uint8_t { Value, ZeroDivision, Overflow, Type, Key, Index, Unsupported, Other };
-
-// "Value", "ZeroDivision", "Overflow", "Type", "Key", "Index", "Unsupported", "Other".
-const char* py_error_kind_name(PyErrorKind kind);
-
-struct PyError {
-  PyErrorKind kind = PyErrorKind::Other;
-  std::string message;  // empty for ZeroDivision, Overflow and Index
-  bool operator==(const PyError&) const = default;
-};
-
-inline PyError py_err_value(std::string message) { return {PyErrorKind::Value, std::move(message)}; }
-inline PyError py_err_zero_division() { return {PyErrorKind::ZeroDivision, {}}; }
-inline PyError py_err_overflow() { return {PyErrorKind::Overflow, {}}; }
-inline PyError py_err_type(std::string message) { return {PyErrorKind::Type, std::move(message)}; }
-inline PyError py_err_key(std::string message) { return {PyErrorKind::Key, std::move(message)}; }
-inline PyError py_err_index() { return {PyErrorKind::Index, {}}; }
-inline PyError py_err_unsupported(std::string message) { return {PyErrorKind::Unsupported, std::move(message)}; }
-inline PyError py_err_other(std::string message) { return {PyErrorKind::Other, std::move(message)}; }
-
-// A T or a PyError. The error is boxed, so the success path carries only a null pointer beside
-// the value.
-template <class T>
-class [[nodiscard]] PyOr {
- public:
-  PyOr(T value) : value_(std::move(value)) {}
-  PyOr(PyError error) : error_(std::make_unique<PyError>(std::move(error))) {}
-  bool ok() const noexcept { return !error_; }
-  const T& value() const& noexcept { return value_; }
-  T& value() & noexcept { return value_; }
-  T take() noexcept { return std::move(value_); }
-  const PyError& error() const noexcept { return *error_; }
-  PyError take_error() noexcept { return std::move(*error_); }
-
- private:
-  T value_{};
-  std::unique_ptr<PyError> error_;
-};
-
+// The error types, PyOr<T>, PyOrdering and the shared limits are in py/error.h.
 using PyResult = PyOr<Value>;
-// Success without a value, or a PyError.
-using PyStatus = PyOr<std::monostate>;
-inline PyStatus py_ok() { return PyStatus(std::monostate{}); }
 
-// The order of two values. Less, Equal and Greater answer the public comparisons; Unordered is
-// what the internal numeric comparisons answer when a NaN took part.
-enum class PyOrdering : std::int8_t { Less, Equal, Greater, Unordered };
-
-// What an operator layer answers to a binary operator: nothing (NotHandled; the operator goes on
-// to the numeric kinds) or the layer's result (Handled).
+// What an operator layer answers to an operator: nothing (NotHandled; the operator goes on to the
+// numeric kinds) or the layer's result (Handled).
 using LayerResult = std::optional<PyResult>;
-
-#define QOR_CONCAT_INNER(a, b) a##b
-#define QOR_CONCAT(a, b) QOR_CONCAT_INNER(a, b)
-
-// PY_TRY(decl, expr): evaluates the PyOr expression; an error returns from the enclosing function
-// (whose result type must be constructible from PyError), a value initialises `decl`.
-//   PY_TRY(Value sum, py_add(a, b));
-#define PY_TRY(decl, expr)                                                                    \
-  auto QOR_CONCAT(py_try_, __LINE__) = (expr);                                                \
-  if (!QOR_CONCAT(py_try_, __LINE__).ok()) return QOR_CONCAT(py_try_, __LINE__).take_error(); \
-  decl = QOR_CONCAT(py_try_, __LINE__).take()
-
-// PY_CHECK(expr): returns the error of a PyOr expression from the enclosing function.
-#define PY_CHECK(expr)                                  \
-  do {                                                  \
-    auto py_check_ = (expr);                            \
-    if (!py_check_.ok()) return py_check_.take_error(); \
-  } while (0)
 
 // [SECTION] Container and callable bodies, borrow state
 
@@ -388,18 +333,12 @@ Value py_int_from_big(const mpz_class& integer);
 Value py_int_from_big(mpz_class&& integer);
 Value py_function_new(PyFunction fn);
 
-// Number of Unicode scalar values in valid UTF-8 text.
-std::size_t utf8_length(std::string_view text);
+// utf8_length (the number of Unicode scalar values of valid UTF-8 text) is in utf8.h.
 
 // [SECTION] Truth and items
 
 bool py_truthy(const Value& v);
 
-// Truth of the kinds whose payload another module owns: an Expr unless it is the rational zero,
-// a Poly unless it is the zero polynomial (symbolic algebra); an Mpf unless it is zero
-// (arbitrary-precision floats).
-bool sym_truthy(const Value& v);
-bool mpf_truthy(const Value& v);
 
 // The items of an iterable as a new sequence: the characters of a Str as one-character Strs,
 // copies of the items of a List, Tuple or Set, the keys of a Dict; Type "object is not iterable".

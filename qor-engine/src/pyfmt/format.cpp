@@ -19,6 +19,7 @@
 #include "py/numeric.h"
 #include "py/text.h"
 #include "pyfmt.h"
+#include "utf8.h"
 
 namespace {
 
@@ -26,16 +27,8 @@ namespace {
 
 // Bytes of the UTF-8 character starting at text[0] (1 for a stray continuation byte).
 std::size_t utf8_char_bytes(std::string_view text) {
-  unsigned char c = static_cast<unsigned char>(text[0]);
-  std::size_t n = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+  std::size_t n = utf8_lead_size(static_cast<unsigned char>(text[0]));
   return n > text.size() ? text.size() : n;
-}
-
-// Characters of UTF-8 text: the bytes that do not continue a character.
-std::size_t utf8_chars(std::string_view text) {
-  std::size_t n = 0;
-  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -131,7 +124,7 @@ std::optional<FormatSpec> parse_format_spec(std::string_view text) {
 
 std::string fmt_pad(const FormatSpec& spec, std::string_view sign, std::string_view prefix, std::string_view body,
                     char default_align) {
-  std::uint64_t length = utf8_chars(body) + utf8_chars(prefix) + (sign.empty() ? 0 : 1);
+  std::uint64_t length = utf8_length(body) + utf8_length(prefix) + (sign.empty() ? 0 : 1);
   std::string out;
   if (length >= spec.width) {
     out.reserve(sign.size() + prefix.size() + body.size());
@@ -202,26 +195,6 @@ std::optional<std::uint32_t> code_point(const IntArg& n) {
   if (n.negative || n.big || n.magnitude > 0x10FFFF) return std::nullopt;
   if (n.magnitude >= 0xD800 && n.magnitude <= 0xDFFF) return std::nullopt;
   return std::uint32_t(n.magnitude);
-}
-
-std::string utf8_encode(std::uint32_t cp) {
-  std::string s;
-  if (cp < 0x80) {
-    s.push_back(char(cp));
-  } else if (cp < 0x800) {
-    s.push_back(char(0xC0 | (cp >> 6)));
-    s.push_back(char(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    s.push_back(char(0xE0 | (cp >> 12)));
-    s.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-    s.push_back(char(0x80 | (cp & 0x3F)));
-  } else {
-    s.push_back(char(0xF0 | (cp >> 18)));
-    s.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-    s.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-    s.push_back(char(0x80 | (cp & 0x3F)));
-  }
-  return s;
 }
 
 std::optional<PyOr<std::string>> int_spec(const IntArg& n, std::string_view text) {

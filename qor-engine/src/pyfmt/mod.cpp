@@ -53,5 +53,5 @@ PyResult py_mod(const Value& a, const Value& b) {
     PY_TRY(double y, py_to_float(b));
     return float_mod(x, y);
   }
-  return py_err_type("unsupported operand for %");
+  return py_err_operand(PyOp::Mod);
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "pymath.h"
+#include "pymath/routines.h"
 #include "pymath/tables.h"
 
 using namespace pymath;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "pymath.h"
+#include "pymath/routines.h"
 #include "pymath/log1p_eval.h"
 #include "pymath/tables.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "pymath.h"
+#include "pymath/routines.h"
 #include "pymath/tables.h"
 
 using namespace pymath;

@@ -16,6 +16,7 @@
 
 #include "pyre.h"
 #include "pyre/internal.h"
+#include "utf8.h"
 
 // [SECTION] Compiled forms
 
@@ -253,12 +254,6 @@ Matcher& matcher() {
   return m;
 }
 
-std::size_t utf8_char_size(unsigned char lead) {
-  if (lead < 0xC0) return 1;
-  if (lead < 0xE0) return 2;
-  if (lead < 0xF0) return 3;
-  return 4;
-}
 
 // A span the engine can report only through "\K" tricks; refused rather than sliced backwards.
 PyError backwards_match() { return py_err_other("re.error: match ends before it starts"); }
@@ -294,7 +289,7 @@ PyOr<std::vector<ReSpan>> re_all_matches(const PatternBody& pattern, std::string
       if (!retry) break;
       // No non-empty match at the position of an empty one: search on from the next character.
       if (pos == text.size()) break;
-      pos += utf8_char_size(static_cast<unsigned char>(text[pos]));
+      pos += utf8_lead_size(static_cast<unsigned char>(text[pos]));
       options = 0;
       continue;
     }

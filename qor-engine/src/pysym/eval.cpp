@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "pymath.h"
-#include "pysym/pysym.h"
+#include "pymath/routines.h"
+#include "pysym/sym.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Expression nodes: storage, canonical order, structural equality, symbol lists, size limits.
 #include <algorithm>
 
-#include "pysym/pysym.h"
+#include "pysym/sym.h"
 
 namespace {
 
@@ -57,6 +57,7 @@ const char* const FUNC_NAMES[EXPR_FUNC_COUNT] = {"sin",  "cos",  "tan",  "sec", 
                                                  "atan", "sinh", "cosh", "tanh", "exp", "log", "Abs"};
 
 thread_local bool limit_marked = false;
+thread_local bool depth_marked = false;
 thread_local std::uint64_t order_steps = 0;
 
 }  // namespace
@@ -130,10 +131,40 @@ Expr sym_symbol(std::string_view name) { return Expr(new SymbolNode(name)); }
 Expr sym_zoo() { return Expr(constants().zoo); }
 Expr sym_nan() { return Expr(constants().nan); }
 
-Expr sym_raw_add(std::vector<Expr> terms) { return Expr(new ListNode(ExprKind::Add, std::move(terms))); }
-Expr sym_raw_mul(std::vector<Expr> factors) { return Expr(new ListNode(ExprKind::Mul, std::move(factors))); }
-Expr sym_raw_pow(Expr base, Expr exponent) { return Expr(new PowNode(std::move(base), std::move(exponent))); }
-Expr sym_raw_func(ExprFunc f, Expr arg) { return Expr(new FuncNode(f, std::move(arg))); }
+namespace {
+
+// Sets the node's height one above its highest child's, marking the depth flag past the limit.
+ExprNode* with_height(ExprNode* n, int highest_child) {
+  int h = highest_child + 1;
+  if (h > PY_MAX_DEPTH) sym_depth_mark();
+  n->height = static_cast<std::uint16_t>(std::min(h, 0xFFFF));
+  return n;
+}
+
+int highest(const std::vector<Expr>& xs) {
+  int h = 0;
+  for (const Expr& x : xs) h = std::max(h, x.height());
+  return h;
+}
+
+}  // namespace
+
+Expr sym_raw_add(std::vector<Expr> terms) {
+  int h = highest(terms);
+  return Expr(with_height(new ListNode(ExprKind::Add, std::move(terms)), h));
+}
+Expr sym_raw_mul(std::vector<Expr> factors) {
+  int h = highest(factors);
+  return Expr(with_height(new ListNode(ExprKind::Mul, std::move(factors)), h));
+}
+Expr sym_raw_pow(Expr base, Expr exponent) {
+  int h = std::max(base.height(), exponent.height());
+  return Expr(with_height(new PowNode(std::move(base), std::move(exponent)), h));
+}
+Expr sym_raw_func(ExprFunc f, Expr arg) {
+  int h = arg.height();
+  return Expr(with_height(new FuncNode(f, std::move(arg)), h));
+}
 
 bool sym_is_rational(const Expr& e, long v) { return e.is(ExprKind::Rational) && e.rational() == v; }
 bool sym_is_zero(const Expr& e) { return e.is(ExprKind::Rational) && sgn(e.rational()) == 0; }
@@ -250,10 +281,26 @@ bool sym_has_symbol(const Expr& e, std::string_view name) {
 std::uint64_t sym_order_steps() { return order_steps; }
 
 void sym_limit_mark() { limit_marked = true; }
-bool sym_limit_marked() { return limit_marked; }
-void sym_limit_clear() { limit_marked = false; }
+void sym_depth_mark() { depth_marked = true; }
+bool sym_limit_marked() { return limit_marked || depth_marked; }
+void sym_limit_clear() { limit_marked = depth_marked = false; }
 bool sym_limit_take() {
-  bool was = limit_marked;
-  limit_marked = false;
+  bool was = limit_marked || depth_marked;
+  sym_limit_clear();
   return was;
+}
+std::optional<PyError> sym_limit_error() {
+  std::optional<PyError> error;
+  if (depth_marked) {
+    error = py_err_too_deep();
+  } else if (limit_marked) {
+    error = py_err_int_limit();
+  }
+  sym_limit_clear();
+  return error;
+}
+
+PyOrdering sym_cmp(const mpq_class& a, const mpq_class& b) {
+  int c = cmp(a, b);
+  return c < 0 ? PyOrdering::Less : c > 0 ? PyOrdering::Greater : PyOrdering::Equal;
 }

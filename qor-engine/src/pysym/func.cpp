@@ -1,6 +1,6 @@
 // Elementary functions: exact special values, the sine table at rational multiples of pi, and
 // the odd and even symmetries.
-#include "pysym/pysym.h"
+#include "pysym/sym.h"
 
 namespace {
 

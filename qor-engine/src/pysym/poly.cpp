@@ -2,7 +2,7 @@
 // greatest common divisor, derivative, antiderivative and square-free decomposition.
 #include <algorithm>
 
-#include "pysym/pysym.h"
+#include "pysym/sym.h"
 
 namespace {
 

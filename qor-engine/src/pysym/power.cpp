@@ -2,7 +2,7 @@
 // out, powers of powers, of products and of absolute values.
 #include <climits>
 
-#include "pysym/pysym.h"
+#include "pysym/sym.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // front, the terms of a sum ordered by degree.
 #include <algorithm>
 
-#include "pysym/pysym.h"
+#include "pysym/sym.h"
 
 namespace {
 

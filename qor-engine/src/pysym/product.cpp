@@ -1,7 +1,7 @@
 // Canonical products: flattening, one exact coefficient, equal bases combined into one power.
 #include <algorithm>
 
-#include "pysym/pysym.h"
+#include "pysym/sym.h"
 
 namespace {
 

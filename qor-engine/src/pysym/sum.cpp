@@ -1,7 +1,7 @@
 // Canonical sums: flattening, exact constants, like terms collected with rational coefficients.
 #include <algorithm>
 
-#include "pysym/pysym.h"
+#include "pysym/sym.h"
 
 std::pair<mpq_class, Expr> sym_split_coeff(const Expr& term) {
   if (term.is(ExprKind::Rational)) return {term.rational(), sym_integer(1)};

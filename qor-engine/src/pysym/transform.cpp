@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "pysym/pysym.h"
+#include "pysym/sym.h"
 
 namespace {
 
@@ -214,10 +214,6 @@ std::optional<std::vector<Expr>> poly_coeffs(const Expr& e, std::string_view gen
 
 }  // namespace
 
-std::vector<Expr> sym_coeff_mul(const std::vector<Expr>& a, const std::vector<Expr>& b) {
-  return *coeff_mul(a, b, nullptr);
-}
-
 std::optional<std::vector<Expr>> sym_poly_coeffs(const Expr& e, std::string_view gen) {
   CoeffWork w;
   return poly_coeffs(e, gen, w);
@@ -352,12 +348,56 @@ Expr sym_integrate_poly(const std::vector<Expr>& c, std::string_view var) {
   return sym_add(std::move(terms));
 }
 
+namespace {
+
+// Whether poly_coeffs takes e apart in gen, size limits aside: e is free of gen, or gen, or a sum,
+// a product or a whole power 0..512 of such parts.
+bool polynomial_shape(const Expr& e, std::string_view gen) {
+  if (!sym_has_symbol(e, gen)) return true;
+  switch (e.kind()) {
+    case ExprKind::Symbol:
+      return true;
+    case ExprKind::Add:
+    case ExprKind::Mul:
+      return std::all_of(e.items().begin(), e.items().end(), [&](const Expr& t) { return polynomial_shape(t, gen); });
+    case ExprKind::Pow:
+      return small_whole(e.exponent(), 0, 512) && polynomial_shape(e.base(), gen);
+    default:
+      return false;
+  }
+}
+
+// Whether the term has the form of the one rule beside polynomials: factors free of var and one
+// sin, cos or exp of an argument with var.
+bool function_rule_shape(const Expr& t, std::string_view var) {
+  std::vector<Expr> one;
+  const std::vector<Expr>& factors = t.is(ExprKind::Mul) ? t.items() : (one.assign(1, t), one);
+  int with_var = 0;
+  for (const Expr& f : factors) {
+    if (!sym_has_symbol(f, var)) continue;
+    if (++with_var > 1 || !f.is(ExprKind::Function)) return false;
+    ExprFunc kind = f.func();
+    if (kind != ExprFunc::Sin && kind != ExprFunc::Cos && kind != ExprFunc::Exp) return false;
+  }
+  return with_var == 1;
+}
+
+}  // namespace
+
 PyOr<Expr> sym_integrate(const Expr& e, std::string_view var) {
   Expansion x;
   Expr expanded = expand(e, x);
   // A stopped expansion is no polynomial to take apart: its unexpanded powers would be multiplied
   // out again by the coefficient lists.
   if (x.stopped) return py_err_int_limit();
+  // A term that is neither a polynomial nor the function rule's product is found from its form,
+  // before any coefficient list is computed: the lists of the other terms may be long work.
+  {
+    std::vector<Expr> single;
+    for (const Expr& t : terms_of(expanded, single)) {
+      if (!polynomial_shape(t, var) && !function_rule_shape(t, var)) return non_polynomial();
+    }
+  }
   // One bound for all the coefficient lists of the integration; past it the integration stops.
   CoeffWork w;
   if (auto c = poly_coeffs(expanded, var, w)) return sym_integrate_poly(*c, var);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -79,6 +80,12 @@ std::size_t expect_same_as_cpython(const std::vector<std::string>& lines, const 
     return 0;
   }
   std::size_t agreed = 0, reported = 0, mismatches = 0;
+  // A deviation that matches no line is stale: it no longer says anything about the runtime.
+  for (const auto& [line, shown] : options.deviations) {
+    if (std::find(lines.begin(), lines.end(), line) == lines.end()) {
+      ADD_FAILURE() << "deviation for a line that is not run: " << line << " -> " << shown;
+    }
+  }
   for (std::size_t i = 0; i < lines.size(); ++i) {
     auto dev = options.deviations.find(lines[i]);
     bool same;

@@ -46,6 +46,7 @@ struct CpythonDiffOptions {
   std::size_t max_reports = 20;                   // mismatches reported in full; the rest counted
 };
 
-// Compares the two runs line by line; reports every mismatch as a gtest failure. Answers the
-// number of lines that agreed (deviations that held count as agreeing).
+// Compares the two runs line by line; reports every mismatch, and every deviation whose line is
+// not among the lines, as a gtest failure. Answers the number of lines that agreed (deviations
+// that held count as agreeing).
 std::size_t expect_same_as_cpython(const std::vector<std::string>& lines, const CpythonDiffOptions& options = {});

@@ -1,11 +1,11 @@
-// Arbitrary-precision floats on MPFR: conversions, the operator layer, rounding and the
-// conversion to a double.
+// Arbitrary-precision numbers on MPFR: the precision and the constants cache, decimal texts,
+// rounding, the conversion to a double and the real power.
 //
 // [SECTION] Precision and the constants cache
 // [SECTION] Conversions
 // [SECTION] Rounding and doubles
-// [SECTION] Operator layer and comparison
-#include "pympf.h"
+// [SECTION] Power
+#include "pympf/number.h"
 
 #include <algorithm>
 #include <bit>
@@ -67,53 +67,11 @@ MpfConstants& mpf_constants() {
   return constants;
 }
 
-// [SECTION] Conversions
-
-mpfr_prec_t conversion_precision() { return std::max<mpfr_prec_t>(mpf_precision(), 64); }
-
-// The integer rounded to p bits. Equal to reading its decimal text at p bits (both round once,
-// to nearest), and defined for integers of any size.
-MpfNumber from_integer(const mpz_class& n, mpfr_prec_t p) {
-  MpfNumber x(p);
-  mpfr_set_z(x.get(), n.get_mpz_t(), MPFR_RNDN);
-  return x;
-}
-
 }  // namespace
 
-std::optional<MpfNumber> py_to_mpf(const Value& v) {
-  mpfr_prec_t p = conversion_precision();
-  switch (v.kind()) {
-    case ValueKind::Bool:
-    case ValueKind::Int: {
-      MpfNumber x(p);
-      mpfr_set_si(x.get(), v.is(ValueKind::Bool) ? (v.as_bool() ? 1 : 0) : v.as_int(), MPFR_RNDN);
-      return x;
-    }
-    case ValueKind::Float: {
-      MpfNumber x(p);
-      mpfr_set_d(x.get(), v.as_float(), MPFR_RNDN);
-      return x;
-    }
-    case ValueKind::BigInt:
-      return from_integer(v.big(), p);
-    case ValueKind::Fraction: {
-      MpfNumber num = from_integer(v.fraction().get_num(), p);
-      MpfNumber den = from_integer(v.fraction().get_den(), p);
-      MpfNumber q(p);
-      mpfr_div(q.get(), num.get(), den.get(), MPFR_RNDN);
-      return q;
-    }
-    case ValueKind::Mpf: {
-      const MpfBody& m = v.as<MpfBody>();
-      MpfNumber x(mpfr_get_prec(m.v));
-      mpfr_set(x.get(), m.v, MPFR_RNDN);
-      return x;
-    }
-    default:
-      return std::nullopt;
-  }
-}
+// [SECTION] Conversions
+
+mpfr_prec_t mpf_conversion_precision() { return std::max<mpfr_prec_t>(mpf_precision(), 64); }
 
 std::optional<MpfNumber> mpf_from_text(std::string_view text, mpfr_prec_t p) {
   std::string t(text);
@@ -130,15 +88,6 @@ std::optional<MpfNumber> mpf_from_text(std::string_view text, mpfr_prec_t p) {
 }
 
 // [SECTION] Rounding and doubles
-
-Value mpf_result(mpfr_srcptr x) {
-  std::uint32_t p = mpf_precision();
-  if (p < 54) return Value::from_float(mpf_to_f64(x));
-  MpfNumber r = mpf_round(x, p);
-  auto* body = new MpfBody(mpfr_get_prec(r.get()));
-  mpfr_swap(body->v, r.get());
-  return Value::from_body(ValueKind::Mpf, body);
-}
 
 MpfNumber mpf_round(mpfr_srcptr x, mpfr_prec_t p) {
   // Special values, zero, p = 0 and a precision that already holds every mantissa bit: unchanged.
@@ -193,13 +142,10 @@ double mpf_to_f64(mpfr_srcptr x) {
   return mpfr_signbit(x) ? -y : y;
 }
 
-// [SECTION] Operator layer and comparison
+// [SECTION] Power
 
-namespace {
-
-// base ** y at precision w, by the rules of the layer.
-PyResult mpf_power(mpfr_srcptr base, mpfr_srcptr y, mpfr_prec_t w) {
-  MpfNumber r(w);
+PyStatus mpf_pow(mpfr_ptr r, mpfr_srcptr base, mpfr_srcptr y) {
+  mpfr_prec_t w = mpfr_get_prec(r);
   // An integer power: y finite and integral, of magnitude below 1e9 as a double.
   if (mpfr_number_p(y) && mpfr_integer_p(y)) {
     double yd = mpf_to_f64(y);
@@ -207,60 +153,26 @@ PyResult mpf_power(mpfr_srcptr base, mpfr_srcptr y, mpfr_prec_t w) {
       long n = static_cast<long>(yd);
       if (mpfr_zero_p(base) && n < 0) return py_err_zero_division();
       if (n >= 0) {
-        mpfr_pow_si(r.get(), base, n, MPFR_RNDN);
+        mpfr_pow_si(r, base, n, MPFR_RNDN);
       } else {
         MpfNumber t(w);
         mpfr_pow_si(t.get(), base, -n, MPFR_RNDN);
-        mpfr_ui_div(r.get(), 1, t.get(), MPFR_RNDN);
+        mpfr_ui_div(r, 1, t.get(), MPFR_RNDN);
       }
-      return mpf_result(r.get());
+      return py_ok();
     }
   }
   // A real power: NaN, +infinity or a positive base.
   if (mpfr_nan_p(base) || (!mpfr_signbit(base) && (mpfr_inf_p(base) || mpfr_regular_p(base)))) {
     MpfConstants::Borrow constants(mpf_constants());
-    mpfr_pow(r.get(), base, y, MPFR_RNDN);
-    return mpf_result(r.get());
+    mpfr_pow(r, base, y, MPFR_RNDN);
+    return py_ok();
   }
   if (mpfr_zero_p(base) && !mpfr_signbit(base)) {
     if (mpfr_inf_p(y) ? mpfr_signbit(y) : (mpfr_number_p(y) && mpfr_sgn(y) < 0)) return py_err_zero_division();
-    mpfr_set_ui(r.get(), mpfr_zero_p(y) ? 1 : 0, MPFR_RNDN);
-    return mpf_result(r.get());
+    mpfr_set_ui(r, mpfr_zero_p(y) ? 1 : 0, MPFR_RNDN);
+    return py_ok();
   }
   return py_err_unsupported("a complex power (mpc) of a negative mpf");
 }
 
-}  // namespace
-
-LayerResult mpf_binop(const Value& a, const Value& b, std::string_view op) {
-  if (!a.is(ValueKind::Mpf) && !b.is(ValueKind::Mpf)) return std::nullopt;
-  if (a.is(ValueKind::Complex) || b.is(ValueKind::Complex)) return std::nullopt;
-  std::optional<MpfNumber> x = py_to_mpf(a);
-  std::optional<MpfNumber> y = x ? py_to_mpf(b) : std::nullopt;
-  if (!x || !y) return PyResult(py_err_type("unsupported operand type(s) for " + std::string(op)));
-  mpfr_prec_t w = mpf_working_precision();
-  MpfNumber r(w);
-  if (op == "+") {
-    mpfr_add(r.get(), x->get(), y->get(), MPFR_RNDN);
-  } else if (op == "-") {
-    mpfr_sub(r.get(), x->get(), y->get(), MPFR_RNDN);
-  } else if (op == "*") {
-    mpfr_mul(r.get(), x->get(), y->get(), MPFR_RNDN);
-  } else if (op == "/") {
-    if (mpfr_zero_p(y->get())) return PyResult(py_err_zero_division());
-    mpfr_div(r.get(), x->get(), y->get(), MPFR_RNDN);
-  } else {
-    return mpf_power(x->get(), y->get(), w);
-  }
-  return mpf_result(r.get());
-}
-
-PyOrdering mpf_cmp(const Value& a, const Value& b) {
-  std::optional<MpfNumber> x = py_to_mpf(a);
-  std::optional<MpfNumber> y = x ? py_to_mpf(b) : std::nullopt;
-  if (!x || !y || mpfr_nan_p(x->get()) || mpfr_nan_p(y->get())) return PyOrdering::Unordered;
-  int c = mpfr_cmp(x->get(), y->get());
-  return c < 0 ? PyOrdering::Less : c > 0 ? PyOrdering::Greater : PyOrdering::Equal;
-}
-
-bool mpf_truthy(const Value& v) { return !mpfr_zero_p(v.as<MpfBody>().v); }

@@ -1,22 +1,24 @@
 // The runtime's side of symbolic algebra: the Expr and Poly values, the operator layer, the
 // conversions between values and expressions or polynomials, and the Expr and Poly methods.
+// The kernel (pysym/) knows nothing of values; everything that connects the two is here.
 //
-// [SECTION] Values, truth and order
+// [SECTION] Values and truth
 // [SECTION] Conversions
 // [SECTION] Operator layer
 // [SECTION] Expr methods
 // [SECTION] Poly methods
 // [SECTION] Method entry
 //
-// Every entry that builds expressions clears this thread's size-limit mark first and turns a mark
-// left by the kernel into Unsupported "an integer beyond 64 bits", so that no value built past
-// the limit leaves here.
+// Every entry that builds expressions clears this thread's limit flags first and turns a flag left
+// by the kernel into its error (Unsupported "value nested too deeply" or "an integer beyond 64
+// bits"), so that no value built past a limit leaves here.
+#include "py/symbolic.h"
+
 #include <cmath>
 
 #include "py/numeric.h"
-#include "pysym/pysym.h"
 
-// [SECTION] Values, truth and order
+// [SECTION] Values and truth
 
 Value sym_value_new(Expr e) { return Value::from_body(ValueKind::Expr, new ExprBody(std::move(e))); }
 
@@ -25,11 +27,6 @@ Value poly_value_new(Poly p) { return Value::from_body(ValueKind::Poly, new Poly
 bool sym_truthy(const Value& v) {
   if (v.is(ValueKind::Poly)) return !v.as<PolyBody>().p.coeffs.empty();
   return !sym_is_zero(v.as<ExprBody>().e);
-}
-
-PyOrdering sym_cmp(const mpq_class& a, const mpq_class& b) {
-  int c = cmp(a, b);
-  return c < 0 ? PyOrdering::Less : c > 0 ? PyOrdering::Greater : PyOrdering::Equal;
 }
 
 namespace {
@@ -42,13 +39,27 @@ template <class F>
 PyResult limited(F&& build) {
   sym_limit_clear();
   PyResult r = build();
-  if (sym_limit_take()) return py_err_int_limit();
+  if (std::optional<PyError> limit = sym_limit_error()) return std::move(*limit);
   return r;
 }
 
 }  // namespace
 
 // [SECTION] Conversions
+
+std::optional<Expr> py_to_expr(const Value& v) {
+  if (v.is(ValueKind::Expr)) return sym_clone(v.as<ExprBody>().e);
+  std::optional<mpq_class> q;
+  if (v.is(ValueKind::Float)) {
+    PyOr<mpq_class> r = py_float_ratio(v.as_float());
+    if (!r.ok()) return std::nullopt;
+    q = r.take();
+  } else {
+    q = py_to_rational(v);
+    if (!q) return std::nullopt;
+  }
+  return sym_rational(std::move(*q));
+}
 
 PyOr<Expr> sym_as_expr(const Value& v) {
   if (v.is(ValueKind::Poly)) return poly_as_expr(poly_of(v));
@@ -79,18 +90,23 @@ std::optional<Poly> poly_from_value(const std::shared_ptr<const std::string>& ge
 
 namespace {
 
-PyResult expr_binop(Expr a, Expr b, std::string_view op) {
+PyResult expr_binop(Expr a, Expr b, PyOp op) {
   Expr r;
-  if (op == "+") {
-    r = sym_add2(std::move(a), std::move(b));
-  } else if (op == "-") {
-    r = sym_sub(std::move(a), std::move(b));
-  } else if (op == "*") {
-    r = sym_mul2(std::move(a), std::move(b));
-  } else if (op == "/") {
-    r = sym_is_zero(b) ? sym_zoo() : sym_div(std::move(a), std::move(b));
-  } else {
-    r = sym_pow(std::move(a), std::move(b));
+  switch (op) {
+    case PyOp::Add:
+      r = sym_add2(std::move(a), std::move(b));
+      break;
+    case PyOp::Sub:
+      r = sym_sub(std::move(a), std::move(b));
+      break;
+    case PyOp::Mul:
+      r = sym_mul2(std::move(a), std::move(b));
+      break;
+    case PyOp::TrueDiv:
+      r = sym_is_zero(b) ? sym_zoo() : sym_div(std::move(a), std::move(b));
+      break;
+    default:  // PyOp::Pow
+      r = sym_pow(std::move(a), std::move(b));
   }
   return sym_value_new(std::move(r));
 }
@@ -104,17 +120,17 @@ std::optional<std::uint32_t> poly_exponent(const Value& v) {
   return static_cast<std::uint32_t>(n.get_ui());
 }
 
-PyResult poly_binop(const Value& a, const Value& b, std::string_view op) {
+PyResult poly_binop(const Value& a, const Value& b, PyOp op) {
   const auto& gen = a.is(ValueKind::Poly) ? poly_of(a).gen : poly_of(b).gen;
-  if (op == "+" || op == "-" || op == "*") {
+  if (op == PyOp::Add || op == PyOp::Sub || op == PyOp::Mul) {
     auto pa = poly_from_value(gen, a);
     auto pb = poly_from_value(gen, b);
     if (pa && pb) {
-      if (op == "+") return poly_value_new(poly_add(*pa, pb->coeffs));
-      if (op == "-") return poly_value_new(poly_add(*pa, poly_neg(*pb).coeffs));
+      if (op == PyOp::Add) return poly_value_new(poly_add(*pa, pb->coeffs));
+      if (op == PyOp::Sub) return poly_value_new(poly_add(*pa, poly_neg(*pb).coeffs));
       return poly_value_new(poly_mul(*pa, pb->coeffs));
     }
-  } else if (op == "**" && a.is(ValueKind::Poly)) {
+  } else if (op == PyOp::Pow && a.is(ValueKind::Poly)) {
     if (auto n = poly_exponent(b)) return poly_value_new(poly_pow(poly_of(a), *n));
   }
   PY_TRY(Expr ea, sym_as_expr(a));
@@ -124,16 +140,31 @@ PyResult poly_binop(const Value& a, const Value& b, std::string_view op) {
 
 }  // namespace
 
-LayerResult sym_binop(const Value& a, const Value& b, std::string_view op) {
+LayerResult sym_binop(const Value& a, const Value& b, PyOp op) {
+  bool taken = op == PyOp::Add || op == PyOp::Sub || op == PyOp::Mul || op == PyOp::TrueDiv || op == PyOp::Pow;
+  if (!taken) return std::nullopt;
   bool poly = a.is(ValueKind::Poly) || b.is(ValueKind::Poly);
   if (!poly && !a.is(ValueKind::Expr) && !b.is(ValueKind::Expr)) return std::nullopt;
   return limited([&]() -> PyResult {
     if (poly) return poly_binop(a, b, op);
     auto ea = py_to_expr(a);
     auto eb = py_to_expr(b);
-    if (!ea || !eb) return py_err_type("unsupported operand for " + std::string(op));
+    if (!ea || !eb) return py_err_operand(op);
     return expr_binop(std::move(*ea), std::move(*eb), op);
   });
+}
+
+LayerResult sym_binop(const Value& a, const Value& b, std::string_view op) {
+  std::optional<PyOp> o = py_op_from_text(op);
+  if (!o) return std::nullopt;
+  return sym_binop(a, b, *o);
+}
+
+LayerResult sym_unop(const Value& a, PyOp op) {
+  if (op != PyOp::Neg) return std::nullopt;
+  if (a.is(ValueKind::Expr)) return limited([&]() -> PyResult { return sym_value_new(sym_neg(sym_clone(expr_of(a)))); });
+  if (a.is(ValueKind::Poly)) return PyResult(poly_value_new(poly_neg(poly_of(a))));
+  return std::nullopt;
 }
 
 // [SECTION] Expr methods
