@@ -1,12 +1,9 @@
 // The engine's request path on the program's own model for atmosphere capabilities: a request
 // line to its Outcome line (reading the JSON, the inputs, solve with its unit conversions, the
 // dispatcher and the procedure, the Outcome's JSON). Target: at most 5 µs for
-// potential_temperature, at most 10 µs for each other line here. (A file of its own: the engine's
-// headers and the formula layer's do not meet in one file.) Runs once the engine is part of the
-// program.
+// potential_temperature, at most 10 µs for each other line here.
 #include <benchmark/benchmark.h>
 
-#if __has_include("engine.h")
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -71,4 +68,3 @@ int register_all() {
 const int REGISTERED = register_all();
 
 }  // namespace
-#endif
