@@ -35,12 +35,14 @@ Model init_model(PackLoaded (*loader)());
 
 // A slot that holds one Model once it is built: empty until the first get() builds it with
 // init_model on the calling thread while later callers wait; a build that panics leaves the slot
-// empty and the panic goes to the caller that ran it. Once filled the Model is never changed or
-// freed. (std::call_once is not used: after a callable that throws, some of its implementations
-// hang the next caller.)
+// empty and the panic goes to the caller that ran it. Once filled the Model is never changed, and
+// it is freed only with the slot. (std::call_once is not used: after a callable that throws, some
+// of its implementations hang the next caller.)
 class ModelSlot {
  public:
   explicit ModelSlot(PackLoaded (*loader)()) : loader_(loader) {}
+  // The Model goes with its slot; the program's own slot is never destroyed (see shared_model).
+  ~ModelSlot() { delete model_.load(std::memory_order_acquire); }
   ModelSlot(const ModelSlot&) = delete;
   ModelSlot& operator=(const ModelSlot&) = delete;
 
