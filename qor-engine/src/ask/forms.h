@@ -1,0 +1,72 @@
+// Documented-question templates: the pack's documented questions ("forms") made ready for
+// literal matching. A form's example question becomes its tokens after filler stripping; each
+// stated input becomes a slot read from one token of the question (plain number, percent, number
+// with its unit converted, list element, whole list, list text) or stays fixed at the form's
+// value. A slot survives only when the form's checks (variant questions that change one input)
+// confirm it: reading the variant through that slot gives back the variant's stated value.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "ask/words.h"
+#include "json.h"
+#include "pack.h"
+
+// How a slot token relates to the stated value, and what the matcher reads from it.
+enum class SlotFormKind : std::uint8_t { Plain, Percent, WithUnit, Converted, Element, WholeList, ListText };
+
+struct SlotForm {
+  SlotFormKind kind = SlotFormKind::Plain;
+  bool integer = false;    // Plain, Element: the value is a whole number
+  std::string unit_text;   // WithUnit, Converted: the unit written after the number
+  bool negated = false;    // WithUnit: the stated value is the number's negation
+  std::size_t index = 0;   // Element: the element's position in the list
+  bool bracketed = false;  // ListText: the stated text is written in brackets
+
+  bool operator==(const SlotForm&) const = default;
+};
+
+// The input is read from the question's token at `token`.
+struct SlotFromToken {
+  SlotForm form;
+  std::size_t token = 0;
+  bool operator==(const SlotFromToken&) const = default;
+};
+
+// A slot: an input's name and where its value comes from (the form's own value when Json).
+struct FormSlot {
+  std::string name;
+  std::variant<Json, SlotFromToken> binding;
+};
+
+// A documented question ready for matching.
+struct FormTemplate {
+  std::vector<QuestionToken> tokens;  // the example question, tokenized and trimmed
+  std::vector<std::uint8_t> unit_mask;  // 1: part of the unit after a converted or unit slot
+  std::string outcome;                // the form's outcome code text
+  std::string key;                    // the capability of a "SOLVED" form, else empty
+  std::vector<FormSlot> slots;        // one per stated input, in the form's member order
+  std::optional<std::string> target;  // the asked output of a "SOLVED" form
+};
+
+// The template of one form, or none when it cannot be read: "q" not a string; a "SOLVED" form
+// with an empty "key" or "inputs" that is not an object; a formula capability's form whose input
+// lacks a numeric "si". Reads the model's relations and kinds.
+std::optional<FormTemplate> ask_build_forms(const Model& model, const Json& form);
+
+// The positions where two equally long token lists differ in raw text, ascending.
+std::vector<std::size_t> ask_token_differences(std::span<const QuestionToken> a, std::span<const QuestionToken> b);
+
+// The names whose values differ between a check's inputs and the form's (relative 1e-6; in
+// si_mode by their "si" members), and the names present in only one of them; in first-met order.
+std::vector<std::string> ask_changed_inputs(const Json& check_inputs, const Json& form_inputs, bool si_mode);
+
+// One text line naming a template's slots: "name=Fixed" or "name=Form(details)@token", joined by
+// "; "; used by the listing of the pack's slots and by tests.
+std::string ask_slots_text(const FormTemplate& form);
