@@ -13,6 +13,7 @@
 #include "ask/words.h"
 #include "json.h"
 #include "pack.h"
+#include "support/ask_support.h"
 
 namespace {
 
@@ -284,7 +285,7 @@ TEST(AskForms, FormulaCapabilityForms) {
   ASSERT_TRUE(bare);
   EXPECT_EQ(ask_slots_text(*bare),
             "T0=WithUnit(\"°C\")@5; dT=WithUnit(\"°C\")@11; f=WithUnit(\"\", negated)@17; q=Fixed");
-  EXPECT_EQ(json_write(std::get<Json>(bare->slots[3].binding)), "1.0");
+  EXPECT_EQ(json_write(std::get<SlotFixed>(bare->slots[3].binding).value), "1.0");
   EXPECT_EQ(read(*bare, "Warming with start temperature = 20 °C, rise = -3 °C and factor = +0.75 here."),
             R"({"T0":"20 °C","dT":"-3 °C","f":"-0.75","q":1.0})");
   // A number with a leading minus loses it: the doubled minus goes.
@@ -321,3 +322,101 @@ TEST(AskForms, TokenDifferencesAndChangedInputs) {
 }
 
 }  // namespace
+
+// [SECTION] The pack's documented questions
+
+namespace {
+
+// The listing of every template's slots: "{position} {key}: {slots}", one line a form.
+std::string slots_listing(const std::vector<FormTemplate>& forms) {
+  std::string out;
+  for (std::size_t i = 0; i < forms.size(); ++i)
+    out += std::to_string(i) + " " + forms[i].key + ": " + ask_slots_text(forms[i]) + "\n";
+  return out;
+}
+
+}  // namespace
+
+TEST(AskPackForms, EveryFormBuildsAndItsSlotsAreTheListedOnes) {
+  const Model& model = ask_real_model();
+  ASSERT_EQ(model.forms.size(), 170u);
+  AskIndex index = ask_build_index_of(model);
+  ASSERT_EQ(index.forms.size(), model.forms.size());
+  const std::string listing = slots_listing(index.forms);
+  const std::string path = std::string(QOR_SOURCE_DIR) + "/qor-engine/tests/fixtures/ask_pack_slots.txt";
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream expected;
+  expected << in.rdbuf();
+  if (listing != expected.str()) {
+    // The listing as it is now, to review and check in.
+    std::ofstream(std::string(QOR_BINARY_DIR) + "/ask_pack_slots.txt", std::ios::binary) << listing;
+    ADD_FAILURE() << "the slots differ from " << path << "; the current listing is in " << QOR_BINARY_DIR
+                  << "/ask_pack_slots.txt";
+  }
+}
+
+TEST(AskPackForms, EveryDocumentedQuestionMatchesItsOwnTemplateOnly) {
+  const Model& model = ask_real_model();
+  AskIndex index = ask_build_index_of(model);
+  const FormBuckets buckets = ask_form_buckets(index.forms);
+  std::size_t questions = 0;
+  for (std::size_t i = 0; i < model.forms.size(); ++i) {
+    const Json& form = model.forms[i];
+    std::vector<std::pair<std::string, const Json*>> asked = {{form.find("q")->as_string(), form.find("inputs")}};
+    for (const Json& check : form.find("checks")->items())
+      asked.emplace_back(check.find("q")->as_string(), check.find("inputs"));
+    for (const auto& [q, inputs] : asked) {
+      SCOPED_TRACE(q);
+      ++questions;
+      std::vector<FormMatch> matches = ask_match_forms(index.forms, buckets, question(q));
+      ASSERT_EQ(matches.size(), 1u);
+      EXPECT_EQ(matches[0].position, i);
+      ASSERT_EQ(matches[0].inputs.size(), inputs->members().size());
+      for (const auto& [name, value] : matches[0].inputs) {
+        SCOPED_TRACE(name);
+        const Json* stated = inputs->find(name);
+        ASSERT_NE(stated, nullptr);
+        EXPECT_TRUE(ask_values_agree(ask_input_to_json(value), *stated, false))
+            << json_write(ask_input_to_json(value)) << " vs " << json_write(*stated);
+      }
+    }
+  }
+  EXPECT_EQ(questions, 170u + 386u);  // the forms and their checks
+}
+
+TEST(AskPackForms, TheQuotedForms) {
+  const Model& model = ask_real_model();
+  AskIndex index = ask_build_index_of(model);
+  struct Case {
+    std::string q;
+    std::string slots;
+  };
+  const std::vector<Case> cases = {
+      {"Heat index with temperature = 32 °C and relative humidity = 70 %.", "T=Converted(\"°C\")@5; RH=Percent@12"},
+      {"Airy isostasy with elevation = 3 km, crustal density = 2800 kg/m^3 and mantle density = 3300 kg/m^3.",
+       "h=Converted(\"km\")@5; rho_c=Plain@11; rho_m=Plain@21"},
+      {"Layer greenhouse with solar constant = 1361 W/m^2, albedo = 0.3 and layers = 2.",
+       "S=Plain@6; albedo=Plain@15; N=Fixed"},
+      {"B value with magnitudes = [2.1, 2.4, 2, 3.1, 2.6, 2.2, 2.9, 2.3, 2, 4, 2.5, 2.1], completeness magnitude = 2 "
+       "and bin width = 0.1.",
+       "mags=Fixed; Mc=Fixed; dM=Plain@15"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.q);
+    std::size_t at = 0;
+    while (at < model.forms.size() && model.forms[at].find("q")->as_string() != c.q) ++at;
+    ASSERT_LT(at, model.forms.size());
+    EXPECT_EQ(ask_slots_text(index.forms[at]), c.slots);
+  }
+  std::size_t airy = 0;
+  while (model.forms[airy].find("key")->as_string() != "airy_isostasy") ++airy;
+  EXPECT_EQ(json_write(model.forms[airy]),
+            R"({"q":"Airy isostasy with elevation = 3 km, crustal density = 2800 kg/m^3 and mantle density = 3300 kg/m^3.",)"
+            R"("outcome":"SOLVED","key":"airy_isostasy","inputs":{"h":3000.0,"rho_c":2800.0,"rho_m":3300.0},"checks":[)"
+            R"({"q":"Airy isostasy with elevation = 4 km, crustal density = 2800 kg/m^3 and mantle density = 3300 kg/m^3.",)"
+            R"("inputs":{"h":4000.0,"rho_c":2800.0,"rho_m":3300.0}},)"
+            R"({"q":"Airy isostasy with elevation = 3 km, crustal density = 2900 kg/m^3 and mantle density = 3300 kg/m^3.",)"
+            R"("inputs":{"h":3000.0,"rho_c":2900.0,"rho_m":3300.0}},)"
+            R"({"q":"Airy isostasy with elevation = 3 km, crustal density = 2800 kg/m^3 and mantle density = 3400 kg/m^3.",)"
+            R"("inputs":{"h":3000.0,"rho_c":2800.0,"rho_m":3400.0}}]})");
+}

@@ -42,7 +42,7 @@ TEST(AskIndexBuild, EntriesAndWordSets) {
   EXPECT_EQ(index.entries[0].key, "ideal_gas");  // formula capabilities first
   EXPECT_EQ(index.entries[1].key, "airy_isostasy");
   EXPECT_EQ(index.entries[2].key, "heat_index");
-  EXPECT_TRUE(index.forms.empty());
+  EXPECT_EQ(index.forms.size(), 2u);  // both forms of the fixture read as templates
 
   struct Case {
     const char* key;

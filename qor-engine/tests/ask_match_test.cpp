@@ -179,7 +179,7 @@ TEST(AskMatch, MalformedTemplatesNeverMatch) {
   FormTemplate form = build(R"({"q": "Depth with d = 3 km.", "outcome": "SOLVED", "key": "depth", "inputs": {"d": 3000.0}})");
   // A slot whose unit no longer parses, and a mask of the wrong length.
   FormTemplate bad_unit = form;
-  std::get<SlotFromToken>(bad_unit.slots[0].binding).form.unit_text = "zz";
+  std::get<SlotConverted>(std::get<SlotFromToken>(bad_unit.slots[0].binding).form).unit_text = "zz";
   EXPECT_EQ(read(bad_unit, "Depth with d = 4 km."), "none");
   FormTemplate bad_mask = form;
   bad_mask.unit_mask.pop_back();

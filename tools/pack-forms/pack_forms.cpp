@@ -274,7 +274,6 @@ std::optional<Json> make_check(const Model& model, const Procedure& p, const std
   const std::size_t position = start + slot.token;
   const QuestionToken& token = all[position];
   const std::size_t at = (*offsets)[position];
-  std::optional<Json> accepted;
   for (int attempt = 0; attempt < 6; ++attempt) {
     const bool up = attempt % 2 == 0, last_written = attempt >= 2;
     std::optional<std::string> stepped;
@@ -283,9 +282,9 @@ std::optional<Json> make_check(const Model& model, const Procedure& p, const std
       if (token.kind != TokenKind::Number || !std::isfinite(token.value) || token.value == 0) break;
       stepped = fmt_sig(token.value * (attempt == 4 ? 0.9 : 1.1), 12);
     } else if (token.kind == TokenKind::List) {
-      if (token.raw.size() < 2) return accepted;
+      if (token.raw.size() < 2) return std::nullopt;
       std::optional<std::size_t> index;
-      if (slot.form.kind == SlotFormKind::Element) index = slot.form.index;
+      if (const auto* element = std::get_if<SlotElement>(&slot.form)) index = element->index;
       std::optional<std::string> inner = step_list_element(token.raw.substr(1, token.raw.size() - 2), index, up, last_written);
       if (inner) stepped = token.raw.substr(0, 1) + *inner + token.raw.substr(token.raw.size() - 1);
     } else {
@@ -302,8 +301,7 @@ std::optional<Json> make_check(const Model& model, const Procedure& p, const std
     Json check = Json::object();
     check.set("q", Json::string(check_q));
     check.set("inputs", std::move(*inputs));
-    if (!accepted) accepted = check;
-    // The first accepted value that confirms the slot on its own is preferred.
+    // The check must confirm its slot on its own.
     Json trial = form;
     trial.set("checks", Json::array({check}));
     std::optional<FormTemplate> built = ask_build_forms(model, trial);
@@ -313,10 +311,7 @@ std::optional<Json> make_check(const Model& model, const Procedure& p, const std
       if (s.name == name && std::holds_alternative<SlotFromToken>(s.binding)) kept = true;
     if (kept) return check;
   }
-  // No accepted value confirms the slot (the token's number is not what the engine reads from it,
-  // as with "0 bar" read as a plain 0): the check states the engine's value and so takes the slot
-  // back; the question must then keep that token as written.
-  return accepted;
+  return std::nullopt;
 }
 
 // Python's json.dumps of a text with ensure_ascii off.
@@ -432,7 +427,13 @@ FormsMade pack_forms_make(const Model& model) {
         const InputSpec* spec = pack_find_input(p, slot.name);
         if (spec && spec->type == "integer") continue;
         std::optional<Json> check = make_check(model, p, *args, form, slot.name, *from);
-        if (!check) return {Json(), p.key + ": no check confirms the slot of " + slot.name + " in " + q, {}};
+        if (!check) {
+          // No accepted value confirms the slot: the token's number is not what the engine reads
+          // from it (a plain 0 before "bar" is 0 Pa, but 1 bar is not 1 Pa). The input stays fixed,
+          // and a question must write it as the form does.
+          made.notes.push_back(p.key + ": no check confirms the slot of " + slot.name + " in " + q);
+          continue;
+        }
         checks.push(std::move(*check));
       }
       form.set("checks", checks);
@@ -446,8 +447,7 @@ FormsMade pack_forms_make(const Model& model) {
         const bool integer = spec && spec->type == "integer";
         if (is && !(was && !integer))
           return {Json(), p.key + ": the checks make a slot of " + bare->slots[k].name + " in " + q, {}};
-        if (was && !integer && !is) made.notes.push_back(p.key + ": its check takes back the slot of " +
-                                                         bare->slots[k].name + " in " + q);
+
       }
       made.forms.push(std::move(form));
     }

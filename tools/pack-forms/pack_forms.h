@@ -10,7 +10,9 @@
 //   "checks": one variant question per input the template reader assigns a slot (integer inputs
 //     excepted), changing only that token to the first accepted value (its last significant digit
 //     one up, else one down, else its last written digit one up, else one down: the first with
-//     which the procedure still solves) with that input recomputed.
+//     which the procedure still solves and the slot reads the recomputed value) with that input
+//     recomputed. A slot that no such value confirms (a plain 0 before "bar") gets no check and
+//     stays fixed.
 // The templates are read by the question reader itself, so the slots are its own; the generator
 // fails when a check does not confirm its slot.
 #pragma once
@@ -27,7 +29,7 @@
 struct FormsMade {
   Json forms;
   std::string error;
-  std::vector<std::string> notes;  // slots that their checks take back
+  std::vector<std::string> notes;  // slots that no check confirms
 };
 FormsMade pack_forms_make(const Model& model);
 

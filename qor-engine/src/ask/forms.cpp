@@ -39,18 +39,6 @@ std::optional<double> finite_number(const Json& value) {
   return x;
 }
 
-SlotForm slot_form(SlotFormKind kind, bool integer = false, std::string unit_text = {}, bool negated = false,
-                   std::size_t index = 0, bool bracketed = false) {
-  SlotForm f;
-  f.kind = kind;
-  f.integer = integer;
-  f.unit_text = std::move(unit_text);
-  f.negated = negated;
-  f.index = index;
-  f.bracketed = bracketed;
-  return f;
-}
-
 bool close(double a, double b) { return ask_numbers_within(a, b, ASK_CLOSE_TOLERANCE); }
 
 // A number text that reads as a signed or an unsigned 64-bit integer.
@@ -95,8 +83,8 @@ std::optional<SlotForm> relation_candidate(const Model& model, const Relation* r
   } else {
     return std::nullopt;
   }
-  if (close(*s, x)) return slot_form(SlotFormKind::WithUnit, false, unit_text);
-  if (close(*s, -x)) return slot_form(SlotFormKind::WithUnit, false, unit_text, true);
+  if (close(*s, x)) return SlotWithUnit{unit_text, false};
+  if (close(*s, -x)) return SlotWithUnit{unit_text, true};
   return std::nullopt;
 }
 
@@ -107,14 +95,14 @@ std::optional<SlotForm> plain_candidate(std::span<const QuestionToken> tokens, s
     std::optional<double> value = json_number_f64(v);
     if (!value) return std::nullopt;
     const double t = token.value;
-    if (close(*value, t)) return slot_form(SlotFormKind::Plain, integer_text(v.number_text()));
+    if (close(*value, t)) return SlotPlain{integer_text(v.number_text())};
     if (i + 1 < tokens.size() && tokens[i + 1].raw == "%" && close(*value, t / 100))
-      return slot_form(SlotFormKind::Percent);
+      return SlotPercent{};
     std::optional<UnitReading> unit = ask_read_unit(tokens, tokens.size(), i);
     if (unit) {
       double x = t * unit->unit.scale;
       x = x + unit->unit.offset;
-      if (close(*value, x)) return slot_form(SlotFormKind::Converted, false, unit->text);
+      if (close(*value, x)) return SlotConverted{unit->text};
     }
     return std::nullopt;
   }
@@ -128,19 +116,19 @@ std::optional<SlotForm> plain_candidate(std::span<const QuestionToken> tokens, s
     if (rest.empty()) return std::nullopt;
     std::optional<UnitReading> unit = ask_read_unit(tokens, tokens.size(), i);
     if (!unit || unit->text != rest) return std::nullopt;
-    return slot_form(SlotFormKind::WithUnit, false, std::string(rest));
+    return SlotWithUnit{std::string(rest), false};
   }
   if (token.kind == TokenKind::List && v.is_string()) {
     std::optional<Json> l1 = ask_parse_list(token.raw);
     std::string_view trimmed = str_strip_space(v.as_string());
     const bool bracketed = trimmed.starts_with("[");
     std::optional<Json> l2 = bracketed ? ask_parse_list(trimmed) : ask_parse_list("[" + std::string(trimmed) + "]");
-    if (l1 && l2 && ask_values_close(*l1, *l2)) return slot_form(SlotFormKind::ListText, false, {}, false, 0, bracketed);
+    if (l1 && l2 && ask_values_close(*l1, *l2)) return SlotListText{bracketed};
     return std::nullopt;
   }
   if (token.kind == TokenKind::List && v.is_array()) {
     std::optional<Json> list = ask_parse_list(token.raw);
-    if (list && ask_values_close(*list, v)) return slot_form(SlotFormKind::WholeList);
+    if (list && ask_values_close(*list, v)) return SlotWholeList{};
   }
   return std::nullopt;
 }
@@ -206,24 +194,17 @@ bool check_confirms(const Model& model, const Relation* relation, const std::str
   return true;
 }
 
-std::string slot_form_text(const SlotForm& f) {
-  switch (f.kind) {
-    case SlotFormKind::Plain:
-      return f.integer ? "Plain(integer)" : "Plain";
-    case SlotFormKind::Percent:
-      return "Percent";
-    case SlotFormKind::WithUnit:
-      return std::string("WithUnit(") + json_quote(f.unit_text) + (f.negated ? ", negated)" : ")");
-    case SlotFormKind::Converted:
-      return "Converted(" + json_quote(f.unit_text) + ")";
-    case SlotFormKind::Element:
-      return "Element(" + std::to_string(f.index) + (f.integer ? ", integer)" : ")");
-    case SlotFormKind::WholeList:
-      return "WholeList";
-    case SlotFormKind::ListText:
-      return f.bracketed ? "ListText(bracketed)" : "ListText";
-  }
-  return "?";
+std::string slot_form_text(const SlotForm& form) {
+  if (const auto* f = std::get_if<SlotPlain>(&form)) return f->integer ? "Plain(integer)" : "Plain";
+  if (std::holds_alternative<SlotPercent>(form)) return "Percent";
+  if (const auto* f = std::get_if<SlotWithUnit>(&form))
+    return "WithUnit(" + json_quote(f->unit_text) + (f->negated ? ", negated)" : ")");
+  if (const auto* f = std::get_if<SlotConverted>(&form)) return "Converted(" + json_quote(f->unit_text) + ")";
+  if (const auto* f = std::get_if<SlotElement>(&form))
+    return "Element(" + std::to_string(f->index) + (f->integer ? ", integer)" : ")");
+  if (std::holds_alternative<SlotWholeList>(form)) return "WholeList";
+  const auto& f = std::get<SlotListText>(form);
+  return f.bracketed ? "ListText(bracketed)" : "ListText";
 }
 
 }  // namespace
@@ -288,7 +269,7 @@ std::optional<FormTemplate> ask_build_forms(const Model& model, const Json& form
         std::optional<double> y = finite_number(list->items()[j]);
         if (y && close(*value, *y))
           candidates.push_back(
-              Candidate{name, i, j, slot_form(SlotFormKind::Element, integer_text(v.number_text()), {}, false, j)});
+              Candidate{name, i, j, SlotElement{j, integer_text(v.number_text())}});
       }
     }
   }
@@ -335,8 +316,10 @@ std::optional<FormTemplate> ask_build_forms(const Model& model, const Json& form
 
   // The unit after a converted or unit slot is compared by its raw text.
   for (const Candidate& c : assignment) {
-    const bool unit_slot = c.form.kind == SlotFormKind::WithUnit || c.form.kind == SlotFormKind::Converted;
-    if (!unit_slot || c.form.unit_text.empty()) continue;
+    const std::string* unit_text = nullptr;
+    if (const auto* w = std::get_if<SlotWithUnit>(&c.form)) unit_text = &w->unit_text;
+    if (const auto* v = std::get_if<SlotConverted>(&c.form)) unit_text = &v->unit_text;
+    if (!unit_text || unit_text->empty()) continue;
     if (std::optional<UnitReading> unit = ask_read_unit(tokens, n, c.token))
       for (std::size_t k = c.token + 1; k <= c.token + unit->count && k < n; ++k) out.unit_mask[k] = 1;
   }
@@ -348,9 +331,9 @@ std::optional<FormTemplate> ask_build_forms(const Model& model, const Json& form
     } else if (relation) {
       std::optional<double> si = si_of(m.second);
       if (!si) return std::nullopt;
-      out.slots.push_back(FormSlot{m.first, *m.second.find("si")});
+      out.slots.push_back(FormSlot{m.first, SlotFixed{*m.second.find("si")}});
     } else {
-      out.slots.push_back(FormSlot{m.first, m.second});
+      out.slots.push_back(FormSlot{m.first, SlotFixed{m.second}});
     }
   }
   if (const Json* target = form.find("target"); target && target->is_string()) out.target = target->as_string();
@@ -362,7 +345,7 @@ std::string ask_slots_text(const FormTemplate& form) {
   for (const FormSlot& slot : form.slots) {
     if (!out.empty()) out += "; ";
     out += slot.name;
-    if (std::holds_alternative<Json>(slot.binding)) {
+    if (std::holds_alternative<SlotFixed>(slot.binding)) {
       out += "=Fixed";
     } else {
       const SlotFromToken& from = std::get<SlotFromToken>(slot.binding);

@@ -4,6 +4,7 @@
 // with its unit converted, list element, whole list, list text) or stays fixed at the form's
 // value. A slot survives only when the form's checks (variant questions that change one input)
 // confirm it: reading the variant through that slot gives back the variant's stated value.
+// The template types (FormTemplate, FormSlot, SlotForm) belong to the reader index.
 #pragma once
 
 #include <cstddef>
@@ -11,49 +12,12 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <variant>
 #include <vector>
 
+#include "ask/index.h"
 #include "ask/words.h"
 #include "json.h"
 #include "pack.h"
-
-// How a slot token relates to the stated value, and what the matcher reads from it.
-enum class SlotFormKind : std::uint8_t { Plain, Percent, WithUnit, Converted, Element, WholeList, ListText };
-
-struct SlotForm {
-  SlotFormKind kind = SlotFormKind::Plain;
-  bool integer = false;    // Plain, Element: the value is a whole number
-  std::string unit_text;   // WithUnit, Converted: the unit written after the number
-  bool negated = false;    // WithUnit: the stated value is the number's negation
-  std::size_t index = 0;   // Element: the element's position in the list
-  bool bracketed = false;  // ListText: the stated text is written in brackets
-
-  bool operator==(const SlotForm&) const = default;
-};
-
-// The input is read from the question's token at `token`.
-struct SlotFromToken {
-  SlotForm form;
-  std::size_t token = 0;
-  bool operator==(const SlotFromToken&) const = default;
-};
-
-// A slot: an input's name and where its value comes from (the form's own value when Json).
-struct FormSlot {
-  std::string name;
-  std::variant<Json, SlotFromToken> binding;
-};
-
-// A documented question ready for matching.
-struct FormTemplate {
-  std::vector<QuestionToken> tokens;  // the example question, tokenized and trimmed
-  std::vector<std::uint8_t> unit_mask;  // 1: part of the unit after a converted or unit slot
-  std::string outcome;                // the form's outcome code text
-  std::string key;                    // the capability of a "SOLVED" form, else empty
-  std::vector<FormSlot> slots;        // one per stated input, in the form's member order
-  std::optional<std::string> target;  // the asked output of a "SOLVED" form
-};
 
 // The template of one form, or none when it cannot be read: "q" not a string; a "SOLVED" form
 // with an empty "key" or "inputs" that is not an object; a formula capability's form whose input

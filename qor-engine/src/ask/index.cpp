@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "ask/forms.h"
 #include "panic.h"
 #include "py/strmethods.h"
 #include "utf8.h"
@@ -177,8 +178,9 @@ AskIndex ask_build_index_of(const Model& model) {
   std::sort(index.vocabulary.begin(), index.vocabulary.end());
 
   // Documented questions: one template per form that the template builder accepts, in form
-  // order. This is the one place where the forms enter the index; until the documented-question
-  // templates are built, `forms` stays empty.
+  // order. This is the one place where the forms enter the index.
+  for (const Json& form : model.forms)
+    if (std::optional<FormTemplate> built = ask_build_forms(model, form)) index.forms.push_back(std::move(*built));
 
   // Symbols.
   for (const Relation& r : model.relations) {

@@ -47,8 +47,8 @@ bool elements_fit(const FormTemplate& form, std::size_t position, const Question
     bool read = false;
     for (const FormSlot& slot : form.slots) {
       const auto* from = std::get_if<SlotFromToken>(&slot.binding);
-      if (from && from->token == position && from->form.kind == SlotFormKind::Element && from->form.index == i)
-        read = true;
+      const auto* element = from ? std::get_if<SlotElement>(&from->form) : nullptr;
+      if (element && from->token == position && element->index == i) read = true;
     }
     if (!read && !ask_values_close(lq->items()[i], lt->items()[i])) return false;
   }
@@ -59,69 +59,65 @@ std::optional<InputValue> read_slot(const FormTemplate& form, const SlotFromToke
                                     std::span<const QuestionToken> question) {
   const QuestionToken& q = question[from.token];
   const double x = q.value;
-  const SlotForm& f = from.form;
-  switch (f.kind) {
-    case SlotFormKind::Plain:
-      if (f.integer) return whole(x);
-      if (!std::isfinite(x)) return std::nullopt;
-      return InputValue::floating(x);
-    case SlotFormKind::Percent: {
-      if (!std::isfinite(x)) return std::nullopt;
-      return InputValue::floating(x / 100);
-    }
-    case SlotFormKind::WithUnit: {
-      std::string s = q.raw;
-      if (f.negated) {
-        std::size_t plus = 0;
-        while (plus < s.size() && s[plus] == '+') ++plus;
-        s = "-" + s.substr(plus);
-      }
-      std::string cleaned;
-      for (std::size_t i = 0; i < s.size();) {
-        if (s.compare(i, 2, "--") == 0) {
-          i += 2;
-        } else {
-          cleaned += s[i++];
-        }
-      }
-      if (!f.unit_text.empty()) {
-        cleaned += ' ';
-        cleaned += f.unit_text;
-      }
-      return InputValue::text(std::move(cleaned));
-    }
-    case SlotFormKind::Converted: {
-      UnitParsed unit = unit_parse(f.unit_text);
-      if (!unit.ok() || !std::isfinite(x)) return std::nullopt;
-      double si = x * unit.unit->scale;
-      si = si + unit.unit->offset;
-      return InputValue::floating(si);
-    }
-    case SlotFormKind::Element: {
-      std::optional<Json> list = ask_parse_list(q.raw);
-      if (!list || f.index >= list->items().size()) return std::nullopt;
-      const Json& item = list->items()[f.index];
-      if (!item.is_number()) return std::nullopt;
-      std::optional<double> y = json_number_f64(item);
-      if (!y || !std::isfinite(*y)) return std::nullopt;
-      if (f.integer) return whole(*y);
-      return InputValue::floating(*y);
-    }
-    case SlotFormKind::WholeList: {
-      std::optional<Json> list = slot_list(form.tokens[from.token], q);
-      if (!list) return std::nullopt;
-      return InputValue::list(std::move(list->items()));
-    }
-    case SlotFormKind::ListText: {
-      if (!slot_list(form.tokens[from.token], q)) return std::nullopt;
-      std::string_view s = str_strip_space(q.raw);
-      std::string inner(s.size() >= 2 ? s.substr(1, s.size() - 2) : std::string_view());
-      // The first and last characters are the brackets, one byte each.
-      if (f.bracketed) return InputValue::text("[" + inner + "]");
-      return InputValue::text(std::move(inner));
-    }
+  const SlotForm& form_of = from.form;
+  if (const auto* f = std::get_if<SlotPlain>(&form_of)) {
+    if (f->integer) return whole(x);
+    if (!std::isfinite(x)) return std::nullopt;
+    return InputValue::floating(x);
   }
-  return std::nullopt;
+  if (std::holds_alternative<SlotPercent>(form_of)) {
+    if (!std::isfinite(x)) return std::nullopt;
+    return InputValue::floating(x / 100);
+  }
+  if (const auto* f = std::get_if<SlotWithUnit>(&form_of)) {
+    std::string s = q.raw;
+    if (f->negated) {
+      std::size_t plus = 0;
+      while (plus < s.size() && s[plus] == '+') ++plus;
+      s = "-" + s.substr(plus);
+    }
+    std::string cleaned;
+    for (std::size_t i = 0; i < s.size();) {
+      if (s.compare(i, 2, "--") == 0)
+        i += 2;
+      else
+        cleaned += s[i++];
+    }
+    if (!f->unit_text.empty()) {
+      cleaned += ' ';
+      cleaned += f->unit_text;
+    }
+    return InputValue::text(std::move(cleaned));
+  }
+  if (const auto* f = std::get_if<SlotConverted>(&form_of)) {
+    UnitParsed unit = unit_parse(f->unit_text);
+    if (!unit.ok() || !std::isfinite(x)) return std::nullopt;
+    double si = x * unit.unit->scale;
+    si = si + unit.unit->offset;
+    return InputValue::floating(si);
+  }
+  if (const auto* f = std::get_if<SlotElement>(&form_of)) {
+    std::optional<Json> list = ask_parse_list(q.raw);
+    if (!list || f->index >= list->items().size()) return std::nullopt;
+    const Json& item = list->items()[f->index];
+    if (!item.is_number()) return std::nullopt;
+    std::optional<double> y = json_number_f64(item);
+    if (!y || !std::isfinite(*y)) return std::nullopt;
+    if (f->integer) return whole(*y);
+    return InputValue::floating(*y);
+  }
+  if (std::holds_alternative<SlotWholeList>(form_of)) {
+    std::optional<Json> list = slot_list(form.tokens[from.token], q);
+    if (!list) return std::nullopt;
+    return InputValue::list(std::move(list->items()));
+  }
+  const auto& f = std::get<SlotListText>(form_of);
+  if (!slot_list(form.tokens[from.token], q)) return std::nullopt;
+  // The first and last characters are the brackets or parentheses, one byte each.
+  std::string_view s = str_strip_space(q.raw);
+  std::string inner(s.size() >= 2 ? s.substr(1, s.size() - 2) : std::string_view());
+  if (f.bracketed) return InputValue::text("[" + inner + "]");
+  return InputValue::text(std::move(inner));
 }
 
 bool literal_equal(const FormTemplate& form, std::size_t l, const QuestionToken& t, const QuestionToken& q) {
@@ -179,7 +175,7 @@ std::optional<InputList> ask_match_form(const FormTemplate& form, std::span<cons
     for (const FormSlot& s : form.slots) {
       if (!is_slot_here(s, l)) continue;
       slot = true;
-      if (std::get<SlotFromToken>(s.binding).form.kind == SlotFormKind::Element) element = true;
+      if (std::holds_alternative<SlotElement>(std::get<SlotFromToken>(s.binding).form)) element = true;
     }
     if (slot) {
       if (t.kind != q.kind) return std::nullopt;
@@ -191,8 +187,8 @@ std::optional<InputList> ask_match_form(const FormTemplate& form, std::span<cons
   InputList read;
   read.reserve(form.slots.size());
   for (const FormSlot& slot : form.slots) {
-    if (const Json* fixed = std::get_if<Json>(&slot.binding)) {
-      read.emplace_back(slot.name, json_to_input(*fixed));
+    if (const SlotFixed* fixed = std::get_if<SlotFixed>(&slot.binding)) {
+      read.emplace_back(slot.name, json_to_input(fixed->value));
       continue;
     }
     const SlotFromToken& from = std::get<SlotFromToken>(slot.binding);
