@@ -1,6 +1,6 @@
 // qor-ask: reads lines from standard input to the end and prints what each answers.
 //
-//   qor-ask (--rank N | --tokens) [--pack FILE]
+//   qor-ask (--rank N | --tokens | --match) [--pack FILE]
 //
 // Without --pack the reader reads the program's own model (shared_model); --pack loads a pack
 // document from a file and installs it as the reader's Model instead.
@@ -19,7 +19,7 @@
 namespace {
 
 int usage() {
-  std::fputs("usage: qor-ask (--rank N | --tokens) [--pack FILE]\n", stderr);
+  std::fputs("usage: qor-ask (--rank N | --tokens | --match) [--pack FILE]\n", stderr);
   return 2;
 }
 
@@ -34,6 +34,8 @@ int main(int argc, char** argv) {
       pack_file = argv[++i];
     } else if (arg == "--tokens" && !mode) {
       mode = QorAskMode{QorAskMode::Tokens, 0};
+    } else if (arg == "--match" && !mode) {
+      mode = QorAskMode{QorAskMode::Match, 0};
     } else if (arg == "--rank" && i + 1 < argc && !mode) {
       std::string_view n = argv[++i];
       std::size_t limit = 0;

@@ -1,5 +1,6 @@
 // qor-ask: answering lines.
 #include "qor_ask.h"
+#include "qor_ask_match.h"
 
 #include <cmath>
 
@@ -37,5 +38,6 @@ bool qor_ask_skips(std::string_view line) {
 std::optional<std::string> qor_ask_line(const QorAskMode& mode, std::string_view line) {
   if (qor_ask_skips(line)) return std::nullopt;
   if (mode.kind == QorAskMode::Tokens) return qor_ask_tokens_json(ask_tokenize(line));
+  if (mode.kind == QorAskMode::Match) return qor_ask_match(line);
   return rank_capabilities(line, mode.limit);
 }

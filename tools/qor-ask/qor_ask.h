@@ -5,7 +5,8 @@
 // - rank N: the line as a search text; prints rank_capabilities(line, N), a JSON array;
 // - tokens: prints the line's tokens as a JSON array of [kind, text, raw, value, after_space],
 //   kind one of "word", "number", "list", "other", value a number for a number token (±1e999
-//   for an infinity) and null for the others.
+//   for an infinity) and null for the others;
+// - match: the documented-question templates the question matches (see qor_ask_match.h).
 #pragma once
 
 #include <cstddef>
@@ -23,7 +24,7 @@ std::string qor_ask_tokens_json(const std::vector<QuestionToken>& tokens);
 bool qor_ask_skips(std::string_view line);
 
 struct QorAskMode {
-  enum Kind { Rank, Tokens } kind = Rank;
+  enum Kind { Rank, Tokens, Match } kind = Rank;
   std::size_t limit = 60;
 };
 
