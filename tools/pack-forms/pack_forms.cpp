@@ -253,6 +253,41 @@ Outcome solve_inputs(const Model& model, const std::string& key, const Json& inp
   return solve(model, key, list);
 }
 
+// The engine itself reads each number with a unit as the template writes it ("3 km"): the form's
+// SI value must be the engine's, bit for bit. Plain numbers, choices and lists go as the form has
+// them.
+std::string engine_disagrees(const Model& model, const Procedure& p, std::string_view q,
+                             const std::vector<ExampleArg>& args, const Json& inputs) {
+  std::optional<std::vector<TemplateItem>> items = template_items(q);
+  if (!items || items->size() != args.size()) return "the template does not state its inputs";
+  InputList request;
+  std::vector<std::string> kinded;
+  for (std::size_t k = 0; k < args.size(); ++k) {
+    const InputSpec* spec = pack_find_input(p, args[k].name);
+    const Json* value = inputs.find(args[k].name);
+    if (!spec || !value) return "undeclared input " + args[k].name;
+    if (spec->kind != "number" && value->is_number() && spec->type != "integer") {
+      request.emplace_back(spec->symbol, InputValue::text((*items)[k].value));
+      kinded.push_back(spec->symbol);
+    } else {
+      request.emplace_back(spec->symbol, json_to_input(*value));
+    }
+  }
+  Outcome solved = solve(model, p.key, request);
+  if (solved.outcome != OutcomeCode::Solved) return "the engine refuses the template's values: " + solved.message;
+  for (const std::string& name : kinded) {
+    bool found = false;
+    for (const auto& [si_name, si] : solved.si) {
+      if (si_name != name) continue;
+      found = true;
+      if (fmt_float_repr(si) != inputs.find(name)->number_text())
+        return "the engine reads " + name + " as " + fmt_float_repr(si) + ", not " + inputs.find(name)->number_text();
+    }
+    if (!found) return "the engine reports no SI value of " + name;
+  }
+  return "";
+}
+
 Json make_form(const std::string& q, const std::string& key, const Json& inputs) {
   Json form = Json::object();
   form.set("q", Json::string(q));
@@ -415,6 +450,8 @@ FormsMade pack_forms_make(const Model& model) {
       std::string why;
       std::optional<Json> inputs = template_inputs(model, p, q, *args, why);
       if (!inputs) return {Json(), p.key + ": " + why + " in " + q, {}};
+      if (std::string why_not = engine_disagrees(model, p, q, *args, *inputs); !why_not.empty())
+        return {Json(), p.key + ": " + why_not + " in " + q, {}};
       Json form = make_form(q, p.key, *inputs);
       Outcome solved = solve_inputs(model, p.key, *inputs);
       if (solved.outcome != OutcomeCode::Solved) return {Json(), p.key + ": the form does not solve: " + solved.message, {}};
