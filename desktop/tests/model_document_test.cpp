@@ -14,6 +14,7 @@
 #include "engine_input.h"
 #include "explain.h"
 #include "lib/registry.h"
+#include "math/typeset.h"
 #include "num.h"
 #include "pack.h"
 
@@ -100,7 +101,39 @@ Solved solve_example(const Model& model, const Procedure& p, const CapData& cap,
   return s;
 }
 
+// Metrics for the probe without a window: every character half an em wide, the baseline 0.8 em below a run's top.
+class EvenFonts final : public TypesetFonts {
+ public:
+  MathRunLayout lay_out(std::string_view text, std::string_view, float size) const override {
+    std::size_t n = 0;
+    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+    return {nullptr, 0.5f * size * static_cast<float>(n), 0.8f * size};
+  }
+};
+
 }  // namespace
+
+TEST(ModelDocument, EveryFormulaAndConditionTreePassesTheCheckAndTheProbe) {
+  const EvenFonts fonts;
+  std::size_t formulas = 0, conditions = 0;
+  for (const auto& [key, cap] : document().caps) {
+    SCOPED_TRACE(key);
+    ASSERT_TRUE(cap.math.has_value());
+    EXPECT_EQ(typeset_check(*cap.math), std::nullopt);
+    TypesetProbed probed = typeset_probe(fonts, *cap.math, 21);
+    EXPECT_TRUE(probed.ok()) << probed.error;
+    ++formulas;
+    for (const std::optional<MathNode>& tree : cap.cond_math) {
+      if (!tree) continue;
+      EXPECT_EQ(typeset_check(*tree), std::nullopt) << json_write(*tree);
+      TypesetProbed c = typeset_probe(fonts, *tree, 15.5f);
+      EXPECT_TRUE(c.ok()) << c.error;
+      ++conditions;
+    }
+  }
+  EXPECT_EQ(formulas, 85u);
+  EXPECT_GT(conditions, 80u);
+}
 
 TEST(ModelDocument, HoldsEveryCapabilityOfThePackWithItsFormulaTextsAndTemplates) {
   const Model& model = shared_model();
@@ -130,7 +163,9 @@ TEST(ModelDocument, HoldsEveryCapabilityOfThePackWithItsFormulaTextsAndTemplates
     for (std::size_t i = 0; i < cap->eq.size(); ++i) {
       EXPECT_FALSE(cap->eq[i].text.empty()) << "run " << i;
       EXPECT_LE(cap->eq[i].position, 2) << "run " << i;
-      if (i > 0) EXPECT_NE(cap->eq[i].position, cap->eq[i - 1].position) << "run " << i;
+      if (i > 0) {
+        EXPECT_NE(cap->eq[i].position, cap->eq[i - 1].position) << "run " << i;
+      }
     }
     // The typeset conditions: none at all, or one per condition in order, a row or nothing.
     if (!cap->cond_math.empty()) {
@@ -161,10 +196,10 @@ TEST(ModelDocument, TemplatesNameDeclaredSymbolsAndNeverRepeatAUnit) {
       std::vector<Placeholder> marks = placeholders(*text);
       for (std::size_t k = 0; k < marks.size(); ++k) {
         const Placeholder& m = marks[k];
-        if (m.kind == ExplainKind::In) EXPECT_TRUE(ins.count(m.name)) << m.name;
-        if (m.kind == ExplainKind::Out) EXPECT_TRUE(outs.count(m.name)) << m.name;
-        if (m.kind == ExplainKind::Val || m.kind == ExplainKind::Unit)
-          EXPECT_TRUE(ins.count(m.name) || outs.count(m.name)) << m.name;
+        bool declared = m.kind == ExplainKind::In    ? ins.count(m.name) > 0
+                        : m.kind == ExplainKind::Out ? outs.count(m.name) > 0
+                                                     : ins.count(m.name) + outs.count(m.name) > 0;
+        EXPECT_TRUE(declared) << m.name;
         // A value placeholder already writes its unit; a unit placeholder right after it writes it twice.
         if (m.kind != ExplainKind::Unit && k + 1 < marks.size() && marks[k + 1].kind == ExplainKind::Unit) {
           std::string_view between = std::string_view(*text).substr(m.end, text->find('{', m.end) - m.end);
@@ -209,6 +244,6 @@ TEST(ModelDocument, HeatIndexExplanationReadsAsWritten) {
   EXPECT_EQ(json_write(*s.context.find("inputs")),
             R"({"T":{"value":305.15,"unit":"K"},"RH":{"value":0.7000000000000001,"unit":""}})");
   EXPECT_EQ(explain_render(data_explain(document(), "heat_index")->standard, s.context),
-            "The heat index is 315.013 K, indicating how hot it feels given an air temperature of 305.15 K and a "
+            "The heat index is 313.559 K, indicating how hot it feels given an air temperature of 305.15 K and a "
             "relative humidity of 0.7 (as a fraction).");
 }

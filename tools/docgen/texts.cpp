@@ -189,12 +189,12 @@ class MathParser {
     std::optional<Json> sub, sup;
     while (i_ < s_.size() && (s_[i_] == '_' || s_[i_] == '^')) {
       bool lower = s_[i_] == '_';
-      ++i_;
       std::optional<Json>& slot = lower ? sub : sup;
       if (slot) {
         fail("double script");
         return false;
       }
+      ++i_;
       slot = script_argument();
       if (!slot) return false;
     }
@@ -415,6 +415,9 @@ class PlainWriter {
 
  private:
   std::vector<std::pair<std::string, int>> runs_;
+  bool last_name_ = false;   // the last text written was a function name
+  bool last_glues_ = false;  // the last text written was "d", "Δ" or "∂"
+  std::size_t glue_at_ = 0;  // the length of the run just after it
 
   // Appends text; two words that would touch are kept apart by a blank.
   void emit(const std::string& text, int position, bool word, bool tag_is_name = false) {
@@ -430,11 +433,18 @@ class PlainWriter {
       char32_t end = utf8_next(last, at);
       char32_t start = utf8_next(text, zero);
       bool end_word = is_letter(end) || is_digit(end);
-      // A number before a letter reads as a product ("2.049T"), a name of several letters does not ("2 ln").
+      // A number before a letter reads as a product ("2.049T"), a name of several letters does not ("2 ln"); a
+      // name is followed by a blank before its argument ("sinh 2kh"); "d", "Δ" and "∂" stick to what they act on.
       bool name = text.size() > 1 && is_ascii_letter(start) && tag_is_name;
-      if (end_word && is_letter(start) && (!is_digit(end) || name)) last += ' ';
+      bool glued = last_glues_ && runs_.back().first.size() == glue_at_;
+      if (!glued && ((end_word && is_letter(start) && (!is_digit(end) || name)) ||
+                     (last_name_ && (is_letter(start) || is_digit(start)))))
+        last += ' ';
     }
+    last_name_ = word && tag_is_name && text.size() > 1 && is_ascii_letter(static_cast<unsigned char>(text[0]));
+    last_glues_ = word && tag_is_name && (text == "d" || text == "Δ" || text == "∂");
     last += text;
+    glue_at_ = last.size();
   }
 
   // A script: its own run, or, inside another script, written inline after "_" or "^".
@@ -479,7 +489,28 @@ class PlainWriter {
         previous = "o";
         continue;
       }
+      // A fraction next to a factor is put in parentheses, so that "a/b c" cannot be read as a/(b c).
+      bool wrap = false;
+      if (tag == "f") {
+        const Json* next = nullptr;
+        for (const Json* c = &child + 1; c < children.data() + children.size(); ++c)
+          if (c->is_array() && !c->items().empty() && c->items()[0].is_string()) {
+            next = c;
+            break;
+          }
+        auto factor = [](const std::string& kind) {
+          return !kind.empty() && kind != "o" && kind != "p" && kind != "s" && kind != "open" && kind != "t" &&
+                 kind != "close_bar";
+        };
+        std::string next_kind = next ? next->items()[0].as_string() : "";
+        if (next_kind == "r" && next->items().size() > 1 && next->items()[1].is_string() &&
+            (next->items()[1].as_string() == ")" || next->items()[1].as_string() == "]"))
+          next_kind.clear();
+        wrap = factor(previous) || (factor(next_kind) && next_kind != "s");
+      }
+      if (wrap) emit("(", position, false);
       write(child, position, level);
+      if (wrap) emit(")", position, false);
       // An operator after a space still follows the operand before it: the plain text stays on one line.
       if (tag == "s") continue;
       previous = tag;
