@@ -1,11 +1,14 @@
 // The typesetter on the model document's formulas, with the window's fonts on a headless GUI context: typeset_node
 // of every formula at 21 (mean and slowest per formula), the probes of every formula (21) and condition (15.5) as
-// the self-test runs them, and theme_install_fonts with the font atlas it builds at the next frame. While the
+// the self-test runs them (QOR_MODEL_DOCUMENT may name the document to take them from), and theme_install_fonts with the font atlas it builds at the next frame. While the
 // document holds no formulas, a handful of written ones stand in for them.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -46,7 +49,13 @@ struct Trees {
 const Trees& trees() {
   static const Trees t = [] {
     Trees t;
-    const ModelData& doc = data_model(0);
+    // QOR_MODEL_DOCUMENT names another model document to read the trees from (a branch's document, say).
+    ModelData other;
+    if (const char* path = std::getenv("QOR_MODEL_DOCUMENT")) {
+      std::ifstream in(path, std::ios::binary);
+      other = data_model_from(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    }
+    const ModelData& doc = std::getenv("QOR_MODEL_DOCUMENT") ? other : data_model(0);
     for (const auto& [key, cap] : doc.caps) {
       if (cap.math) t.formulas.push_back(*cap.math);
       for (const auto& c : cap.cond_math)

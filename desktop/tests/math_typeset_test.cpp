@@ -968,6 +968,11 @@ TEST(MathRealFonts, RunsAndProbes) {
   EXPECT_FLOAT_EQ(p.value->ascent, 11.34f);
   EXPECT_FLOAT_EQ(p.value->descent, 0.42f);
   EXPECT_EQ(typeset_probe(gui, parse(R"J(["s", -1])J"), 21).error, "empty or not finite: -21 x 0+0");
+  // Empty texts (and texts that are no strings) measure as nothing; the toolkit never sees a view without data.
+  EXPECT_EQ(typeset_probe(gui, parse(R"J(["n", ""])J"), 21).error, "empty or not finite: 0 x 11.34+0.42");
+  for (const char* tree : {R"J(["n", ["m", "1"]])J", R"J(["n"])J", R"J(["r", ""])J"})
+    EXPECT_EQ(typeset_node(parse(tree), ctx, MathStyle{21, 21, true}).width, 0) << tree;
+  EXPECT_NEAR(typeset_node(parse(R"J(["f", ["n", 5], ["r"]])J"), ctx, MathStyle{21, 21, true}).width, 5.04f, EPS);
   // Formulas in every construct probe as usable boxes at both card sizes.
   const char* trees[] = {
       R"J(["g", [["i", "HI"], ["o", "="], ["n", "−42.379"], ["o", "+"], ["n", "2.049"], ["i", "T"], ["o", "−"], ["n", "6.838"], ["o", "·"], ["^", ["n", "10"], ["n", "−3"]], ["^", ["i", "T"], ["n", "2"]], ["s", 1.0], ["o", "+"], ["r", "…"]]])J",
