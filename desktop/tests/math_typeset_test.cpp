@@ -939,14 +939,15 @@ TEST(MathFonts, GlyphRangesCoverTheProgramsCharacters) {
     return false;
   };
   for (unsigned c : {0x20u, 0x7Eu, 0xB0u, 0xFFu, 0x17Fu, 0x3B1u, 0x3A9u, 0x2212u, 0x2032u, 0x2211u, 0x222Bu, 0x221Au,
-                     0x2264u, 0x27E8u, 0x2600u, 0x263Eu, 0xFFFDu, 0x2026u})
+                     0x2264u, 0x27E8u, 0x2600u, 0x263Eu, 0x2026u})
     EXPECT_TRUE(covered(c)) << std::hex << c;
-  for (unsigned c : {0x7Fu, 0x9Fu, 0x400u, 0x4E00u}) EXPECT_FALSE(covered(c)) << std::hex << c;
+  for (unsigned c : {0x7Fu, 0x9Fu, 0x400u, 0x4E00u, 0xFFFDu}) EXPECT_FALSE(covered(c)) << std::hex << c;
   std::size_t count = 0;
   for (std::size_t r = 0; r + 1 < ranges.size(); r += 2) count += ranges[r + 1] - ranges[r] + 1u;
   EXPECT_LT(count, 1000u);
   // Every symbol the typesetter draws has a glyph of its own in "math" (no replacement box).
   ImFont* math = fonts_context().font("math", 21);
+  EXPECT_EQ(math->FallbackChar, '?');  // what a character no font of the family has is drawn as
   for (char32_t c : std::u32string_view(U"+−·×÷±∓∩∪∖∧∨⊕⊗⊙∘∗∙⊔()[]{}|/∑∏∫∬∭∮√‖⌊⌋⌈⌉ℓ∂′″‴⟨⟩=<>≤≥≈≠→"))
     EXPECT_NE(math->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr) << std::hex << static_cast<unsigned>(c);
 }
