@@ -939,14 +939,15 @@ TEST(MathFonts, GlyphRangesCoverTheProgramsCharacters) {
     return false;
   };
   for (unsigned c : {0x20u, 0x7Eu, 0xB0u, 0xFFu, 0x17Fu, 0x3B1u, 0x3A9u, 0x2212u, 0x2032u, 0x2211u, 0x222Bu, 0x221Au,
-                     0x2264u, 0x27E8u, 0x2600u, 0x263Eu, 0xFFFDu, 0x2026u})
+                     0x2264u, 0x27E8u, 0x2600u, 0x263Eu, 0x2026u})
     EXPECT_TRUE(covered(c)) << std::hex << c;
-  for (unsigned c : {0x7Fu, 0x9Fu, 0x400u, 0x4E00u}) EXPECT_FALSE(covered(c)) << std::hex << c;
+  for (unsigned c : {0x7Fu, 0x9Fu, 0x400u, 0x4E00u, 0xFFFDu}) EXPECT_FALSE(covered(c)) << std::hex << c;
   std::size_t count = 0;
   for (std::size_t r = 0; r + 1 < ranges.size(); r += 2) count += ranges[r + 1] - ranges[r] + 1u;
   EXPECT_LT(count, 1000u);
   // Every symbol the typesetter draws has a glyph of its own in "math" (no replacement box).
   ImFont* math = fonts_context().font("math", 21);
+  EXPECT_EQ(math->FallbackChar, '?');  // what a character no font of the family has is drawn as
   for (char32_t c : std::u32string_view(U"+−·×÷±∓∩∪∖∧∨⊕⊗⊙∘∗∙⊔()[]{}|/∑∏∫∬∭∮√‖⌊⌋⌈⌉ℓ∂′″‴⟨⟩=<>≤≥≈≠→"))
     EXPECT_NE(math->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr) << std::hex << static_cast<unsigned>(c);
 }
@@ -968,6 +969,11 @@ TEST(MathRealFonts, RunsAndProbes) {
   EXPECT_FLOAT_EQ(p.value->ascent, 11.34f);
   EXPECT_FLOAT_EQ(p.value->descent, 0.42f);
   EXPECT_EQ(typeset_probe(gui, parse(R"J(["s", -1])J"), 21).error, "empty or not finite: -21 x 0+0");
+  // Empty texts (and texts that are no strings) measure as nothing; the toolkit never sees a view without data.
+  EXPECT_EQ(typeset_probe(gui, parse(R"J(["n", ""])J"), 21).error, "empty or not finite: 0 x 11.34+0.42");
+  for (const char* tree : {R"J(["n", ["m", "1"]])J", R"J(["n"])J", R"J(["r", ""])J"})
+    EXPECT_EQ(typeset_node(parse(tree), ctx, MathStyle{21, 21, true}).width, 0) << tree;
+  EXPECT_NEAR(typeset_node(parse(R"J(["f", ["n", 5], ["r"]])J"), ctx, MathStyle{21, 21, true}).width, 5.04f, EPS);
   // Formulas in every construct probe as usable boxes at both card sizes.
   const char* trees[] = {
       R"J(["g", [["i", "HI"], ["o", "="], ["n", "−42.379"], ["o", "+"], ["n", "2.049"], ["i", "T"], ["o", "−"], ["n", "6.838"], ["o", "·"], ["^", ["n", "10"], ["n", "−3"]], ["^", ["i", "T"], ["n", "2"]], ["s", 1.0], ["o", "+"], ["r", "…"]]])J",

@@ -15,11 +15,12 @@ GuiFontData embedded_face(const char* asset) {
 }
 
 // Symbols the window and the typesetter draw that the documents need not contain: dashes, quotes, bullet,
-// ellipsis, primes, arrows, the operators and fences the typesetter knows, the theme button's sun and moon, and
-// the replacement glyph.
+// ellipsis, primes, arrows, the operators and fences the typesetter knows, and the theme button's sun and moon.
+// Not U+FFFD: the toolkit sizes each font's lookup tables by the highest code point it holds, and that one alone
+// would more than double the time the atlas takes to build; a missing glyph is drawn as the toolkit's "?".
 constexpr std::u32string_view PROGRAM_SYMBOLS =
     U"‐‑‒–—―‘’‚“”„†‡•…‰′″‴‹›⁄€™ℓ←↑→↓↔⇒⇔∂∆∇∈∉∑∏∓∕∖∗∘∙√∝∞∠∧∨∩∪∫∬∭∮∯≈≠≡≤≥≪≫⊕⊗⊙⊔⋅⌈⌉⌊⌋"
-    U"−±×÷·‖⟨⟩▸▾▴▶▼●○■□✓✗☀☾�";
+    U"−±×÷·‖⟨⟩▸▾▴▶▼●○■□✓✗☀☾";
 
 void add_range(std::vector<bool>& set, char32_t first, char32_t last) {
   for (char32_t c = first; c <= last; ++c) set[c] = true;

@@ -5,6 +5,7 @@
 //   Rows        operator spacing
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "math/typeset.h"
@@ -53,7 +54,8 @@ void typeset_place(MathBox& parent, MathBox child, float dx, float dy) {
     for (MathItem& item : parent.items) std::visit(move, item);
     return;
   }
-  parent.items.reserve(parent.items.size() + child.items.size());
+  std::size_t needed = parent.items.size() + child.items.size();
+  if (needed > parent.items.capacity()) parent.items.reserve(std::max(needed, 2 * parent.items.capacity()));
   for (MathItem& item : child.items) {
     std::visit(move, item);
     parent.items.push_back(std::move(item));
@@ -129,7 +131,9 @@ MathRunLayout GuiTypesetFonts::lay_out(std::string_view text, std::string_view f
   if (!font || font->FontSize <= 0) return {};
   MathRunLayout out;
   out.font = font;
-  out.width = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x;
+  // The toolkit reads a null end as "up to the terminating zero": an empty view (perhaps with no data at all) is
+  // never handed over.
+  if (!text.empty()) out.width = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x;
   // Glyphs are drawn from the line's top, the baseline lying the font's ascent below it, scaled to the size.
   out.baseline = font->Ascent * (size / font->FontSize);
   return out;
