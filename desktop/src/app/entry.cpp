@@ -1,6 +1,7 @@
 #include "app/entry.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "platform/console.h"
@@ -112,4 +113,8 @@ void app_main(std::span<const std::string> args) {
     app_print_line(stderr, "QORVEN could not open its window: " + *error);
     console_exit(1);
   }
+  // Compute and figure jobs may still run, detached, and read the process-wide records (the model, the documents,
+  // the font set); ending here without running static destructors keeps those records alive under them.
+  std::fflush(nullptr);
+  std::quick_exit(0);
 }
