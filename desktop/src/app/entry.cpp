@@ -8,6 +8,7 @@
 #include "platform/icon.h"
 #include "platform/window.h"
 #include "qor-assets.h"
+#include "selftest/selftest.h"
 
 namespace {
 
@@ -99,9 +100,8 @@ void app_main(std::span<const std::string> args) {
       app_print_line(stdout, app_usage_line());
       return;
     case AppAction::SelfTest:
-      // The self-test of every capability comes with a later version of the program.
-      app_print_line(stderr, "The self-test is not built in this version of " + app_program_name() + ".");
-      console_exit(1);
+      console_attach();
+      console_exit(selftest_run(app_window_title()));
     case AppAction::Window:
       break;
   }

@@ -1,0 +1,26 @@
+// The self-test's parts in the program: the real registry, documents, bridges and typesetter.
+#include "selftest/selftest.h"
+
+namespace {
+
+void selftest_program_typeset(const std::function<void(const SelftestProbe&)>& body) {
+  body([](const Json&, float) -> std::optional<std::string> { return "the math typesetter is not in this build"; });
+}
+
+}  // namespace
+
+SelftestParts selftest_program_parts(std::string title) {
+  SelftestParts parts;
+  parts.registry = model_registry();
+  parts.index = data_index();
+  parts.document = [](std::size_t i) -> const ModelData& { return data_model(i); };
+  parts.title = std::move(title);
+  parts.form = [](const ModelEntry&, std::string_view key) { return data_capability_form(key); };
+  parts.compute = [](const ModelEntry& entry, const CapForm& form) { return compute_solve(entry, form); };
+  parts.figures = [](const ModelEntry& entry, std::string_view request) {
+    return compute_figures(entry.model, request, false, 1.0f);
+  };
+  parts.ask = [](std::string_view question) { return search_ask(question); };
+  parts.typeset = selftest_program_typeset;
+  return parts;
+}
