@@ -26,8 +26,8 @@ namespace {
 // The fake bridge
 // ---------------------------------------------------------------------------------------------------------------
 
-RgbaImage image(std::uint32_t w, std::uint32_t h, std::uint8_t fill) {
-  return RgbaImage{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4, fill)};
+FigureImage image(std::uint32_t w, std::uint32_t h, std::uint8_t fill) {
+  return FigureImage{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4, fill)};
 }
 
 DesktopFigure figure(std::string slug, bool with_image = true, std::uint8_t fill = 200) {
@@ -35,7 +35,7 @@ DesktopFigure figure(std::string slug, bool with_image = true, std::uint8_t fill
   f.slug = std::move(slug);
   f.title = "Title " + f.slug;
   f.svg = "<svg " + f.slug + "/>";
-  if (with_image) f.image = std::make_shared<const RgbaImage>(image(2, 1, fill));
+  if (with_image) f.image = std::make_shared<const FigureImage>(image(2, 1, fill));
   return f;
 }
 
@@ -52,12 +52,12 @@ FormInput input(std::string symbol, std::string value, std::string unit, std::st
 struct Fake {
   std::map<std::string, CapForm, std::less<>> forms;
   // What a compute answers: by default a solved result whose message names the form's first value.
-  std::function<AppSolved(const CapForm&)> solve = [](const CapForm& form) {
+  std::function<ComputeAnswer(const CapForm&)> solve = [](const CapForm& form) {
     ComputeResult r;
     r.outcome = "SOLVED";
     r.solved = true;
     r.message = form.inputs.empty() ? "" : form.inputs.front().value;
-    return AppSolved{r, "request " + form.key};
+    return ComputeAnswer{r, "request " + form.key};
   };
   std::function<std::vector<DesktopFigure>(std::string_view, bool)> figures = [](std::string_view, bool dark) {
     return std::vector<DesktopFigure>{figure(dark ? "dark" : "light")};
@@ -88,7 +88,7 @@ struct Fake {
       EXPECT_EQ(scale, 2.0f);
       return figures(request, dark);
     };
-    b->render_figure = [this](std::string_view svg, bool dark, float scale) -> std::optional<RgbaImage> {
+    b->render_figure = [this](std::string_view svg, bool dark, float scale) -> std::optional<FigureImage> {
       EXPECT_EQ(scale, 2.0f);
       rendered.emplace_back(dark, std::string(svg));
       return image(3, 1, dark ? 10 : 250);
@@ -340,7 +340,7 @@ TEST(AppJobs, AnUnsolvedResultOrAnEmptyFigureListClearsTheFigures) {
     ComputeResult r;
     r.outcome = "INVALID_INPUT";
     r.message = "Heat index: no.";
-    return AppSolved{r, "unused"};
+    return ComputeAnswer{r, "unused"};
   };
   app_start_compute(*w.app, *w.gui);
   w.fake.run_job();
@@ -359,7 +359,7 @@ TEST(AppJobs, APanicGivesTheFailedResultAndNoFigures) {
     SCOPED_TRACE(c.name);
     Window w({}, [&](Fake& f) {
       if (c.in_solve)
-        f.solve = [](const CapForm&) -> AppSolved { throw Panic("index out of range"); };
+        f.solve = [](const CapForm&) -> ComputeAnswer { throw Panic("index out of range"); };
       else
         f.figures = [](std::string_view, bool) -> std::vector<DesktopFigure> { throw Panic("bad figure"); };
     });
@@ -527,7 +527,7 @@ TEST(AppAsk, OpenWithRequest) {
     const char* name;
     std::string open;  // the capability opened; the reading's own is "heat_index" unless `reading_key` says
     std::string reading_key;
-    std::vector<AskInput> inputs;
+    std::vector<ReadInput> inputs;
     std::vector<std::string> needs;
     std::optional<std::string> target;
     bool answered;
@@ -870,7 +870,7 @@ TEST(AppTextures, OneEntryPerFigureInOrder) {
   auto gui = GuiContext::create_headless();
   EXPECT_TRUE(app_upload_figures(*gui, {}).empty());
   DesktopFigure wrong = figure("wrong");
-  wrong.image = std::make_shared<const RgbaImage>(RgbaImage{3, 3, std::vector<std::uint8_t>(7)});
+  wrong.image = std::make_shared<const FigureImage>(FigureImage{3, 3, std::vector<std::uint8_t>(7)});
   std::vector<FigureTexture> list =
       app_upload_figures(*gui, {figure("a"), figure("b", false), figure("a"), wrong});
   ASSERT_EQ(list.size(), 4u);

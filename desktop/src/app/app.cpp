@@ -166,8 +166,8 @@ void app_open_with_request(App& app, GuiContext& gui, std::string_view model_id,
       }
   }
   auto is_target = [&](const FormInput& input) { return form.target && input.symbol == *form.target; };
-  auto read_value = [&](const std::string& symbol) -> const AskInput* {
-    for (const AskInput& in : reading.inputs)
+  auto read_value = [&](const std::string& symbol) -> const ReadInput* {
+    for (const ReadInput& in : reading.inputs)
       if (in.symbol == symbol) return &in;
     return nullptr;
   };
@@ -182,7 +182,7 @@ void app_open_with_request(App& app, GuiContext& gui, std::string_view model_id,
 
   for (FormInput& input : form.inputs) {
     if (is_target(input)) continue;
-    if (const AskInput* in = read_value(input.symbol)) {
+    if (const ReadInput* in = read_value(input.symbol)) {
       input.value = in->value;
       if (!input.unit_hint.empty() && input.unit_hint != "1") input.unit = in->unit;
     } else {

@@ -76,10 +76,10 @@ void app_compute_job(ComputeJob job) {
   ComputeResult result;
   std::vector<DesktopFigure> figures;
   try {
-    AppSolved solved = job.bridge->solve(*job.model, job.form);
-    result = std::move(solved.result);
+    ComputeAnswer answer = job.bridge->solve(*job.model, job.form);
+    result = std::move(answer.result);
     if (result.solved)
-      figures = job.bridge->figures(job.model->model, solved.figure_request, job.dark, APP_FIGURE_SCALE);
+      figures = job.bridge->figures(job.model->model, answer.request_text, job.dark, APP_FIGURE_SCALE);
   } catch (...) {
     // A panic of the engine or the figures is a program defect: the user sees the failed result, no figures.
     result = app_failed_result();
@@ -91,8 +91,8 @@ void app_compute_job(ComputeJob job) {
 
 void app_refigure_job(RefigureJob job) {
   for (DesktopFigure& figure : job.figures) {
-    std::optional<RgbaImage> image = job.bridge->render_figure(figure.svg, job.dark, APP_FIGURE_SCALE);
-    figure.image = image ? std::make_shared<const RgbaImage>(std::move(*image)) : nullptr;
+    std::optional<FigureImage> image = job.bridge->render_figure(figure.svg, job.dark, APP_FIGURE_SCALE);
+    figure.image = image ? std::make_shared<const FigureImage>(std::move(*image)) : nullptr;
   }
   job.sender.send(
       JobRefigured{std::move(job.figures), job.request_id, job.dark, job.page_serial, job.figures_serial});

@@ -200,7 +200,7 @@ std::vector<FigureTexture> app_upload_figures(GuiContext& gui, std::vector<Deskt
   for (DesktopFigure& figure : figures) {
     FigureTexture entry;
     if (figure.image) {
-      const RgbaImage& image = *figure.image;
+      const FigureImage& image = *figure.image;
       std::vector<std::uint8_t> pixels = app_texture_pixels(image.pixels);
       entry.texture = gui.load_texture("fig-" + figure.slug, image.width, image.height, pixels);
     }
