@@ -165,6 +165,32 @@ TEST_F(HeadlessGui, SettingTheSameFontsAgainChangesNothing) {
   EXPECT_EQ(gui_->font_generation(), builds + 1);
 }
 
+TEST_F(HeadlessGui, AFamilyMayBePreparedAtItsOwnSizes) {
+  GuiFontDefinitions d = program_fonts();
+  d.family_sizes["math"] = {21.0f};
+  d.family_sizes["bold"] = {11.5f, 22.0f};
+  gui_->set_fonts(d);
+  frame();
+  struct Case {
+    const char* family;
+    float wanted, prepared;
+  };
+  const Case cases[] = {{"math", 10, 21}, {"math", 36, 21}, {"bold", 11, 11.5f}, {"bold", 14.5f, 22},
+                        {"proportional", 14, 14.5f}, {"proportional", 21, 22}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.family) + " " + std::to_string(c.wanted));
+    ASSERT_NE(gui_->font(c.family, c.wanted), nullptr);
+    EXPECT_FLOAT_EQ(gui_->font(c.family, c.wanted)->FontSize, c.prepared);
+  }
+  // Own sizes are part of the definitions: changing them builds again.
+  std::uint64_t builds = gui_->font_generation();
+  d.family_sizes["math"] = {15.5f, 21.0f};
+  gui_->set_fonts(d);
+  frame();
+  EXPECT_EQ(gui_->font_generation(), builds + 1);
+  EXPECT_FLOAT_EQ(gui_->font("math", 15)->FontSize, 15.5f);
+}
+
 TEST_F(HeadlessGui, ReservedShortcutsAreKeptFromTheWidgetsAndConsumed) {
   gui_->reserve_shortcut(GuiKey::K);
   gui_->reserve_shortcut(GuiKey::Enter);
