@@ -1,4 +1,6 @@
 // The self-test's parts in the program: the real registry, documents, bridges and typesetter.
+#include <chrono>
+
 #include "selftest/selftest.h"
 
 namespace {
@@ -22,5 +24,8 @@ SelftestParts selftest_program_parts(std::string title) {
   };
   parts.ask = [](std::string_view question) { return search_ask(question); };
   parts.typeset = selftest_program_typeset;
+  parts.now_ms = [] {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  };
   return parts;
 }
