@@ -7,9 +7,11 @@
 #include <atomic>
 #include <cstdlib>
 #include <sstream>
+#include <iostream>
 #include <stdexcept>
 
 #include "panic.h"
+#include "support/process.h"
 
 namespace {
 
@@ -245,6 +247,57 @@ TEST(Selftest, AModelWithoutACatalogEntryHasNoCapabilities) {
   EXPECT_EQ(r.code, 0);
   EXPECT_NE(r.out.find("fake                           0       0        0        0         0\n"), std::string::npos);
   EXPECT_NE(r.out.find("SUMMARY models=1 capabilities=0 solved=0"), std::string::npos);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// The program's own self-test
+// ---------------------------------------------------------------------------------------------------------------
+
+
+namespace {
+
+// The value of `name=` in a report line, up to the next space.
+std::string field(const std::string& text, const std::string& name) {
+  std::size_t at = text.find(" " + name + "=");
+  if (at == std::string::npos) return "";
+  at += name.size() + 2;
+  return text.substr(at, text.find(' ', at) - at);
+}
+
+std::string line_starting(const std::string& text, const std::string& start) {
+  std::size_t at = text.rfind("\n" + start);
+  if (at == std::string::npos) return "";
+  ++at;
+  return text.substr(at, text.find('\n', at) - at);
+}
+
+TEST(SelftestProgram, EveryCapabilitySolvesDrawsAndTypesets) {
+  ProcessResult r = process_run(QORVEN_PROGRAM, {"--selftest"}, {{"QORVEN_SELFTEST_VERBOSE", std::nullopt}});
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.rfind("QORVEN Halvorn 1.2.0 self-test: 1 models\n", 0), 0u);
+  std::string summary = line_starting(r.out, "SUMMARY ");
+  std::string math = line_starting(r.out, "MATH ");
+  std::string ask = line_starting(r.out, "ASK ");
+  for (auto [name, value] : {std::pair{"models", "1"}, {"capabilities", "85"}, {"solved", "85"}, {"not_answered", "0"},
+                             {"crashed", "0"}, {"figures_not_drawn", "0"}, {"explained", "85"}})
+    EXPECT_EQ(field(summary, name), value) << name;
+  EXPECT_TRUE(summary.ends_with("=> PASS")) << summary;
+  EXPECT_EQ(field(math, "formulas"), "85");
+  EXPECT_EQ(field(math, "typeset"), "85");
+  EXPECT_EQ(field(math, "failed"), "0");
+  EXPECT_NE(math.find("(100.00%)"), std::string::npos);
+  EXPECT_EQ(field(ask, "example_questions"), "85");
+  std::cout << ask << "\n" << math << "\n" << summary << "\n";
+}
+
+TEST(SelftestProgram, AnEmptyVerboseVariableNamesTheModelOnStandardError) {
+  ProcessResult r = process_run(QORVEN_PROGRAM, {"--selftest"}, {{"QORVEN_SELFTEST_VERBOSE", ""}});
+  EXPECT_EQ(r.err.rfind("start halvorn\n", 0), 0u) << r.err;
+  EXPECT_NE(r.out.find("\nSUMMARY "), std::string::npos);
 }
 
 }  // namespace
