@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "py/value.h"
+
 namespace {
 
 constexpr std::uint64_t U64_MAX = std::numeric_limits<std::uint64_t>::max();
