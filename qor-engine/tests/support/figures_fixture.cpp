@@ -116,6 +116,8 @@ Model load_fixture() {
 
 }  // namespace
 
+NativeResult figures_fixture_native(const std::string& key, const NativeArgs& args) { return fake_native(key, args); }
+
 const Model& figures_fixture_model() {
   static const Model model = [] {
     Model m = load_fixture();

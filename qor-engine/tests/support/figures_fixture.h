@@ -15,6 +15,9 @@
 #include "engine.h"
 #include "figures/budget.h"
 
+// The fake dispatcher itself, for a fixture pack loaded from elsewhere (the qor-figures driver).
+NativeResult figures_fixture_native(const std::string& key, const NativeArgs& args);
+
 // The fixture model with the fake dispatcher in its native slot (built once, read-only).
 const Model& figures_fixture_model();
 
