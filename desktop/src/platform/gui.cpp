@@ -284,7 +284,8 @@ void GuiContext::apply_fonts() {
   ImFontAtlas* atlas = ImGui::GetIO().Fonts;
   atlas->Clear();
   for (const auto& [family, names] : defs.families) {
-    for (float size : defs.sizes) {
+    auto own = defs.family_sizes.find(family);
+    for (float size : own != defs.family_sizes.end() ? own->second : defs.sizes) {
       ImFont* font = nullptr;
       std::vector<std::string_view> merged;
       // The first font of the list makes the family's font at this size; each later one is merged into it and

@@ -78,12 +78,14 @@ inline constexpr std::string_view GUI_PROPORTIONAL = "proportional";
 inline constexpr std::string_view GUI_MONOSPACE = "monospace";
 
 // Fonts by name, and families as ordered lists of font names: a glyph comes from the first font of the list that
-// has it. Every family is prepared at each of `sizes` (in pixels; the first is the size of the default text) for
-// the characters of `glyph_ranges` (pairs of first and last code point, ending with 0).
+// has it. Every family is prepared at each of `sizes` (in pixels; the first is the size of the default text), or
+// at its own sizes when `family_sizes` lists it, for the characters of `glyph_ranges` (pairs of first and last
+// code point, ending with 0).
 struct GuiFontDefinitions {
   std::map<std::string, GuiFontData, std::less<>> fonts;
   std::map<std::string, std::vector<std::string>, std::less<>> families;
   std::vector<float> sizes;
+  std::map<std::string, std::vector<float>, std::less<>> family_sizes;
   std::vector<ImWchar> glyph_ranges;
 
   bool operator==(const GuiFontDefinitions&) const = default;

@@ -1,0 +1,730 @@
+// The math typesetter: the tree check with its exact messages, the probe, and the geometry of every layout, first
+// with made-up glyph widths (exact numbers) and then with the real DejaVu faces on a headless GUI context.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "app/fonts.h"
+#include "math/typeset.h"
+#include "platform/gui.h"
+
+namespace {
+
+Json parse(std::string_view text) {
+  JsonParsed p = json_parse(text);
+  EXPECT_TRUE(p.ok()) << text << ": " << p.error;
+  return p.value ? *p.value : Json();
+}
+
+// Made-up metrics: every character is 0.5 em wide in "math", 0.6 em in "math-it", 0.55 em elsewhere; the baseline
+// lies 0.8 em below a run's top.
+class FakeFonts final : public TypesetFonts {
+ public:
+  MathRunLayout lay_out(std::string_view text, std::string_view family, float size) const override {
+    float per = family == MATH_FAMILY ? 0.5f : family == MATH_FAMILY_IT ? 0.6f : 0.55f;
+    std::size_t n = 0;
+    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+    return {nullptr, per * size * static_cast<float>(n), 0.8f * size};
+  }
+};
+
+const FakeFonts FAKE;
+const TypesetContext CTX{&FAKE, IM_COL32(1, 2, 3, 255), IM_COL32(4, 5, 6, 255)};
+
+MathBox lay(std::string_view tree, float size, bool display = true, float base = -1) {
+  return typeset_node(parse(tree), CTX, MathStyle{size, base < 0 ? size : base, display});
+}
+
+// The x positions of the text runs of a box, in order.
+std::vector<float> run_xs(const MathBox& b) {
+  std::vector<float> xs;
+  for (const MathItem& it : b.items)
+    if (auto* t = std::get_if<MathTextRun>(&it)) xs.push_back(t->pos.x);
+  return xs;
+}
+
+std::vector<const MathRun*> runs(const MathBox& b) {
+  std::vector<const MathRun*> out;
+  for (const MathItem& it : b.items)
+    if (auto* t = std::get_if<MathTextRun>(&it)) out.push_back(t->run.get());
+  return out;
+}
+
+template <class T>
+std::vector<const T*> items_of(const MathBox& b) {
+  std::vector<const T*> out;
+  for (const MathItem& it : b.items)
+    if (auto* t = std::get_if<T>(&it)) out.push_back(t);
+  return out;
+}
+
+constexpr float EPS = 1e-3f;
+
+void expect_near_all(const std::vector<float>& got, const std::vector<float>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], EPS) << "at " << i;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Check
+// ---------------------------------------------------------------------------------------------------------------
+
+TEST(MathCheck, MessagesDepthFirst) {
+  struct Case {
+    const char* tree;
+    const char* error;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {"7", "not a node: 7"},
+      {"\"x\"", "not a node: \"x\""},
+      {"[]", "not a node: []"},
+      {"[5, 1]", "not a node: [5,1]"},
+      {"{\"a\": 1}", "not a node: {\"a\":1}"},
+      {"[\"f\", [\"i\", \"x\"], 3]", "not a node: 3"},
+      {"[\"i\"]", "i: text"},
+      {"[\"i\", 5]", "i: text"},
+      {"[\"i\", \"x\", \"y\"]", nullptr},
+      {"[\"t\", null]", "t: text"},
+      {"[\"o\", \"=\"]", nullptr},
+      {"[\"s\"]", "s: em"},
+      {"[\"s\", \"1\"]", "s: em"},
+      {"[\"s\", 1e999]", "s: em"},
+      {"[\"s\", 0.25]", nullptr},
+      {"[\"s\", -1, 2]", nullptr},
+      {"[\"g\", \"x\"]", "g: row"},
+      {"[\"g\"]", "g: row"},
+      {"[\"g\", []]", nullptr},
+      {"[\"g\", [[\"i\", \"x\"], [\"n\"]]]", "n: text"},
+      {"[\"^\", [\"i\", \"x\"]]", "unknown node ^ with 1 arguments"},
+      {"[\"^\", [\"i\", \"x\"], [\"n\", \"2\"], 3]", "unknown node ^ with 3 arguments"},
+      {"[\"abc\"]", "unknown node abc with 0 arguments"},
+      {"[\"^_\", [\"i\", \"a\"], [\"i\", \"b\"]]", "unknown node ^_ with 2 arguments"},
+      {"[\"^_\", [\"i\", \"a\"], [\"i\"], [\"n\"]]", "i: text"},
+      {"[\"_^\", [\"i\", \"a\"], [\"i\", \"b\"], [\"i\", \"c\"]]", "unknown node _^ with 3 arguments"},
+      {"[\"\", 1]", "unknown node  with 1 arguments"},
+      {"[\"x\", 1]", "unknown node x with 1 arguments"},
+      {"[\"L\", \"∑\", null, null]", nullptr},
+      {"[\"L\", 5, null, null]", "L: text"},
+      {"[\"L\", \"∑\", null]", "unknown node L with 2 arguments"},
+      {"[\"L\", \"∑\", [\"zz\"], [\"i\"]]", "unknown node zz with 0 arguments"},
+      {"[\"L\", \"∑\", null, [\"i\"]]", "i: text"},
+      {"[\"m\", 5, \"(\", \")\"]", "m: rows"},
+      {"[\"m\", [5], \"(\", \")\"]", "m: row"},
+      {"[\"m\", [[[\"n\", \"1\"]]], \"(\", 5]", "m: text"},
+      {"[\"m\", [[[\"n\", \"1\"]]]]", "unknown node m with 1 arguments"},
+      {"[\"m\", [[[\"n\"]], 5], 5, 5]", "n: text"},
+      {"[\"m\", [[[\"n\", \"1\"]], [[\"i\", \"x\"]]], \"\", \"\", \"rl\", 9]", nullptr},
+      {"[\"d\", \"(\", \")\", [\"g\", [[\"i\"]]]]", "i: text"},
+      {"[\"d\", \"(\", 5, [\"i\", \"x\"]]", "d: text"},
+      {"[\"d\", \"(\", \")\"]", "unknown node d with 2 arguments"},
+      {"[\"a\", \"hat\", [\"i\", \"x\"]]", nullptr},
+      {"[\"a\", 1, [\"i\", \"x\"]]", "a: text"},
+      {"[\"a\", \"hat\"]", "unknown node a with 1 arguments"},
+      {"[\"f\", [\"n\", \"1\"]]", "unknown node f with 1 arguments"},
+      {"[\"f\", [\"n\", \"1\"], [\"n\", \"2\"], \"anything\"]", nullptr},
+      {"[\"f\", [\"i\"], [\"zz\"]]", "i: text"},
+      {"[\"q\"]", "unknown node q with 0 arguments"},
+      {"[\"q\", [\"i\", \"x\"], 3]", "not a node: 3"},
+      {"[\"q\", [\"i\", \"x\"], [\"n\", \"3\"], 7]", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tree);
+    std::optional<std::string> got = typeset_check(parse(c.tree));
+    if (c.error)
+      EXPECT_EQ(got.value_or("(accepted)"), c.error);
+    else
+      EXPECT_EQ(got, std::nullopt);
+  }
+}
+
+TEST(MathCheck, FloatText) {
+  struct Case {
+    float v;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.0f, "0"},
+      {-21.0f, "-21"},
+      {11.34f, "11.34"},
+      {0.1f, "0.1"},
+      {-0.0f, "-0"},
+      {123.456f, "123.456"},
+      {12.5f, "12.5"},
+      {0.012f, "0.012"},
+      {1e20f, "100000000000000000000"},
+      {1e-7f, "0.0000001"},
+      {std::numeric_limits<float>::quiet_NaN(), "NaN"},
+      {std::numeric_limits<float>::infinity(), "inf"},
+      {-std::numeric_limits<float>::infinity(), "-inf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(typeset_float_text(c.v), c.text);
+  }
+}
+
+TEST(MathProbe, AnswersTheCheckOrTheExtents) {
+  struct Case {
+    const char* tree;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"[\"i\"]", "i: text"},
+      {"[\"g\", []]", "empty or not finite: 0 x 0+0"},
+      {"[\"s\", -1]", "empty or not finite: -21 x 0+0"},
+      {"[\"s\", 0]", "empty or not finite: 0 x 0+0"},
+      {"[\"n\", \"\"]", "empty or not finite: 0 x 11.34+0.42"},
+      {"[\"s\", 1e38]", "empty or not finite: inf x 0+0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tree);
+    TypesetProbed p = typeset_probe(FAKE, parse(c.tree), 21.0f);
+    EXPECT_FALSE(p.ok());
+    EXPECT_EQ(p.error, c.error);
+  }
+  TypesetProbed x = typeset_probe(FAKE, parse("[\"i\", \"x\"]"), 21.0f);
+  ASSERT_TRUE(x.ok()) << x.error;
+  EXPECT_FLOAT_EQ(x.value->width, 0.6f * 21);
+  EXPECT_FLOAT_EQ(x.value->ascent, 11.34f);
+  EXPECT_FLOAT_EQ(x.value->descent, 0.42f);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Layout with made-up widths
+// ---------------------------------------------------------------------------------------------------------------
+
+TEST(MathLayout, GlyphRunsAndAtoms) {
+  struct Case {
+    const char* tree;
+    float width, ascent, descent;
+    bool single;
+  };
+  // At size 20: "math" 10 a character, "math-it" 12, elsewhere 11.
+  const Case cases[] = {
+      {"[\"i\", \"x\"]", 12, 10.8f, 0.4f, true},
+      {"[\"i\", \"RH\"]", 24, 14.8f, 0.4f, false},
+      {"[\"i\", \"β\"]", 12, 10.8f, 4.4f, true},
+      {"[\"i\", \"É\"]", 12, 14.8f, 0.4f, true},
+      {"[\"i\", \"\"]", 0, 10.8f, 0.4f, false},
+      {"[\"r\", \"\"]", 0, 10.8f, 0.4f, false},
+      {"[\"n\"]", 0, 10.8f, 0.4f, false},
+      {"[\"n\", \"7\"]", 10, 14.8f, 0.4f, false},
+      {"[\"n\", \"g\"]", 10, 10.8f, 4.4f, false},
+      {"[\"n\", \"a\"]", 10, 10.8f, 0.4f, false},
+      {"[\"o\", \"∫\"]", 10, 14.8f, 4.4f, false},
+      {"[\"p\", \",\"]", 10, 10.8f, 4.4f, false},
+      {"[\"r\", \"ℓ\"]", 10, 14.8f, 0.4f, false},
+      {"[\"k\", \"v\"]", 11, 10.8f, 0.4f, false},
+      {"[\"t\", \"ae\"]", 0.55f * 18.8f * 2, 0.54f * 18.8f, 0.02f * 18.8f, false},
+      {"[\"s\", 0.25]", 5, 0, 0, false},
+      {"[\"s\", -1]", -20, 0, 0, false},
+      {"[\"s\", \"x\"]", 0, 0, 0, false},
+      {"[\"zz\", 1]", 0, 0, 0, false},
+      {"[\"Q\", \"x\"]", 0, 0, 0, false},
+      {"5", 0, 0, 0, false},
+      {"\"x\"", 0, 0, 0, false},
+      {"[]", 0, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tree);
+    MathBox b = lay(c.tree, 20);
+    EXPECT_NEAR(b.width, c.width, EPS);
+    EXPECT_NEAR(b.ascent, c.ascent, EPS);
+    EXPECT_NEAR(b.descent, c.descent, EPS);
+    EXPECT_EQ(b.single_letter, c.single);
+  }
+  // A run sits with its baseline on y = 0; an empty run's baseline is taken as 0.93 of the size.
+  MathBox x = lay("[\"i\", \"x\"]", 20);
+  ASSERT_EQ(x.items.size(), 1u);
+  EXPECT_FLOAT_EQ(std::get<MathTextRun>(x.items[0]).pos.y, -16.0f);
+  EXPECT_EQ(runs(x)[0]->color, CTX.ink);
+  EXPECT_FLOAT_EQ(std::get<MathTextRun>(lay("[\"n\"]", 20).items[0]).pos.y, -18.6f);
+  MathBox prose = lay("[\"t\", \"ae\"]", 20);
+  EXPECT_EQ(runs(prose)[0]->color, CTX.prose);
+  EXPECT_FLOAT_EQ(runs(prose)[0]->size, 18.8f);
+  EXPECT_TRUE(lay("[\"s\", 2]", 20).items.empty());
+}
+
+TEST(MathLayout, PlacingMovesEveryItemAndGrowsExtents) {
+  MathBox child;
+  child.ascent = 5;
+  child.descent = 2;
+  child.items.push_back(MathTextRun{nullptr, ImVec2(1, 1)});
+  child.items.push_back(MathFillRect{ImVec2(0, 0), ImVec2(2, 2)});
+  child.items.push_back(MathPolyline{{ImVec2(0, 0), ImVec2(1, 1)}, 3});
+  child.items.push_back(MathDot{ImVec2(0, 0), 4});
+  child.items.push_back(MathRing{ImVec2(0, 0), 4, 5});
+  MathBox parent = typeset_spacer(7);
+  parent.items.push_back(MathDot{ImVec2(9, 9), 1});
+  typeset_place(parent, child, 10, -3);
+  EXPECT_FLOAT_EQ(parent.width, 7);
+  EXPECT_FLOAT_EQ(parent.ascent, 8);
+  EXPECT_FLOAT_EQ(parent.descent, 0);
+  ASSERT_EQ(parent.items.size(), 6u);
+  EXPECT_FLOAT_EQ(std::get<MathDot>(parent.items[0]).centre.x, 9);  // the parent's own items stay first
+  EXPECT_FLOAT_EQ(std::get<MathTextRun>(parent.items[1]).pos.x, 11);
+  EXPECT_FLOAT_EQ(std::get<MathTextRun>(parent.items[1]).pos.y, -2);
+  EXPECT_FLOAT_EQ(std::get<MathFillRect>(parent.items[2]).max.y, -1);
+  EXPECT_FLOAT_EQ(std::get<MathPolyline>(parent.items[3]).points[1].x, 11);
+  EXPECT_FLOAT_EQ(std::get<MathPolyline>(parent.items[3]).stroke, 3);
+  EXPECT_FLOAT_EQ(std::get<MathDot>(parent.items[4]).radius, 4);
+  EXPECT_FLOAT_EQ(std::get<MathRing>(parent.items[5]).centre.y, -3);
+  EXPECT_FLOAT_EQ(std::get<MathRing>(parent.items[5]).stroke, 5);
+  // A candidate that is not a number leaves the old extent.
+  MathBox nan_child;
+  nan_child.ascent = std::numeric_limits<float>::quiet_NaN();
+  typeset_place(parent, nan_child, 0, 0);
+  EXPECT_FLOAT_EQ(parent.ascent, 8);
+}
+
+TEST(MathLayout, RowSpacing) {
+  struct Case {
+    const char* tree;
+    float size, base;
+    bool display;
+    std::vector<float> xs;  // where each run starts
+    float width;
+  };
+  const float k = 0.22f * 14.2f * 0.6f;  // a binary minus in a script row
+  const Case cases[] = {
+      {"[\"g\", [[\"o\", \"−\"], [\"n\", \"2\"]]]", 20, 20, true, {0, 10}, 20},
+      {"[\"g\", [[\"i\", \"a\"], [\"o\", \"−\"], [\"i\", \"b\"]]]", 20, 20, true, {0, 16.4f, 30.8f}, 42.8f},
+      {"[\"g\", [[\"i\", \"a\"], [\"o\", \"=\"], [\"i\", \"b\"]]]", 20, 20, true, {0, 17.6f, 33.2f}, 45.2f},
+      {"[\"g\", [[\"i\", \"a\"], [\"o\", \"-\"], [\"i\", \"b\"]]]", 20, 20, true, {0, 17.6f, 33.2f}, 45.2f},
+      {"[\"g\", [[\"i\", \"a\"], [\"o\", \"−\"], [\"i\", \"b\"]]]", 14.2f, 20, false,
+       {0, 8.52f + k, 8.52f + 2 * k + 7.1f}, 2 * 8.52f + 2 * k + 7.1f},
+      {"[\"g\", [[\"i\", \"a\"], [\"o\", \"−\"], [\"i\", \"b\"]]]", 14.2f, 20, true,
+       {0, 8.52f + 3.124f, 8.52f + 2 * 3.124f + 7.1f}, 2 * 8.52f + 2 * 3.124f + 7.1f},
+      {"[\"g\", [[\"i\", \"a\"], [\"o\", \"−\"], [\"i\", \"b\"]]]", 19.9f, 20, false,
+       {0, 11.94f + 4.378f, 11.94f + 2 * 4.378f + 9.95f}, 2 * 11.94f + 2 * 4.378f + 9.95f},
+      {"[\"g\", [[\"r\", \"(\"], [\"o\", \"−\"], [\"i\", \"x\"], [\"r\", \")\"]]]", 20, 20, true, {0, 10, 20, 32},
+       42},
+      {"[\"g\", [[\"r\", \")\"], [\"o\", \"−\"], [\"i\", \"x\"]]]", 20, 20, true, {0, 14.4f, 28.8f}, 40.8f},
+      {"[\"g\", [[\"n\", \"2\"], [\"r\", \"sin\"], [\"i\", \"x\"]]]", 20, 20, true, {0, 14, 48}, 60},
+      {"[\"g\", [[\"r\", \"sin\"], [\"r\", \"(\"], [\"i\", \"x\"], [\"r\", \")\"]]]", 20, 20, true,
+       {0, 30, 40, 52}, 62},
+      {"[\"g\", [[\"r\", \"ln\"], 5, [\"i\", \"x\"]]]", 20, 20, true, {0, 20}, 32},
+      {"[\"g\", [[\"r\", \"sin\"], [\"f\", [\"n\", \"1\"], [\"n\", \"2\"]]]]", 20, 20, true, {0, 36.4f, 36.4f},
+       34 + 14.8f},
+      {"[\"g\", [[\"r\", \"s2\"], [\"i\", \"x\"]]]", 20, 20, true, {0, 20}, 32},
+      {"[\"g\", [[\"r\", \"él\"], [\"i\", \"x\"]]]", 20, 20, true, {0, 24}, 36},
+      {"[\"g\", [[\"i\", \"x\"], 5, [\"o\", \"+\"]]]", 20, 20, true, {0, 16.4f}, 30.8f},
+      {"[\"g\", [[\"i\", \"a\"], [\"p\", \",\"], [\"i\", \"b\"]]]", 20, 20, true, {0, 12, 25.4f}, 37.4f},
+      {"[\"g\", [[\"p\", \",\"], [\"o\", \"−\"], [\"n\", \"1\"]]]", 20, 20, true, {0, 13.4f, 23.4f}, 33.4f},
+      {"[\"g\", [[\"s\", 1], [\"o\", \"+\"], [\"n\", \"1\"]]]", 20, 20, true, {20, 30}, 40},
+      {"[\"g\", [[\"o\", \"=\"], [\"n\", \"1\"]]]", 20, 20, true, {5.6f, 21.2f}, 31.2f},
+      {"[\"g\", [[\"i\", \"a\"], [\"o\", \"+−\"], [\"i\", \"b\"]]]", 20, 20, true, {0, 17.6f, 43.2f}, 55.2f},
+      {"[\"g\", [[\"i\", \"a\"], [\"o\", 5], [\"i\", \"b\"]]]", 20, 20, true, {0, 17.6f, 23.2f}, 35.2f},
+      {"[\"g\", []]", 20, 20, true, {}, 0},
+      {"[\"g\", 5]", 20, 20, true, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tree + std::string(" at ") + std::to_string(c.size));
+    MathBox b = lay(c.tree, c.size, c.display, c.base);
+    std::vector<float> xs = run_xs(b);
+    ASSERT_EQ(xs.size(), c.xs.size());
+    for (std::size_t i = 0; i < xs.size(); ++i) EXPECT_NEAR(xs[i], c.xs[i], EPS) << "run " << i;
+    EXPECT_NEAR(b.width, c.width, EPS);
+  }
+}
+
+TEST(MathLayout, Fractions) {
+  // Display style at 21: both parts at 21, rule 1.155 thick around the axis 6.3 up, gaps 3.36, margins 2.52.
+  MathBox f = lay("[\"f\", [\"n\", \"1\"], [\"n\", \"22\"]]", 21);
+  EXPECT_NEAR(f.width, 21 + 5.04f, EPS);
+  auto rules = items_of<MathFillRect>(f);
+  ASSERT_EQ(rules.size(), 1u);
+  EXPECT_NEAR(rules[0]->min.x, 1.26f, EPS);
+  EXPECT_NEAR(rules[0]->max.x, f.width - 1.26f, EPS);
+  EXPECT_NEAR(rules[0]->min.y, -6.3f - 0.5775f, EPS);
+  EXPECT_NEAR(rules[0]->max.y, -6.3f + 0.5775f, EPS);
+  std::vector<float> xs = run_xs(f);
+  ASSERT_EQ(xs.size(), 2u);
+  EXPECT_NEAR(xs[0], (26.04f - 10.5f) / 2, EPS);
+  EXPECT_NEAR(xs[1], 2.52f, EPS);
+  auto parts = runs(f);
+  EXPECT_FLOAT_EQ(parts[0]->size, 21);
+  // The numerator's bottom and the denominator's top keep the gap from the rule.
+  float num_baseline = std::get<MathTextRun>(f.items[0]).pos.y + 0.8f * 21;
+  float den_baseline = std::get<MathTextRun>(f.items[1]).pos.y + 0.8f * 21;
+  EXPECT_NEAR(num_baseline, -(6.3f + 0.5775f + 3.36f + 0.42f), EPS);
+  EXPECT_NEAR(den_baseline, -6.3f + 0.5775f + 3.36f + 15.54f, EPS);
+  EXPECT_NEAR(f.ascent, 6.3f + 0.5775f + 3.36f + 0.42f + 15.54f, EPS);
+
+  // Sizes of the parts: text style steps down to 0.71, never below half the base.
+  struct Case {
+    float size, base;
+    bool display;
+    float part;
+  };
+  const Case sizes[] = {{21, 21, true, 21}, {21, 21, false, 14.91f}, {14.91f, 21, false, 10.5861f},
+                        {10.59f, 21, false, 10.5f}, {10.59f, 21, true, 10.59f}};
+  for (const Case& c : sizes) {
+    SCOPED_TRACE(c.size);
+    MathBox b = lay("[\"f\", [\"n\", \"1\"], [\"n\", \"2\"]]", c.size, c.display, c.base);
+    EXPECT_NEAR(runs(b)[0]->size, c.part, EPS);
+    EXPECT_NEAR(runs(b)[1]->size, c.part, EPS);
+  }
+  // Text style at 21: gap 2.1 instead of 3.36.
+  MathBox t = lay("[\"f\", [\"n\", \"1\"], [\"n\", \"2\"]]", 21, false);
+  EXPECT_NEAR(std::get<MathTextRun>(t.items[0]).pos.y + 0.8f * 14.91f, -(6.3f + 0.5775f + 2.1f + 0.02f * 14.91f), EPS);
+
+  struct Rule {
+    const char* flag;
+    bool rule;
+  };
+  const Rule flags[] = {{"", true}, {", 0", false}, {", -0", false}, {", 1", true}, {", 0.0", true},
+                        {", 0e0", true}, {", \"0\"", true}, {", null", true}, {", false", true}};
+  for (const Rule& r : flags) {
+    SCOPED_TRACE(r.flag);
+    MathBox b = lay(std::string("[\"f\", [\"i\", \"a\"], [\"i\", \"b\"]") + r.flag + "]", 21);
+    EXPECT_EQ(items_of<MathFillRect>(b).size(), r.rule ? 1u : 0u);
+    EXPECT_NEAR(b.width, 12.6f + 5.04f, EPS);
+  }
+  // A thin rule never goes below one pixel.
+  EXPECT_NEAR(items_of<MathFillRect>(lay("[\"f\", [\"n\", \"1\"], [\"n\", \"2\"]]", 10))[0]->max.y -
+                  items_of<MathFillRect>(lay("[\"f\", [\"n\", \"1\"], [\"n\", \"2\"]]", 10))[0]->min.y,
+              1.0f, EPS);
+}
+
+TEST(MathLayout, Radicals) {
+  MathBox r = lay("[\"q\", [\"i\", \"x\"]]", 20);
+  EXPECT_NEAR(r.width, 12 + 15.6f, EPS);
+  EXPECT_NEAR(run_xs(r)[0], 13.4f, EPS);
+  auto signs = items_of<MathPolyline>(r);
+  ASSERT_EQ(signs.size(), 1u);
+  EXPECT_NEAR(signs[0]->stroke, 1.2f, EPS);
+  const float h = 10.8f + 3.2f, v = 0.4f + 0.8f;
+  const std::vector<ImVec2> want = {{0, -0.3f * h}, {0.18f * 12.4f, -0.4f * h}, {0.48f * 12.4f, v}, {12.4f, -h},
+                                    {12.4f + 12 + 2, -h}};
+  ASSERT_EQ(signs[0]->points.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_NEAR(signs[0]->points[i].x, want[i].x, EPS) << i;
+    EXPECT_NEAR(signs[0]->points[i].y, want[i].y, EPS) << i;
+  }
+  EXPECT_NEAR(r.ascent, h + 1.2f, EPS);
+  EXPECT_NEAR(r.descent, v, EPS);
+
+  // An index two script steps down (max(0.71 × 14.2, 10) = 10.082); wider than 0.35 of the sign, it pushes the
+  // sign and the radicand right by the excess.
+  MathBox wide = lay("[\"q\", [\"i\", \"x\"], [\"n\", \"33\"]]", 20);
+  float excess = 10.082f - 0.35f * 12.4f;
+  EXPECT_NEAR(runs(wide)[0]->size, 10.082f, EPS);
+  EXPECT_NEAR(run_xs(wide)[0], 0, EPS);
+  EXPECT_NEAR(run_xs(wide)[1], 13.4f + excess, EPS);
+  EXPECT_NEAR(wide.width, 27.6f + excess, EPS);
+  MathBox narrow = lay("[\"q\", [\"i\", \"x\"], [\"p\", \"\"]]", 20);
+  EXPECT_NEAR(narrow.width, 27.6f, EPS);
+}
+
+TEST(MathLayout, ScriptsAndPrimes) {
+  struct Case {
+    const char* tree;
+    std::vector<float> xs;
+    float width;
+    bool single;
+  };
+  // At 20, scripts at 14.2 (7.1 a "math" character).
+  const Case cases[] = {
+      {"[\"^\", [\"i\", \"x\"], [\"n\", \"2\"]]", {0, 13.2f}, 21.1f, false},
+      {"[\"^\", [\"i\", \"RH\"], [\"n\", \"2\"]]", {0, 24.4f}, 32.3f, false},
+      {"[\"_\", [\"i\", \"x\"], [\"n\", \"2\"]]", {0, 12.4f}, 20.3f, false},
+      {"[\"^\", [\"i\", \"f\"], [\"r\", \"′\"]]", {0, 15.4f}, 24.6f, false},
+      {"[\"^\", [\"n\", \"2\"], [\"r\", \"″\"]]", {0, 10.8f}, 20, false},
+      {"[\"^\", [\"i\", \"f\"], [\"g\", [[\"r\", \"″\"], [\"n\", \"2\"]]]]", {0, 15.4f, 25}, 32.9f, false},
+      {"[\"^\", [\"i\", \"f\"], [\"g\", [[\"r\", \"‴\"]]]]", {0, 15.4f}, 24.6f, false},
+      {"[\"^_\", [\"i\", \"f\"], [\"n\", \"1\"], [\"r\", \"′\"]]", {0, 15.4f, 25}, 24.6f + 0.4f + 7.1f + 0.8f,
+       false},
+      {"[\"^\", [\"i\", \"f\"], [\"r\", \"'\"]]", {0, 13.2f}, 21.1f, false},
+      {"[\"^\", [\"i\", \"f\"], [\"g\", [[\"n\", \"2\"], [\"r\", \"′\"]]]]", {0, 13.2f, 20.3f},
+       12 + 1.2f + 14.2f + 0.8f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tree);
+    MathBox b = lay(c.tree, 20);
+    std::vector<float> xs = run_xs(b);
+    ASSERT_EQ(xs.size(), c.xs.size());
+    for (std::size_t i = 0; i < xs.size(); ++i) EXPECT_NEAR(xs[i], c.xs[i], EPS) << "run " << i;
+    EXPECT_NEAR(b.width, c.width, EPS);
+    EXPECT_EQ(b.single_letter, c.single);
+  }
+  // The prime: 0.92 of the size, 0.06 of it up.
+  MathBox p = lay("[\"^\", [\"i\", \"f\"], [\"r\", \"′\"]]", 20);
+  EXPECT_NEAR(runs(p)[1]->size, 18.4f, EPS);
+  EXPECT_NEAR(std::get<MathTextRun>(p.items[1]).pos.y, -1.2f - 0.8f * 18.4f, EPS);
+  // Superscript shift: at least 0.42 of the size; the tall "RH" lifts it to its ascent − 0.3 s.
+  EXPECT_NEAR(std::get<MathTextRun>(lay("[\"^\", [\"i\", \"x\"], [\"n\", \"2\"]]", 20).items[1]).pos.y,
+              -8.4f - 0.8f * 14.2f, EPS);
+  EXPECT_NEAR(std::get<MathTextRun>(lay("[\"^\", [\"i\", \"RH\"], [\"n\", \"2\"]]", 20).items[1]).pos.y,
+              -8.8f - 0.8f * 14.2f, EPS);
+  // Both scripts: the subscript goes down to keep 0.12 s below a deep superscript.
+  MathBox both = lay("[\"^_\", [\"i\", \"x\"], [\"n\", \"1\"], [\"n\", \"g\"]]", 20);
+  ASSERT_EQ(both.items.size(), 3u);
+  float sup_base = std::get<MathTextRun>(both.items[1]).pos.y + 0.8f * 14.2f;
+  float sub_base = std::get<MathTextRun>(both.items[2]).pos.y + 0.8f * 14.2f;
+  EXPECT_NEAR(sup_base, -8.4f, EPS);
+  EXPECT_NEAR(sub_base, 7.632f, EPS);
+  EXPECT_NEAR((-sup_base - 0.22f * 14.2f) - (0.74f * 14.2f - sub_base), 2.4f, EPS);
+  EXPECT_NEAR(run_xs(both)[1], 13.2f, EPS);
+  EXPECT_NEAR(run_xs(both)[2], 12.4f, EPS);
+  // Without the conflict the pair keeps v = max(0.25 s, …).
+  MathBox plain = lay("[\"^_\", [\"i\", \"x\"], [\"n\", \"1\"], [\"n\", \"2\"]]", 20);
+  EXPECT_NEAR(std::get<MathTextRun>(plain.items[2]).pos.y + 0.8f * 14.2f, 5, EPS);
+}
+
+TEST(MathLayout, BigOperators) {
+  // The display sum at 21: enlarged 1.45, centred on the axis, limits at 14.91 stacked.
+  MathBox sum = lay("[\"^_\", [\"L\", \"∑\", null, null], [\"i\", \"i\"], [\"i\", \"nn\"]]", 21);
+  auto r = runs(sum);
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_NEAR(r[0]->size, 30.45f, EPS);
+  const float a = 0.77f * 30.45f, e = 0.25f * 30.45f, shift = (a - e) / 2 - 6.3f;
+  const float w = 2 * 0.6f * 14.91f;  // the upper limit is the widest
+  EXPECT_NEAR(sum.width, w + 2.1f, EPS);
+  EXPECT_NEAR(run_xs(sum)[0], (w - 15.225f) / 2, EPS);
+  EXPECT_NEAR(std::get<MathTextRun>(sum.items[0]).pos.y, shift - 0.8f * 30.45f, EPS);
+  float up_base = std::get<MathTextRun>(sum.items[1]).pos.y + 0.8f * 14.91f;
+  float lo_base = std::get<MathTextRun>(sum.items[2]).pos.y + 0.8f * 14.91f;
+  EXPECT_NEAR(up_base, -((a - shift) + 2.52f + 0.02f * 14.91f), EPS);
+  EXPECT_NEAR(lo_base, (e + shift) + 2.52f + 0.54f * 14.91f, EPS);
+  EXPECT_NEAR(run_xs(sum)[1], 0, EPS);
+  EXPECT_NEAR(run_xs(sum)[2], (w - 8.946f) / 2, EPS);
+
+  // The display integral: enlarged 1.75, limits at its side, the lower one 0.18 s left of its right edge.
+  MathBox in = lay("[\"L\", \"∫\", [\"n\", \"0\"], [\"i\", \"x\"]]", 21);
+  const float ia = 0.93f * 36.75f, ie = 0.26f * 36.75f, ishift = (ia - ie) / 2 - 6.3f;
+  ASSERT_EQ(runs(in).size(), 3u);
+  EXPECT_NEAR(runs(in)[0]->size, 36.75f, EPS);
+  std::vector<float> xs = run_xs(in);
+  EXPECT_NEAR(xs[1], 18.375f, EPS);          // the upper limit at its top right
+  EXPECT_NEAR(xs[2], 18.375f - 3.78f, EPS);  // the lower one tucked under
+  EXPECT_NEAR(std::get<MathTextRun>(in.items[1]).pos.y + 0.8f * 14.91f,
+              -((ia - ishift) - 7.35f + 0.02f * 14.91f), EPS);
+  EXPECT_NEAR(std::get<MathTextRun>(in.items[2]).pos.y + 0.8f * 14.91f,
+              (ie + ishift) - 2.1f + 0.5f * 0.74f * 14.91f, EPS);
+  EXPECT_NEAR(in.width, 18.375f + 8.946f + 2.52f, EPS);
+  // The operator's extents are set from the assumed ratios (not grown from its glyph); the upper limit, raised to
+  // 0.35 s below the operator's top, stands 1 above it.
+  EXPECT_NEAR(in.ascent, (ia - ishift) - 7.35f + 0.02f * 14.91f + 0.54f * 14.91f, EPS);
+  EXPECT_NEAR(in.descent, std::max(ie + ishift, (ie + ishift) - 2.1f + 0.5f * 0.74f * 14.91f + 0.02f * 14.91f), EPS);
+
+  // A named operator stacks its limits at the normal size in any style.
+  MathBox max = lay("[\"L\", \"max\", [\"i\", \"x\"], null]", 21, false);
+  ASSERT_EQ(runs(max).size(), 2u);
+  EXPECT_NEAR(runs(max)[0]->size, 21, EPS);
+  EXPECT_NEAR(run_xs(max)[0], 0, EPS);
+  EXPECT_NEAR(run_xs(max)[1], (31.5f - 8.946f) / 2, EPS);
+  EXPECT_NEAR(std::get<MathTextRun>(max.items[1]).pos.y + 0.8f * 14.91f, 0.42f + 2.52f + 0.54f * 14.91f, EPS);
+  EXPECT_NEAR(max.width, 31.5f + 2.1f, EPS);
+
+  // In text style a sum is enlarged 1.1 and takes its limits at the side, the upper one 0.04 s off.
+  MathBox ts = lay("[\"L\", \"∑\", null, [\"i\", \"n\"]]", 21, false);
+  EXPECT_NEAR(runs(ts)[0]->size, 23.1f, EPS);
+  EXPECT_NEAR(run_xs(ts)[1], 11.55f + 0.84f, EPS);
+  EXPECT_NEAR(ts.width, 11.55f + 8.946f + 2.52f, EPS);
+  // In text style an integral is enlarged 1.25.
+  EXPECT_NEAR(runs(lay("[\"L\", \"∮\", null, null]", 21, false))[0]->size, 26.25f, EPS);
+}
+
+TEST(MathLayout, Accents) {
+  // At 20 on the single letter x (12 wide): centre 7.6, height 12.8, half-width 5.4, stroke 1.
+  MathBox bar = lay("[\"a\", \"bar\", [\"i\", \"x\"]]", 20);
+  auto rects = items_of<MathFillRect>(bar);
+  ASSERT_EQ(rects.size(), 1u);
+  EXPECT_NEAR(rects[0]->min.x, 2.2f, EPS);
+  EXPECT_NEAR(rects[0]->max.x, 13, EPS);
+  EXPECT_NEAR(rects[0]->min.y, -13.8f, EPS);
+  EXPECT_NEAR(rects[0]->max.y, -12.8f, EPS);
+  EXPECT_NEAR(bar.ascent, 17.2f, EPS);
+  EXPECT_NEAR(bar.width, 12, EPS);
+  EXPECT_FALSE(bar.single_letter);
+
+  struct Case {
+    const char* name;
+    std::size_t polylines, points, dots, rings;
+  };
+  const Case shapes[] = {{"hat", 1, 3, 0, 0}, {"vec", 2, 5, 0, 0}, {"dot", 0, 0, 1, 0},
+                         {"ddot", 0, 0, 2, 0}, {"ring", 0, 0, 0, 1}, {"tilde", 1, 13, 0, 0}, {"", 1, 13, 0, 0}};
+  for (const Case& c : shapes) {
+    SCOPED_TRACE(c.name);
+    MathBox b = lay(std::string("[\"a\", \"") + c.name + "\", [\"i\", \"v\"]]", 20);
+    auto lines = items_of<MathPolyline>(b);
+    EXPECT_EQ(lines.size(), c.polylines);
+    std::size_t points = 0;
+    for (auto* l : lines) points += l->points.size();
+    EXPECT_EQ(points, c.points);
+    EXPECT_EQ(items_of<MathDot>(b).size(), c.dots);
+    EXPECT_EQ(items_of<MathRing>(b).size(), c.rings);
+  }
+  // The wave rises (y smaller) over its left half and dips over its right half.
+  auto wave = items_of<MathPolyline>(lay("[\"a\", \"tilde\", [\"i\", \"v\"]]", 20))[0]->points;
+  EXPECT_LT(wave[3].y, wave[0].y);
+  EXPECT_GT(wave[9].y, wave[0].y);
+  EXPECT_NEAR(wave[0].x, 7.6f - 5.4f, EPS);
+  EXPECT_NEAR(wave[12].x, 7.6f + 5.4f, EPS);
+  // A wide body caps the half-width at 2 s; a narrow one keeps 0.18 s; no slant off a single letter.
+  auto hat = items_of<MathPolyline>(lay("[\"a\", \"hat\", [\"i\", \"ABCDEFGHIJKLMNOP\"]]", 20))[0]->points;
+  EXPECT_NEAR(hat[0].x, 96 - 40, EPS);
+  EXPECT_NEAR(hat[2].x, 96 + 40, EPS);
+  EXPECT_NEAR(hat[1].y, -(14.8f + 2) - 3.2f, EPS);
+  auto thin = items_of<MathPolyline>(lay("[\"a\", \"hat\", [\"n\", \"\"]]", 20))[0]->points;
+  EXPECT_NEAR(thin[0].x, -3.6f, EPS);
+}
+
+TEST(MathLayout, Delimiters) {
+  // A short body: glyphs with 0.04 s gaps.
+  MathBox x = lay("[\"d\", \"(\", \")\", [\"i\", \"x\"]]", 20);
+  expect_near_all(run_xs(x), {0, 10.8f, 23.6f});
+  EXPECT_NEAR(x.width, 33.6f, EPS);
+  EXPECT_TRUE(items_of<MathPolyline>(x).empty());
+  // A fraction is taller than 1.15 s: two 17-point curves 9 wide, 2 from the body, 1.6 beyond its extents.
+  MathBox f = lay("[\"d\", \"(\", \")\", [\"f\", [\"n\", \"1\"], [\"n\", \"2\"]]]", 20);
+  MathBox body = lay("[\"f\", [\"n\", \"1\"], [\"n\", \"2\"]]", 20);
+  auto curves = items_of<MathPolyline>(f);
+  ASSERT_EQ(curves.size(), 2u);
+  EXPECT_EQ(curves[0]->points.size(), 17u);
+  EXPECT_NEAR(curves[0]->points.front().y, -(body.ascent + 1.6f), EPS);
+  EXPECT_NEAR(curves[0]->points.back().y, body.descent + 1.6f, EPS);
+  EXPECT_NEAR(curves[1]->points.front().x, 9 + 2 + body.width + 2 + 0.3f * 9, EPS);
+  EXPECT_NEAR(curves[0]->stroke, 1.5f, EPS);
+  EXPECT_NEAR(f.width, 9 + 2 + body.width + 2 + 9, EPS);
+  // A small but tall-enough body still reaches 0.82 s up and 0.30 s down.
+  MathBox small = lay("[\"d\", \"[\", \"]\", [\"s\", 0]]", 20);
+  EXPECT_TRUE(items_of<MathPolyline>(small).empty());
+  MathBox tallsmall = lay("[\"d\", \"[\", \"]\", [\"f\", [\"g\", []], [\"g\", []], 0]]", 20, false);
+  // empty parts: ascent 6+0.55+2+0 etc.; below 1.15 s, so glyphs
+  EXPECT_TRUE(items_of<MathPolyline>(tallsmall).empty());
+  // An empty text is a thin spacer.
+  MathBox bar = lay("[\"d\", \"\", \"|\", [\"i\", \"x\"]]", 20);
+  expect_near_all(run_xs(bar), {1.8f, 14.6f});
+  // Texts the fences do not know stay glyphs, unstretched, with the wide gaps.
+  MathBox unknown = lay("[\"d\", \"⟦\", \"⟧\", [\"f\", [\"n\", \"1\"], [\"n\", \"2\"]]]", 20);
+  EXPECT_TRUE(items_of<MathPolyline>(unknown).empty());
+  EXPECT_NEAR(unknown.width, 10 + 2 + body.width + 2 + 10, EPS);
+}
+
+TEST(MathLayout, Fences) {
+  TypesetContext ctx = CTX;
+  // "{" for up = down = 10 at 20 (9 wide): tips at 0.82 W, the point at 0.08 W, the spine at 0.45 W.
+  MathBox brace = typeset_fence(ctx, "{", 10, 10, 20);
+  auto lines = items_of<MathPolyline>(brace);
+  ASSERT_EQ(lines.size(), 1u);
+  const auto& p = lines[0]->points;
+  ASSERT_EQ(p.size(), 49u);
+  EXPECT_NEAR(p.front().x, 0.82f * 9, EPS);
+  EXPECT_NEAR(p.back().x, 0.82f * 9, EPS);
+  EXPECT_NEAR(p[24].x, 0.08f * 9, EPS);
+  EXPECT_NEAR(p[24].y, 0, EPS);
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    float m = std::fabs(p[i].y) / 10;
+    if (m > 0.18f + 1e-4f && m < 0.82f - 1e-4f) {
+      EXPECT_NEAR(p[i].x, 0.45f * 9, EPS) << i;
+    }
+  }
+  auto closing = items_of<MathPolyline>(typeset_fence(ctx, "}", 10, 10, 20))[0]->points;
+  EXPECT_NEAR(closing[24].x, 0.92f * 9, EPS);
+  EXPECT_NEAR(brace.width, 9, EPS);
+  EXPECT_NEAR(brace.ascent, 10, EPS);
+  EXPECT_NEAR(brace.descent, 10, EPS);
+
+  struct Case {
+    const char* text;
+    std::vector<std::vector<ImVec2>> paths;  // x as fractions of the width
+  };
+  const float up = 12, down = 4, yc = -4;
+  const Case cases[] = {
+      {"[", {{{0.8f, -up}, {0.35f, -up}, {0.35f, down}, {0.8f, down}}}},
+      {"]", {{{0.2f, -up}, {0.65f, -up}, {0.65f, down}, {0.2f, down}}}},
+      {"⌊", {{{0.35f, -up}, {0.35f, down}, {0.8f, down}}}},
+      {"⌈", {{{0.8f, -up}, {0.35f, -up}, {0.35f, down}}}},
+      {"⌋", {{{0.65f, -up}, {0.65f, down}, {0.2f, down}}}},
+      {"⌉", {{{0.2f, -up}, {0.65f, -up}, {0.65f, down}}}},
+      {"‖", {{{0.35f, -up}, {0.35f, down}}, {{0.65f, -up}, {0.65f, down}}}},
+      {"|", {{{0.5f, -up}, {0.5f, down}}}},
+      {"⟨", {{{0.8f, -up}, {0.25f, yc}, {0.8f, down}}}},
+      {"⟩", {{{0.2f, -up}, {0.75f, yc}, {0.2f, down}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    MathBox b = typeset_fence(ctx, c.text, up, down, 20);
+    auto got = items_of<MathPolyline>(b);
+    ASSERT_EQ(got.size(), c.paths.size());
+    for (std::size_t k = 0; k < got.size(); ++k) {
+      ASSERT_EQ(got[k]->points.size(), c.paths[k].size());
+      for (std::size_t i = 0; i < got[k]->points.size(); ++i) {
+        EXPECT_NEAR(got[k]->points[i].x, c.paths[k][i].x * 9, EPS);
+        EXPECT_NEAR(got[k]->points[i].y, c.paths[k][i].y, EPS);
+      }
+      EXPECT_NEAR(got[k]->stroke, 1.5f, EPS);
+    }
+  }
+  // Strokes never thinner than 1.3; an unknown text is its glyph.
+  EXPECT_NEAR(items_of<MathPolyline>(typeset_fence(ctx, "|", 5, 5, 10))[0]->stroke, 1.3f, EPS);
+  MathBox glyph = typeset_fence(ctx, "⟦", 30, 30, 20);
+  EXPECT_EQ(glyph.items.size(), 1u);
+  EXPECT_NEAR(glyph.ascent, 10.8f, EPS);
+  // The parenthesis rows.
+  auto paren = typeset_paren_points(10, 6, 9, false);
+  ASSERT_EQ(paren.size(), 17u);
+  EXPECT_NEAR(paren[0].x, 0.7f * 9, EPS);
+  EXPECT_NEAR(paren[8].x, 0.25f * 9, EPS);
+  EXPECT_NEAR(paren[8].y, -2, EPS);
+  EXPECT_NEAR(paren[16].y, 6, EPS);
+  EXPECT_NEAR(typeset_paren_points(10, 6, 9, true)[8].x, 0.75f * 9, EPS);
+}
+
+TEST(MathLayout, Matrices) {
+  // 2 × 2 of single letters at 20: columns 12 wide, 16 apart; rows 14 + 4 high, 5.6 apart; centred on the axis.
+  MathBox m = lay("[\"m\", [[[\"i\", \"a\"], [\"i\", \"c\"]], [[\"i\", \"e\"], [\"i\", \"m\"]]], \"(\", \")\"]", 20);
+  expect_near_all(run_xs(m), {12.6f, 40.6f, 12.6f, 40.6f});
+  EXPECT_NEAR(std::get<MathTextRun>(m.items[1]).pos.y + 16, -12.8f, EPS);
+  EXPECT_NEAR(std::get<MathTextRun>(m.items[3]).pos.y + 16, 10.8f, EPS);
+  EXPECT_NEAR(m.width, 9 + 3.6f + 40 + 3.6f + 9, EPS);
+  auto fences = items_of<MathPolyline>(m);
+  ASSERT_EQ(fences.size(), 2u);
+  EXPECT_NEAR(fences[0]->points.front().y, -(26.8f + 1.2f), EPS);
+  EXPECT_NEAR(fences[0]->points.back().y, 14.8f + 1.2f, EPS);
+  EXPECT_NEAR(m.ascent, 28, EPS);
+  EXPECT_NEAR(m.descent, 16, EPS);
+
+  struct Case {
+    const char* tree;
+    std::vector<float> xs;
+    float width;
+  };
+  const Case cases[] = {
+      {"[\"m\", [[[\"i\", \"a\"], [\"i\", \"b\"]]], \"\", \"\"]", {0, 28}, 40},
+      {"[\"m\", [[[\"i\", \"a\"], [\"i\", \"b\"]]], \"{\", \"\"]", {12.6f, 40.6f}, 9 + 3.6f + 40 + 3.6f},
+      {"[\"m\", [[[\"i\", \"a\"], [\"i\", \"bb\"]], [[\"i\", \"ccc\"]]], \"\", \"\"]", {12, 52, 0},
+       36 + 16 + 24},
+      {"[\"m\", [[[\"i\", \"a\"], [\"i\", \"bb\"]], [[\"i\", \"ccc\"]]], \"\", \"\", \"l\"]", {0, 56, 0},
+       36 + 20 + 24},
+      {"[\"m\", [[[\"i\", \"a\"], [\"i\", \"b\"], [\"i\", \"c\"], [\"i\", \"d\"]], [[\"i\", \"aa\"], "
+       "[\"i\", \"bb\"], [\"i\", \"cc\"], [\"i\", \"dd\"]]], \"\", \"\", \"rl\"]",
+       {12, 44, 80, 112, 0, 44, 68, 112}, 4 * 24 + 40},
+      {"[\"m\", [[[\"i\", \"a\"], [\"i\", \"b\"]], [[\"i\", \"aa\"], [\"i\", \"bb\"]]], \"\", \"\", \"lr\"]",
+       {6, 46, 0, 40}, 24 + 16 + 24},
+      {"[\"m\", 5, \"\", \"\"]", {}, 0},
+      {"[\"m\", [5, [[\"i\", \"a\"]]], \"\", \"\"]", {0}, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tree);
+    MathBox b = lay(c.tree, 20);
+    std::vector<float> xs = run_xs(b);
+    ASSERT_EQ(xs.size(), c.xs.size());
+    for (std::size_t i = 0; i < xs.size(); ++i) EXPECT_NEAR(xs[i], c.xs[i], EPS) << "run " << i;
+    EXPECT_NEAR(b.width, c.width, EPS);
+  }
+  // Cells are in text style: a fraction in a cell steps down.
+  MathBox cell = lay("[\"m\", [[[\"f\", [\"n\", \"1\"], [\"n\", \"2\"]]]], \"\", \"\"]", 20);
+  EXPECT_NEAR(runs(cell)[0]->size, 14.2f, EPS);
+  // An empty matrix keeps a height of nothing but its axis offset.
+  MathBox none = lay("[\"m\", [], \"\", \"\"]", 20);
+  EXPECT_NEAR(none.ascent, 6, EPS);
+  EXPECT_NEAR(none.width, 0, EPS);
+}
+
+}  // namespace
