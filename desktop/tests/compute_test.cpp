@@ -9,6 +9,7 @@
 
 #include "engine_json.h"
 #include "platform/svg.h"
+#include "py/value.h"
 
 namespace {
 
@@ -449,6 +450,112 @@ TEST(ComputeRender, FourThreadsAtOnceScalesAndTheDarkPalette) {
   double light_level = tick_label_lightness(*two, 2), dark_level = tick_label_lightness(*dark, 2);
   ASSERT_GT(light_level, 0);
   EXPECT_GT(dark_level, light_level + 20);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Figure requests
+// ---------------------------------------------------------------------------------------------------------------
+
+namespace {
+
+const char* const HEAT_INDEX = R"({"key":"heat_index","inputs":{"T":"305.15 K","RH":"0.7000000000000001"},"target":null})";
+
+std::string with_member(std::string request, const std::string& member) {
+  request.pop_back();
+  return request + "," + member + "}";
+}
+
+TEST(FiguresJson, FiguresOfARequestAndWhatCountsAsABudget) {
+  const Model& model = halvorn().model();
+  std::string plain = figures_json(model, HEAT_INDEX);
+  JsonParsed parsed = json_parse(plain);
+  ASSERT_TRUE(parsed.ok());
+  ASSERT_FALSE(parsed.value->items().empty());
+  for (const Json& figure : parsed.value->items()) {
+    ASSERT_EQ(figure.members().size(), 4u);
+    EXPECT_EQ(figure.members()[0].first, "slug");
+    EXPECT_EQ(figure.members()[1].first, "title");
+    EXPECT_EQ(figure.members()[2].first, "svg");
+    EXPECT_EQ(figure.members()[3].first, "caption");
+  }
+  for (const char* absent : {R"("budget":-1)", R"("budget":2.5)", R"("budget":"9")", R"("budget":1e2)",
+                             R"("budget":18446744073709551616)", R"("ms":0)", R"("ms":-3)", R"("ms":"5")"}) {
+    SCOPED_TRACE(absent);
+    EXPECT_EQ(figures_json(model, with_member(HEAT_INDEX, absent)), plain);
+  }
+  EXPECT_NE(figures_json(model, with_member(HEAT_INDEX, R"("budget":1)")), plain);
+  EXPECT_EQ(figures_json(model, "not json"), "[]");
+  EXPECT_EQ(figures_json(model, R"({"key":"heat_index","inputs":{"T":"-500 K","RH":"0.7"}})"), "[]");
+}
+
+TEST(FiguresJson, OnlyTheFirst64InputsArePassedOn) {
+  const Model& model = halvorn().model();
+  auto request = [](int before) {
+    std::string inputs;
+    for (int i = 0; i < before; ++i) inputs += R"(["T","305.15 K"],)";
+    return R"({"key":"heat_index","inputs":[)" + inputs + R"(["RH","0.7"]]})";
+  };
+  EXPECT_NE(figures_json(model, request(63)), "[]");
+  EXPECT_EQ(figures_json(model, request(64)), "[]");
+}
+
+TEST(FiguresJson, TheRememberedOutcomeSavesTheUsersSolve) {
+  const Model& model = halvorn().model();
+  auto steps_of_figures = [&] {
+    std::uint64_t before = work_budget().steps;
+    std::string text = figures_json(model, HEAT_INDEX);
+    return std::pair{work_budget().steps - before, text};
+  };
+  solve_json(model, HEAT_INDEX);
+  std::uint64_t solve_work = result_record()->work;
+  auto [reused, reused_text] = steps_of_figures();
+  EXPECT_TRUE(result_record());  // the figure job reads the record and leaves it
+  solve_json(model, R"({"key":"heat_index","inputs":{"T":"305.15 K","RH":"0.7"}})");  // another request
+  auto [other, other_text] = steps_of_figures();
+  solve_json(model, R"({"key":"nothing"})");  // not solved: the record is emptied
+  auto [fresh, fresh_text] = steps_of_figures();
+  EXPECT_EQ(reused_text, fresh_text);
+  EXPECT_EQ(other_text, fresh_text);
+  EXPECT_EQ(reused + solve_work, fresh);
+  EXPECT_EQ(other, fresh);
+}
+
+TEST(ComputeFigures, TheHeatIndexFiguresOnFourThreadsInBothPalettes) {
+  std::vector<std::vector<DesktopFigure>> runs(4);
+  std::vector<std::thread> threads;
+  for (auto& run : runs)
+    threads.emplace_back([&] {
+      CapForm form = *data_capability_form("heat_index");
+      ComputeAnswer answer = compute_solve(halvorn(), form);
+      run = compute_figures(halvorn().model, answer.request_text, false, 1.0f);
+    });
+  for (std::thread& t : threads) t.join();
+  ASSERT_FALSE(runs[0].empty());
+  for (const auto& run : runs) {
+    ASSERT_EQ(run.size(), runs[0].size());
+    for (std::size_t i = 0; i < run.size(); ++i) {
+      ASSERT_TRUE(run[i].image);
+      EXPECT_EQ(run[i].image->width, 520u);
+      EXPECT_EQ(run[i].image->height, 340u);
+      EXPECT_EQ(run[i].image->pixels, runs[0][i].image->pixels);
+      EXPECT_EQ(run[i].svg, runs[0][i].svg);
+    }
+  }
+  const DesktopFigure& first = runs[0][0];
+  EXPECT_FALSE(first.slug.empty());
+  EXPECT_FALSE(first.title.empty());
+  EXPECT_NE(first.caption.find(" Your inputs: "), std::string::npos);
+  std::optional<FigureImage> light = compute_render_figure(first.svg, false, 2);
+  std::optional<FigureImage> dark = compute_render_figure(first.svg, true, 2);
+  ASSERT_TRUE(light && dark);
+  EXPECT_EQ(light->width, 1040u);
+  EXPECT_EQ(light->height, 680u);
+  EXPECT_GT(tick_label_lightness(*dark, 2), tick_label_lightness(*light, 2) + 20);
+  EXPECT_TRUE(compute_figures(halvorn().model, "not json", false, 1).empty());
+  DesktopFigure copy = first;
+  EXPECT_EQ(copy.image.get(), first.image.get());  // copies share one image
 }
 
 }  // namespace
