@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/fonts.h"
+#include "data/data.h"
 #include "math/typeset.h"
 #include "platform/gui.h"
 
@@ -725,6 +726,352 @@ TEST(MathLayout, Matrices) {
   MathBox none = lay("[\"m\", [], \"\", \"\"]", 20);
   EXPECT_NEAR(none.ascent, 6, EPS);
   EXPECT_NEAR(none.width, 0, EPS);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Breaking, packing and shrinking
+// ---------------------------------------------------------------------------------------------------------------
+
+TEST(MathFormulaLines, SegmentsBreakAtOneEmSpacesOnly) {
+  struct Case {
+    const char* tree;
+    std::vector<const char*> segments;
+  };
+  const Case cases[] = {
+      {R"J(["g", [["i", "a"], ["s", 1.0], ["i", "b"], ["s", 0.25], ["i", "c"], ["s", 0.17], ["s", 2], ["i", "d"]]])J",
+       {R"J(["g",[["i","a"]]])J", R"J(["g",[["i","b"],["s",0.25],["i","c"],["s",0.17]]])J", R"J(["g",[["i","d"]]])J"}},
+      {R"J(["g", [["s", 1.0], ["i", "a"], ["s", 0.99], ["i", "b"], ["s", 1]]])J",
+       {R"J(["g",[["s",1.0],["i","a"]]])J", R"J(["g",[["i","b"]]])J"}},
+      {R"J(["g", [["i", "a"], ["s", 0.98], ["i", "b"]]])J", {R"J(["g",[["i","a"],["s",0.98],["i","b"]]])J"}},
+      {R"J(["f", ["i", "a"], ["i", "b"]])J", {R"J(["f",["i","a"],["i","b"]])J"}},
+      {R"J(["g", []])J", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tree);
+    std::vector<MathNode> got = typeset_segments(parse(c.tree));
+    ASSERT_EQ(got.size(), c.segments.size());
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(json_write(got[i]), c.segments[i]);
+  }
+}
+
+TEST(MathFormulaLines, GreedyPacking) {
+  struct Case {
+    std::vector<float> widths;
+    float max_width;
+    std::vector<std::vector<std::size_t>> lines;
+  };
+  const Case cases[] = {
+      {{300, 200, 250}, 540, {{0, 1}, {2}}},
+      {{300, 200, 250}, 521, {{0, 1}, {2}}},
+      {{300, 200, 250}, 520.9f, {{0}, {1, 2}}},
+      {{300, 200, 250}, 470.9f, {{0}, {1}, {2}}},
+      {{1000}, 500, {{0}}},
+      {{100, 100, 100, 100}, 1000, {{0, 1, 2, 3}}},
+      {{600, 10, 10}, 100, {{0}, {1, 2}}},
+      {{}, 100, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.max_width);
+    EXPECT_EQ(typeset_pack_lines(c.widths, 21, c.max_width), c.lines);
+  }
+}
+
+std::string letters(std::size_t n) { return std::string(n, 'a'); }
+
+std::string seg(std::size_t n) { return "[\"i\", \"" + letters(n) + "\"]"; }
+
+TEST(MathFormulaLines, BreakPackAndShrink) {
+  // "math-it" letters are 12.6 wide at 21: segments of 302.4, 201.6 and 252.
+  Json three = parse("[\"g\", [" + seg(24) + ", [\"s\", 1.0], " + seg(16) + ", [\"s\", 1.0], " + seg(20) + "]]");
+  std::vector<MathBox> lines = typeset_formula_lines(CTX, three, 540);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NEAR(lines[0].width, 302.4f + 21 + 201.6f, EPS);
+  EXPECT_NEAR(lines[1].width, 252, EPS);
+  EXPECT_EQ(runs(lines[0]).size(), 2u);
+  // It fits whole in 800.
+  lines = typeset_formula_lines(CTX, three, 800);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NEAR(lines[0].width, 798, EPS);
+  // One segment of 1008 in 500: shrunk to 70 percent of 21, no further.
+  lines = typeset_formula_lines(CTX, parse("[\"g\", [" + seg(80) + "]]"), 500);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NEAR(runs(lines[0])[0]->size, 14.7f, EPS);
+  // One of 1008 in 900: shrunk to fit exactly.
+  lines = typeset_formula_lines(CTX, parse("[\"g\", [" + seg(80) + "]]"), 900);
+  EXPECT_NEAR(lines[0].width, 900, 0.01f);
+  // Narrower than 80 counts as 80: 7 letters (88.2) shrink, 6 (75.6) fit.
+  lines = typeset_formula_lines(CTX, parse(seg(6)), 50);
+  EXPECT_NEAR(runs(lines[0])[0]->size, 21, EPS);
+  lines = typeset_formula_lines(CTX, parse(seg(7)), 50);
+  EXPECT_NEAR(lines[0].width, 80, 0.01f);
+}
+
+TEST(MathFormulaLines, ConditionsShrinkNotBelowThreeQuarters) {
+  // Text style at 15.5: a letter is 9.3 wide.
+  MathBox fits = typeset_condition_box(CTX, parse(seg(10)), 200);
+  EXPECT_NEAR(runs(fits)[0]->size, 15.5f, EPS);
+  MathBox shrunk = typeset_condition_box(CTX, parse(seg(10)), 80);
+  EXPECT_NEAR(shrunk.width, 80, 0.01f);
+  MathBox floor = typeset_condition_box(CTX, parse(seg(40)), 50);
+  EXPECT_NEAR(runs(floor)[0]->size, 11.625f, EPS);
+  // Text style: a fraction's parts step down.
+  MathBox frac = typeset_condition_box(CTX, parse(R"J(["f", ["n", "1"], ["n", "2"]])J"), 500);
+  EXPECT_NEAR(runs(frac)[0]->size, 0.71f * 15.5f, EPS);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Real fonts on a headless context
+// ---------------------------------------------------------------------------------------------------------------
+
+GuiContext& fonts_context() {
+  static std::unique_ptr<GuiContext> gui = [] {
+    auto g = GuiContext::create_headless();
+    theme_install_fonts(*g);
+    g->run_frame([] {});
+    return g;
+  }();
+  return *gui;
+}
+
+TEST(MathFonts, FamiliesAndFallbackLists) {
+  GuiFontDefinitions d = theme_font_definitions();
+  using L = std::vector<std::string>;
+  EXPECT_EQ(d.families.at("proportional"), (L{"sans", "default"}));
+  EXPECT_EQ(d.families.at("monospace"), (L{"mono", "default", "sans"}));
+  EXPECT_EQ(d.families.at("bold"), (L{"bold", "sans", "sans", "default"}));
+  EXPECT_EQ(d.families.at("math"), (L{"serif", "sans", "default"}));
+  EXPECT_EQ(d.families.at("math-it"), (L{"serif-it", "serif", "sans", "default"}));
+  EXPECT_EQ(d.families.at("math-bf"), (L{"serif-bf", "serif", "sans", "default"}));
+  EXPECT_EQ(d.families.size(), 6u);
+  for (const char* name : {"sans", "bold", "mono", "serif", "serif-it", "serif-bf"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(d.fonts.count(name));
+    EXPECT_GT(d.fonts.at(name).bytes.size(), 300000u);  // the embedded face, by reference
+    EXPECT_EQ(d.fonts.at(name).index, 0);
+  }
+  EXPECT_EQ(d.fonts.at("serif-it").bytes.data(), theme_font_definitions().fonts.at("serif-it").bytes.data());
+  EXPECT_EQ(d.sizes.front(), 14.5f);
+}
+
+TEST(MathFonts, SecondInstallChangesNothing) {
+  auto gui = GuiContext::create_headless();
+  theme_install_fonts(*gui);
+  gui->run_frame([] {});
+  std::uint64_t generation = gui->font_generation();
+  ImFont* font = gui->font("math-it", 21);
+  theme_install_fonts(*gui);
+  gui->run_frame([] {});
+  EXPECT_EQ(gui->font_generation(), generation);
+  EXPECT_EQ(gui->font("math-it", 21), font);
+  for (const char* family : {"proportional", "monospace", "bold", "math", "math-it", "math-bf"})
+    EXPECT_NE(gui->font(family, 14), nullptr) << family;
+  EXPECT_EQ(gui->font("sans", 14), nullptr);  // font names are no families
+  EXPECT_EQ(gui->font("serif", 14), nullptr);
+}
+
+// A glyph's shape and advance; a merged glyph keeps these (only its vertical offset follows the family's first
+// face).
+struct GlyphShape {
+  float w, h, advance;
+  bool operator==(const GlyphShape&) const = default;
+};
+std::optional<GlyphShape> glyph_shape(ImFont* font, ImWchar c) {
+  const ImFontGlyph* g = font ? font->FindGlyphNoFallback(c) : nullptr;
+  if (!g) return std::nullopt;
+  return GlyphShape{g->X1 - g->X0, g->Y1 - g->Y0, g->AdvanceX};
+}
+
+TEST(MathFonts, FamiliesFallBackFaceByFace) {
+  // Single-face families beside the program's, at one size, to see which face has which glyph.
+  GuiFontDefinitions d = theme_font_definitions();
+  // Over the platform's wide ranges: within the program's own characters the italic face lacks nothing the
+  // upright one has.
+  d.family_sizes.clear();
+  d.sizes = {21};
+  d.glyph_ranges = GUI_GLYPH_RANGES;
+  for (const char* face : {"serif-it", "serif", "sans", "bold", "mono"}) d.families[std::string("only-") + face] = {face};
+  auto gui = GuiContext::create_headless();
+  gui->set_fonts(d);
+  gui->run_frame([] {});
+  struct Case {
+    const char* family;
+    std::vector<const char*> faces;  // the fallback order of its embedded faces
+    bool each_serves;                // every face of the list serves some character the faces before it lack
+  };
+  // DejaVu Sans Bold lacks no character of these ranges that DejaVu Sans has.
+  const Case cases[] = {{"math-it", {"serif-it", "serif", "sans"}, true},
+                        {"math", {"serif", "sans"}, true},
+                        {"bold", {"bold", "sans"}, false},
+                        {"monospace", {"mono", "sans"}, true}};
+  const std::vector<ImWchar>& ranges = GUI_GLYPH_RANGES;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.family);
+    ImFont* family = gui->font(c.family, 21);
+    ASSERT_NE(family, nullptr);
+    std::vector<int> served(c.faces.size(), 0);
+    for (std::size_t r = 0; r + 1 < ranges.size(); r += 2) {
+      for (unsigned ch = ranges[r]; ch <= ranges[r + 1]; ++ch) {
+        auto c_ = static_cast<ImWchar>(ch);
+        std::optional<GlyphShape> got = glyph_shape(family, c_);
+        for (std::size_t k = 0; k < c.faces.size(); ++k) {
+          std::optional<GlyphShape> face = glyph_shape(gui->font(std::string("only-") + c.faces[k], 21), c_);
+          if (!face) continue;
+          EXPECT_EQ(got, face) << "U+" << std::hex << ch << " should come from " << c.faces[k];
+          ++served[k];
+          break;
+        }
+      }
+    }
+    EXPECT_GT(served[0], 0);
+    if (c.each_serves) {
+      for (std::size_t k = 1; k < served.size(); ++k) EXPECT_GT(served[k], 0) << c.faces[k];
+    }
+  }
+}
+
+TEST(MathFonts, GlyphRangesCoverTheProgramsCharacters) {
+  const std::vector<ImWchar>& ranges = theme_glyph_ranges();
+  ASSERT_FALSE(ranges.empty());
+  EXPECT_EQ(ranges.back(), 0);
+  auto covered = [&](unsigned c) {
+    for (std::size_t r = 0; r + 1 < ranges.size(); r += 2)
+      if (ranges[r] <= c && c <= ranges[r + 1]) return true;
+    return false;
+  };
+  for (unsigned c : {0x20u, 0x7Eu, 0xB0u, 0xFFu, 0x17Fu, 0x3B1u, 0x3A9u, 0x2212u, 0x2032u, 0x2211u, 0x222Bu, 0x221Au,
+                     0x2264u, 0x27E8u, 0x2600u, 0x263Eu, 0xFFFDu, 0x2026u})
+    EXPECT_TRUE(covered(c)) << std::hex << c;
+  for (unsigned c : {0x7Fu, 0x9Fu, 0x400u, 0x4E00u}) EXPECT_FALSE(covered(c)) << std::hex << c;
+  std::size_t count = 0;
+  for (std::size_t r = 0; r + 1 < ranges.size(); r += 2) count += ranges[r + 1] - ranges[r] + 1u;
+  EXPECT_LT(count, 1000u);
+  // Every symbol the typesetter draws has a glyph of its own in "math" (no replacement box).
+  ImFont* math = fonts_context().font("math", 21);
+  for (char32_t c : std::u32string_view(U"+−·×÷±∓∩∪∖∧∨⊕⊗⊙∘∗∙⊔()[]{}|/∑∏∫∬∭∮√‖⌊⌋⌈⌉ℓ∂′″‴⟨⟩=<>≤≥≈≠→"))
+    EXPECT_NE(math->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr) << std::hex << static_cast<unsigned>(c);
+}
+
+TEST(MathRealFonts, RunsAndProbes) {
+  GuiContext& gui = fonts_context();
+  GuiTypesetFonts fonts(gui);
+  TypesetContext ctx{&fonts, IM_COL32_WHITE, IM_COL32_WHITE};
+  ImFont* it = gui.font("math-it", 21);
+  ASSERT_NE(it, nullptr);
+  MathBox x = typeset_glyph_run(ctx, "x", MATH_FAMILY_IT, 21, IM_COL32_WHITE);
+  EXPECT_FLOAT_EQ(x.width, it->CalcTextSizeA(21, FLT_MAX, 0, "x").x);
+  EXPECT_FLOAT_EQ(std::get<MathTextRun>(x.items[0]).pos.y, -it->Ascent * 21 / it->FontSize);
+  EXPECT_EQ(runs(x)[0]->font, it);
+  EXPECT_EQ(runs(typeset_glyph_run(ctx, "x", MATH_FAMILY_PROSE, 21, 0))[0]->font, gui.font("proportional", 21));
+  TypesetProbed p = typeset_probe(gui, parse(R"J(["i", "x"])J"), 21);
+  ASSERT_TRUE(p.ok()) << p.error;
+  EXPECT_GT(p.value->width, 5);
+  EXPECT_FLOAT_EQ(p.value->ascent, 11.34f);
+  EXPECT_FLOAT_EQ(p.value->descent, 0.42f);
+  EXPECT_EQ(typeset_probe(gui, parse(R"J(["s", -1])J"), 21).error, "empty or not finite: -21 x 0+0");
+  // Formulas in every construct probe as usable boxes at both card sizes.
+  const char* trees[] = {
+      R"J(["g", [["i", "HI"], ["o", "="], ["n", "−42.379"], ["o", "+"], ["n", "2.049"], ["i", "T"], ["o", "−"], ["n", "6.838"], ["o", "·"], ["^", ["n", "10"], ["n", "−3"]], ["^", ["i", "T"], ["n", "2"]], ["s", 1.0], ["o", "+"], ["r", "…"]]])J",
+      R"J(["g", [["_", ["i", "T"], ["r", "v"]], ["o", "="], ["i", "T"], ["d", "(", ")", ["f", ["n", "1"], ["g", [["n", "1"], ["o", "+"], ["f", ["i", "r"], ["i", "ε"]]]]]]]])J",
+      R"J(["g", [["i", "c"], ["o", "="], ["q", ["f", ["i", "g"], ["i", "k"]]], ["s", 0.17], ["r", "tanh"], ["d", "(", ")", ["i", "kh"]]]])J",
+      R"J(["g", [["^_", ["L", "∑", null, null], ["g", [["i", "i"], ["o", "="], ["n", "1"]]], ["i", "n"]], ["_", ["i", "x"], ["i", "i"]], ["L", "∫", ["n", "0"], ["i", "z"]], ["i", "ρ"], ["i", "g"], ["s", 0.17], ["r", "d"], ["i", "z"]]])J",
+      R"J(["g", [["a", "vec", ["i", "v"]], ["o", "="], ["m", [[["i", "u"]], [["i", "v"]]], "(", ")"], ["o", "≤"], ["d", "‖", "‖", ["a", "hat", ["i", "x"]]], ["^", ["i", "f"], ["r", "′"]], ["t", " (dry air)"], ["k", "F"], ["q", ["i", "x"], ["n", "3"]]]])J",
+      R"J(["g", [["n", "150"], ["s", 0.17], ["r", "K"], ["o", "≤"], ["i", "T"], ["o", "≤"], ["n", "350"], ["s", 0.17], ["r", "K"]]])J",
+  };
+  for (const char* tree : trees) {
+    SCOPED_TRACE(tree);
+    for (float size : {21.0f, 15.5f}) {
+      TypesetProbed q = typeset_probe(gui, parse(tree), size);
+      EXPECT_TRUE(q.ok()) << q.error;
+    }
+  }
+}
+
+TEST(MathRealFonts, GeometryFollowsTheRealWidths) {
+  GuiContext& gui = fonts_context();
+  GuiTypesetFonts fonts(gui);
+  TypesetContext ctx{&fonts, IM_COL32_WHITE, IM_COL32_WHITE};
+  auto w = [&](const char* text, std::string_view family, float size) {
+    return typeset_glyph_run(ctx, text, family, size, 0).width;
+  };
+  MathStyle d21{21, 21, true};
+  // Rows: 0.22 s around a binary minus, none for a leading one.
+  MathBox row = typeset_node(parse(R"J(["g", [["i", "a"], ["o", "−"], ["i", "b"]]])J"), ctx, d21);
+  expect_near_all(run_xs(row), {0, w("a", MATH_FAMILY_IT, 21) + 4.62f,
+                                w("a", MATH_FAMILY_IT, 21) + 9.24f + w("−", MATH_FAMILY, 21)});
+  // Scripts: the 2 of x² sits 0.06 s after the x, at the script size.
+  MathBox sq = typeset_node(parse(R"J(["^", ["i", "x"], ["n", "2"]])J"), ctx, d21);
+  EXPECT_NEAR(run_xs(sq)[1], w("x", MATH_FAMILY_IT, 21) + 1.26f, EPS);
+  EXPECT_NEAR(sq.width, w("x", MATH_FAMILY_IT, 21) + 1.26f + w("2", MATH_FAMILY, 14.91f) + 0.84f, EPS);
+  // Radicals and fractions.
+  MathBox r = typeset_node(parse(R"J(["q", ["i", "x"]])J"), ctx, MathStyle{20, 20, true});
+  EXPECT_NEAR(r.width, w("x", MATH_FAMILY_IT, 20) + 15.6f, EPS);
+  MathBox f = typeset_node(parse(R"J(["f", ["n", "1"], ["n", "22"]])J"), ctx, d21);
+  EXPECT_NEAR(f.width, w("22", MATH_FAMILY, 21) + 5.04f, EPS);
+  // Stretchy parentheses around a fraction, glyphs around a letter.
+  MathBox tall = typeset_node(parse(R"J(["d", "(", ")", ["f", ["n", "1"], ["n", "2"]]])J"), ctx, MathStyle{20, 20, true});
+  EXPECT_EQ(items_of<MathPolyline>(tall).size(), 2u);
+  MathBox flat = typeset_node(parse(R"J(["d", "(", ")", ["i", "x"]])J"), ctx, MathStyle{20, 20, true});
+  EXPECT_NEAR(flat.width, 2 * w("(", MATH_FAMILY, 20) + 1.6f + w("x", MATH_FAMILY_IT, 20), EPS);
+  // Widths scale with the size (fonts drawn scaled from the sizes they were prepared at).
+  EXPECT_NEAR(w("xyz", MATH_FAMILY_IT, 42), 2 * w("xyz", MATH_FAMILY_IT, 21), 1e-3f);
+}
+
+TEST(MathViews, FormulaAndConditionDraw) {
+  GuiContext& gui = fonts_context();
+  CapData cap;
+  cap.math = parse("[\"g\", [" + seg(30) + ", [\"s\", 1.0], " + seg(30) + ", [\"s\", 1.0], " + seg(30) + "]]");
+  cap.eq = {{"x = a", EQ_BASELINE}, {"2", EQ_RAISED}, {" + b", EQ_BASELINE}, {"i", EQ_LOWERED}};
+  struct Seen {
+    int vertices = 0;
+    float height = 0;
+  };
+  auto draw = [&](const std::function<void()>& body) {
+    Seen seen;
+    gui.run_frame([&] {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(400, 800));
+      ImGui::Begin("card");
+      float top = ImGui::GetCursorPosY();
+      body();
+      seen.height = ImGui::GetCursorPosY() - top;
+      seen.vertices = ImGui::GetWindowDrawList()->VtxBuffer.Size;
+      ImGui::End();
+    });
+    return seen;
+  };
+  Seen wide = draw([&] { typeset_formula_view(gui, cap, IM_COL32_WHITE); });
+  EXPECT_GT(wide.vertices, 0);
+  cap.math = parse(seg(3));
+  Seen one = draw([&] { typeset_formula_view(gui, cap, IM_COL32_WHITE); });
+  EXPECT_GT(wide.height, 2 * one.height);  // three lines against one
+  cap.math = parse(R"J(["g", [["i"]]])J");  // fails the check: the plain text
+  Seen plain = draw([&] { typeset_formula_view(gui, cap, IM_COL32_WHITE); });
+  EXPECT_GT(plain.vertices, 0);
+  cap.math.reset();
+  EXPECT_NEAR(draw([&] { typeset_formula_view(gui, cap, IM_COL32_WHITE); }).height, plain.height, 0.01f);
+  Json cond = parse(R"J(["g", [["n", "150"], ["s", 0.17], ["r", "K"], ["o", "≤"], ["i", "T"]]])J");
+  EXPECT_GT(draw([&] { typeset_condition_view(gui, IM_COL32_WHITE, IM_COL32(0, 0, 255, 255), &cond, "T"); }).vertices, 0);
+  EXPECT_GT(draw([&] { typeset_condition_view(gui, IM_COL32_WHITE, IM_COL32(0, 0, 255, 255), nullptr, "dry air"); })
+                .vertices,
+            0);
+}
+
+TEST(MathViews, PaintingMakesOneShapePerItem) {
+  GuiContext& gui = fonts_context();
+  gui.run_frame([&] {
+    ImDrawList* draw = ImGui::GetForegroundDrawList();
+    int before = draw->VtxBuffer.Size;
+    MathBox b;
+    b.items.push_back(MathPolyline{{ImVec2(0, 0), ImVec2(5, 5)}, 0});  // no stroke: nothing
+    b.items.push_back(MathTextRun{std::make_shared<MathRun>(MathRun{nullptr, 10, 0, "x"}), ImVec2(0, 0)});
+    typeset_paint(draw, ImVec2(10, 10), b.items, IM_COL32_WHITE);
+    EXPECT_EQ(draw->VtxBuffer.Size, before);
+    b.items.push_back(MathFillRect{ImVec2(0, 0), ImVec2(5, 5)});
+    typeset_paint(draw, ImVec2(10, 10), b.items, IM_COL32_WHITE);
+    EXPECT_EQ(draw->VtxBuffer.Size, before + 4);
+    EXPECT_EQ(draw->VtxBuffer[before].pos.x, 10);
+    EXPECT_EQ(draw->VtxBuffer[before].col, IM_COL32_WHITE);
+  });
 }
 
 }  // namespace
