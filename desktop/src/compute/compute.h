@@ -57,6 +57,11 @@ struct ComputeAnswer {
 // is not caught here.
 ComputeAnswer compute_solve(const ModelEntry& entry, const CapForm& form);
 
+// The result of an answer text of solve_json for `form`, with the capability's display data and explanation
+// templates when known (else nullptr) and the request's explanation inputs; elapsed_ms is left 0.
+ComputeResult compute_result_from(std::string_view answer_text, const CapForm& form, const CapData* caps,
+                                  const Explain* explain, Json explain_inputs);
+
 // The request text of a form and, beside it, the "inputs" object of the explanation context. Inputs with an
 // empty (or blank) value and the form's target are left out; a unit goes with the value ("305.15 K") only when
 // the input's kind has a unit other than "1".

@@ -142,18 +142,9 @@ ComputeRequest compute_request(const CapForm& form) {
   return {json_write(request), std::move(explain_inputs)};
 }
 
-ComputeAnswer compute_solve(const ModelEntry& entry, const CapForm& form) {
-  const Model& model = entry.model();
-  ComputeRequest request = compute_request(form);
-  auto start = std::chrono::steady_clock::now();
-  std::string answer_text = solve_json(model, request.text);
-  auto stop = std::chrono::steady_clock::now();
-
-  ComputeAnswer out;
-  ComputeResult& result = out.result;
-  double ms = std::chrono::duration<double, std::milli>(stop - start).count();
-  result.elapsed_ms = ms > 0 ? ms : 0.0;
-
+ComputeResult compute_result_from(std::string_view answer_text, const CapForm& form, const CapData* caps,
+                                  const Explain* explain, Json explain_inputs) {
+  ComputeResult result;
   JsonParsed parsed = json_parse(answer_text);
   Json answer = parsed.ok() ? std::move(*parsed.value) : Json::null();
   const Json* outcome = answer.find("outcome");
@@ -162,13 +153,6 @@ ComputeAnswer compute_solve(const ModelEntry& entry, const CapForm& form) {
   const Json* message = answer.find("message");
   if (message && message->is_string()) result.message = message->as_string();
 
-  const CapData* caps = nullptr;
-  const Explain* explain = nullptr;
-  if (entry.id == model_registry().front().id) {
-    const ModelData& document = data_model(0);
-    caps = data_cap(document, form.key);
-    explain = data_explain(document, form.key);
-  }
   if (result.solved) {
     std::vector<RawValue> raw = compute_raw_values(answer, form);
     for (const RawValue& r : raw)
@@ -186,7 +170,7 @@ ComputeAnswer compute_solve(const ModelEntry& entry, const CapForm& form) {
       Json outputs = Json::object();
       for (const RawValue& r : raw)
         outputs.set(r.symbol, Json::object({{"value", r.value}, {"unit", Json::string(r.unit)}}));
-      Json context = Json::object({{"inputs", std::move(request.explain_inputs)}, {"outputs", std::move(outputs)}});
+      Json context = Json::object({{"inputs", std::move(explain_inputs)}, {"outputs", std::move(outputs)}});
       for (const std::string* text : {&explain->standard, &explain->short_text}) {
         if (text->empty()) continue;
         if (std::optional<std::string> filled = explain_render(*text, context)) {
@@ -196,6 +180,31 @@ ComputeAnswer compute_solve(const ModelEntry& entry, const CapForm& form) {
       }
     }
   }
+  return result;
+}
+
+ComputeAnswer compute_solve(const ModelEntry& entry, const CapForm& form) {
+  const Model& model = entry.model();
+  ComputeRequest request = compute_request(form);
+  auto start = std::chrono::steady_clock::now();
+  std::string answer_text = solve_json(model, request.text);
+  auto stop = std::chrono::steady_clock::now();
+
+  ComputeAnswer out;
+  ComputeResult& result = out.result;
+  double ms = std::chrono::duration<double, std::milli>(stop - start).count();
+  result.elapsed_ms = ms > 0 ? ms : 0.0;
+
+  const CapData* caps = nullptr;
+  const Explain* explain = nullptr;
+  if (entry.id == model_registry().front().id) {
+    const ModelData& document = data_model(0);
+    caps = data_cap(document, form.key);
+    explain = data_explain(document, form.key);
+  }
+  double elapsed = result.elapsed_ms;
+  result = compute_result_from(answer_text, form, caps, explain, std::move(request.explain_inputs));
+  result.elapsed_ms = elapsed;
   out.request_text = std::move(request.text);
   return out;
 }

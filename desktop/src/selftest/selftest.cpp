@@ -14,8 +14,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr std::size_t SELFTEST_MAX_THREADS = 8;
 constexpr std::size_t SELFTEST_NOT_ANSWERED_LINES = 40;
 constexpr std::size_t SELFTEST_NOT_DRAWN_LINES = 40;
@@ -23,8 +21,9 @@ constexpr std::size_t SELFTEST_TYPESET_LINES = 20;
 constexpr float SELFTEST_FORMULA_SIZE = 21.0f;
 constexpr float SELFTEST_CONDITION_SIZE = 15.5f;
 
-double selftest_ms_since(Clock::time_point start) {
-  double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+// Milliseconds since `start` on the parts' clock; a clock that went backwards counts as 0.
+double selftest_ms_since(const SelftestParts& parts, double start) {
+  double ms = parts.now_ms() - start;
   return ms > 0 ? ms : 0.0;
 }
 
@@ -38,7 +37,7 @@ std::string selftest_format(const char* format, auto... args) {
 void selftest_quiet_hook(const std::string&) {}
 
 std::string selftest_report(const SelftestParts& parts, std::vector<ModelReport> list, unsigned threads,
-                            Clock::time_point start);
+                            double start);
 
 // The capabilities of the installed model's document, in catalog order, then any the catalog does not list, by
 // key. Without a catalog entry for the model there are none.
@@ -145,13 +144,13 @@ void selftest_worker(const SelftestParts& parts, std::atomic<std::size_t>& count
     }
     ModelReport report;
     report.index = index;
-    auto model_start = Clock::now();
+    double model_start = parts.now_ms();
     if (const IndexModel* catalog = data_index_entry(parts.index, entry.id)) {
       for (const IndexTopic& topic : catalog->topics) {
         for (const CapTriple& triple : topic.caps) {
           ++report.caps;
           std::string name = std::string(entry.id) + "/" + triple.key;
-          auto start = Clock::now();
+          double start = parts.now_ms();
           std::optional<CapForm> form;
           std::optional<ComputeResult> result;
           std::vector<DesktopFigure> figures;
@@ -167,7 +166,7 @@ void selftest_worker(const SelftestParts& parts, std::atomic<std::size_t>& count
             // A panic's message was already given to the hook (silent unless verbose); the capability crashed.
             crashed = true;
           }
-          double ms = selftest_ms_since(start);
+          double ms = selftest_ms_since(parts, start);
           if (ms > report.slowest_ms) {
             report.slowest_ms = ms;
             report.slowest = name;
@@ -189,7 +188,7 @@ void selftest_worker(const SelftestParts& parts, std::atomic<std::size_t>& count
           }
         }
       }
-      report.total_ms = selftest_ms_since(model_start);
+      report.total_ms = selftest_ms_since(parts, model_start);
     }
     auto hold = reports.mutex.lock();
     if (hold.poisoned()) qor_panic("the self-test's report list is intact");
@@ -214,7 +213,7 @@ bool selftest_verbose() { return std::getenv("QORVEN_SELFTEST_VERBOSE") != nullp
 
 int selftest_run_with(const SelftestParts& parts, std::ostream& out, std::ostream& err,
                       std::optional<unsigned> processors, bool verbose) {
-  auto start = Clock::now();
+  double start = parts.now_ms();
   out << parts.title << " 1.2.0 self-test: " << parts.registry.size() << " models\n" << std::flush;
   if (!verbose) panic_set_hook(selftest_quiet_hook);
 
@@ -255,7 +254,7 @@ int selftest_run_with(const SelftestParts& parts, std::ostream& out, std::ostrea
 namespace {
 
 std::string selftest_report(const SelftestParts& parts, std::vector<ModelReport> list, unsigned threads,
-                            Clock::time_point start) {
+                            double start) {
   std::string out;
   std::stable_sort(list.begin(), list.end(),
                    [](const ModelReport& a, const ModelReport& b) { return a.index < b.index; });
@@ -291,12 +290,12 @@ std::string selftest_report(const SelftestParts& parts, std::vector<ModelReport>
   out += math;
 
   bool pass = solved == caps && crashed.empty() && not_drawn.empty() && !math_failed;
-  double total_s = std::chrono::duration<double>(Clock::now() - start).count();
+  double total_s = selftest_ms_since(parts, start) / 1000.0;
   out += selftest_format(
       "SUMMARY models=%zu capabilities=%zu solved=%zu not_answered=%zu crashed=%zu figures=%zu (capabilities with "
       "figures %zu) figures_not_drawn=%zu explained=%zu slowest=%.0fms (%s) total=%.1fs threads=%u => %s\n",
       parts.registry.size(), caps, solved, not_answered.size(), crashed.size(), figures, caps_with_figures,
-      not_drawn.size(), explained, slowest_ms, slowest.c_str(), total_s > 0 ? total_s : 0.0, threads,
+      not_drawn.size(), explained, slowest_ms, slowest.c_str(), total_s, threads,
       pass ? "PASS" : "FAIL");
   return out;
 }

@@ -53,6 +53,8 @@ struct SelftestParts {
   std::function<AskAnswer(std::string_view question)> ask;
   // Runs one frame of a headless context with the program's fonts and calls `body` inside it with the probe.
   std::function<void(const std::function<void(const SelftestProbe&)>& body)> typeset;
+  // A monotonic clock in milliseconds; any thread may read it.
+  std::function<double()> now_ms;
 };
 
 // The program's parts, with `title` (the window title) in the report's title line.
