@@ -257,4 +257,20 @@ BENCHMARK(BM_SplitAppCreate)->UseManualTime()->Iterations(10)->Unit(benchmark::k
 void BM_SplitFirstAppUpdate(benchmark::State& state) { split_app(state, false); }
 BENCHMARK(BM_SplitFirstAppUpdate)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
+// The same first update on a headless context with the window's fonts: no GL, no display.
+void BM_SplitFirstAppUpdateHeadless(benchmark::State& state) {
+  for (auto _ : state) {
+    std::unique_ptr<GuiContext> gui = GuiContext::create_headless();
+    std::unique_ptr<App> app = app_create({"halvorn/heat_index", "dark", std::nullopt}, *gui);
+    double seconds = 0;
+    gui->run_frame([&] {
+      Clock::time_point start = Clock::now();
+      app_update(*app, *gui);
+      seconds = seconds_since(start);
+    });
+    state.SetIterationTime(seconds);
+  }
+}
+BENCHMARK(BM_SplitFirstAppUpdateHeadless)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
 }  // namespace
