@@ -108,7 +108,8 @@ TEST_F(AppWindow, ComputesTheOpenedPageAndPaintsThePanelsInTheThemesColours) {
     ASSERT_FALSE(error) << *error;
     ASSERT_TRUE(seen.result);
     EXPECT_EQ(seen.result->outcome, "SOLVED");
-    EXPECT_EQ(seen.textures, seen.images);  // every drawn figure has its texture
+    EXPECT_GT(seen.images, 0u);               // the heat index has figures...
+    EXPECT_EQ(seen.textures, seen.images);  // ...and every drawn one has its texture
     ASSERT_TRUE(seen.shot);
     ASSERT_EQ(seen.shot->width, 1320u);
     ASSERT_EQ(seen.shot->height, 860u);
