@@ -1,6 +1,8 @@
 // The application on a headless GUI context: start-up, the job messages and what a frame accepts, opening pages and
 // applying answers, the shortcuts, the panels, the figures' textures and the theme. The data bridge is a fake whose
 // jobs run when the test says so (or never), so every ordering of answers can be staged.
+#include "app/app.h"
+
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
@@ -10,7 +12,6 @@
 #include <map>
 #include <thread>
 
-#include "app/app.h"
 #include "app/entry.h"
 #include "app/theme.h"
 #include "panic.h"
@@ -165,8 +166,8 @@ TEST(AppCreate, ThemeFromTheOptionOrTheContextsCurrentStyle) {
     bool dark;
   };
   const Case cases[] = {
-      {"dark", false, true},   {"dark", true, true},   {"light", false, false}, {"light", true, false},
-      {"DARK", false, true},   {"DARK", true, false},  {"Dark", true, false},   {std::nullopt, false, true},
+      {"dark", false, true},       {"dark", true, true},  {"light", false, false}, {"light", true, false},
+      {"DARK", false, true},       {"DARK", true, false}, {"Dark", true, false},   {std::nullopt, false, true},
       {std::nullopt, true, false}, {"", false, true},
   };
   for (const Case& c : cases) {
@@ -191,9 +192,15 @@ TEST(AppCreate, OpenOption) {
     enum { Home, Overview, Capability } page;
   };
   const Case cases[] = {
-      {"halvorn", Case::Overview},      {"halvorn/", Case::Overview},   {"halvorn/heat_index", Case::Capability},
-      {"other/x", Case::Home},          {"other", Case::Home},          {"halvorn/no_such_key", Case::Home},
-      {"Halvorn/heat_index", Case::Home}, {"", Case::Home},             {"/heat_index", Case::Home},
+      {"halvorn", Case::Overview},
+      {"halvorn/", Case::Overview},
+      {"halvorn/heat_index", Case::Capability},
+      {"other/x", Case::Home},
+      {"other", Case::Home},
+      {"halvorn/no_such_key", Case::Home},
+      {"Halvorn/heat_index", Case::Home},
+      {"", Case::Home},
+      {"/heat_index", Case::Home},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.open);
@@ -404,7 +411,7 @@ TEST(AppJobs, ThemeSwitchRedrawsTheFiguresInTheNewPalette) {
   w.frame();
   EXPECT_FALSE(w.page()->figures_dark);
   ASSERT_EQ(w.page()->figures.size(), 1u);
-  EXPECT_EQ(w.page()->figures[0].figure.image->width, 3u);  // the redrawn image
+  EXPECT_EQ(w.page()->figures[0].figure.image->width, 3u);     // the redrawn image
   EXPECT_EQ(w.page()->figures[0].figure.title, "Title dark");  // texts kept
   EXPECT_TRUE(w.page()->figures[0].texture);
   // No figures, or the home page: no job.
@@ -537,30 +544,138 @@ TEST(AppAsk, OpenWithRequest) {
     std::optional<std::string> form_target;
   };
   const Case cases[] = {
-      {"own, answered, complete", "heat_index", "heat_index", {{"T", "32", "°C"}, {"RH", "70", "%"}}, {}, {}, true,
-       true, {}, {{"32", "°C"}, {"70", ""}}, {}},
-      {"own, answered, missing", "heat_index", "heat_index", {{"T", "32", "°C"}}, {}, {}, true, true, {},
-       {{"32", "°C"}, {"", ""}}, {}},
-      {"own, not answered, needs", "heat_index", "heat_index", {{"T", "32", "°C"}}, {"relative humidity", "x"}, {},
-       false, false, "relative humidity", {{"32", "°C"}, {"", ""}}, {}},
-      {"own, not answered, no needs", "heat_index", "heat_index", {{"RH", "70", "%"}}, {}, {}, false, false, "T",
-       {{"", "K"}, {"70", ""}}, {}},
-      {"own, not answered, complete", "heat_index", "heat_index", {{"T", "1", "K"}, {"RH", "2", ""}}, {}, {}, false,
-       false, {}, {{"1", "K"}, {"2", ""}}, {}},
-      {"alternative, nothing shared", "other_cap", "heat_index", {{"T", "32", "°C"}}, {}, {}, true, true, {},
-       {{"5", "kg"}, {"6", ""}}, {}},
-      {"alternative, shared, complete", "other_cap", "heat_index", {{"x", "7", "g"}, {"y", "8", "m"}}, {}, {}, false,
-       true, {}, {{"7", "g"}, {"8", ""}}, {}},
-      {"alternative, shared, missing", "other_cap", "heat_index", {{"y", "8", "m"}}, {}, {}, true, false, "x",
-       {{"", "kg"}, {"8", ""}}, {}},
-      {"alternative, blank value counts as missing", "other_cap", "heat_index", {{"x", " \t", "g"}, {"y", "8", ""}},
-       {}, {}, true, false, "x", {{" \t", "g"}, {"8", ""}}, {}},
-      {"formula target", "relation", "relation", {{"a", "10", "km"}, {"b", "20", "h"}, {"c", "30", ""}}, {}, "b",
-       true, true, {}, {{"10", "km"}, {"2", "s"}, {"30", ""}}, "b"},
-      {"formula target not an input", "relation", "relation", {{"a", "10", "km"}}, {}, "zz", false, false, "b",
-       {{"10", "km"}, {"", "s"}, {"3", ""}}, "c"},
-      {"first read input wins", "heat_index", "heat_index", {{"T", "1", "K"}, {"T", "9", "F"}, {"RH", "2", ""}}, {},
-       {}, true, true, {}, {{"1", "K"}, {"2", ""}}, {}},
+      {"own, answered, complete",
+       "heat_index",
+       "heat_index",
+       {{"T", "32", "°C"}, {"RH", "70", "%"}},
+       {},
+       {},
+       true,
+       true,
+       {},
+       {{"32", "°C"}, {"70", ""}},
+       {}},
+      {"own, answered, missing",
+       "heat_index",
+       "heat_index",
+       {{"T", "32", "°C"}},
+       {},
+       {},
+       true,
+       true,
+       {},
+       {{"32", "°C"}, {"", ""}},
+       {}},
+      {"own, not answered, needs",
+       "heat_index",
+       "heat_index",
+       {{"T", "32", "°C"}},
+       {"relative humidity", "x"},
+       {},
+       false,
+       false,
+       "relative humidity",
+       {{"32", "°C"}, {"", ""}},
+       {}},
+      {"own, not answered, no needs",
+       "heat_index",
+       "heat_index",
+       {{"RH", "70", "%"}},
+       {},
+       {},
+       false,
+       false,
+       "T",
+       {{"", "K"}, {"70", ""}},
+       {}},
+      {"own, not answered, complete",
+       "heat_index",
+       "heat_index",
+       {{"T", "1", "K"}, {"RH", "2", ""}},
+       {},
+       {},
+       false,
+       false,
+       {},
+       {{"1", "K"}, {"2", ""}},
+       {}},
+      {"alternative, nothing shared",
+       "other_cap",
+       "heat_index",
+       {{"T", "32", "°C"}},
+       {},
+       {},
+       true,
+       true,
+       {},
+       {{"5", "kg"}, {"6", ""}},
+       {}},
+      {"alternative, shared, complete",
+       "other_cap",
+       "heat_index",
+       {{"x", "7", "g"}, {"y", "8", "m"}},
+       {},
+       {},
+       false,
+       true,
+       {},
+       {{"7", "g"}, {"8", ""}},
+       {}},
+      {"alternative, shared, missing",
+       "other_cap",
+       "heat_index",
+       {{"y", "8", "m"}},
+       {},
+       {},
+       true,
+       false,
+       "x",
+       {{"", "kg"}, {"8", ""}},
+       {}},
+      {"alternative, blank value counts as missing",
+       "other_cap",
+       "heat_index",
+       {{"x", " \t", "g"}, {"y", "8", ""}},
+       {},
+       {},
+       true,
+       false,
+       "x",
+       {{" \t", "g"}, {"8", ""}},
+       {}},
+      {"formula target",
+       "relation",
+       "relation",
+       {{"a", "10", "km"}, {"b", "20", "h"}, {"c", "30", ""}},
+       {},
+       "b",
+       true,
+       true,
+       {},
+       {{"10", "km"}, {"2", "s"}, {"30", ""}},
+       "b"},
+      {"formula target not an input",
+       "relation",
+       "relation",
+       {{"a", "10", "km"}},
+       {},
+       "zz",
+       false,
+       false,
+       "b",
+       {{"10", "km"}, {"", "s"}, {"3", ""}},
+       "c"},
+      {"first read input wins",
+       "heat_index",
+       "heat_index",
+       {{"T", "1", "K"}, {"T", "9", "F"}, {"RH", "2", ""}},
+       {},
+       {},
+       true,
+       true,
+       {},
+       {{"1", "K"}, {"2", ""}},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -871,8 +986,7 @@ TEST(AppTextures, OneEntryPerFigureInOrder) {
   EXPECT_TRUE(app_upload_figures(*gui, {}).empty());
   DesktopFigure wrong = figure("wrong");
   wrong.image = std::make_shared<const FigureImage>(FigureImage{3, 3, std::vector<std::uint8_t>(7)});
-  std::vector<FigureTexture> list =
-      app_upload_figures(*gui, {figure("a"), figure("b", false), figure("a"), wrong});
+  std::vector<FigureTexture> list = app_upload_figures(*gui, {figure("a"), figure("b", false), figure("a"), wrong});
   ASSERT_EQ(list.size(), 4u);
   EXPECT_TRUE(list[0].texture);
   EXPECT_FALSE(list[1].texture);
@@ -1005,12 +1119,9 @@ TEST(AppTheme, BadgeUpperCasesWithTheFullMapping) {
   struct Case {
     std::string in, out;
   };
-  const Case cases[] = {{"Holds when", "HOLDS WHEN"},
-                        {"Straße", "STRASSE"},
-                        {"ﬁgures", "FIGURES"},
-                        {"αβγ", "ΑΒΓ"},
-                        {"", ""},
-                        {"a\xff", "A\xef\xbf\xbd"}};
+  const Case cases[] = {
+      {"Holds when", "HOLDS WHEN"}, {"Straße", "STRASSE"}, {"ﬁgures", "FIGURES"}, {"αβγ", "ΑΒΓ"}, {"", ""},
+      {"a\xff", "A\xef\xbf\xbd"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
     EXPECT_EQ(theme_upper(c.in), c.out);

@@ -108,7 +108,7 @@ TEST_F(AppWindow, ComputesTheOpenedPageAndPaintsThePanelsInTheThemesColours) {
     ASSERT_FALSE(error) << *error;
     ASSERT_TRUE(seen.result);
     EXPECT_EQ(seen.result->outcome, "SOLVED");
-    EXPECT_GT(seen.images, 0u);               // the heat index has figures...
+    EXPECT_GT(seen.images, 0u);             // the heat index has figures...
     EXPECT_EQ(seen.textures, seen.images);  // ...and every drawn one has its texture
     ASSERT_TRUE(seen.shot);
     ASSERT_EQ(seen.shot->width, 1320u);
@@ -120,12 +120,12 @@ TEST_F(AppWindow, ComputesTheOpenedPageAndPaintsThePanelsInTheThemesColours) {
     const int top = static_cast<int>(seen.top_height);
     ASSERT_GE(top, 20);
     // Interior pixels inside each panel's inner margin, where no content reaches.
-    EXPECT_EQ(at(700, 4), c.faint);                // the top band
+    EXPECT_EQ(at(700, 4), c.faint);  // the top band
     EXPECT_EQ(at(1300, top - 4), c.faint);
-    EXPECT_EQ(at(5, top + 300), c.faint);          // the side panel, 330 wide
+    EXPECT_EQ(at(5, top + 300), c.faint);  // the side panel, 330 wide
     EXPECT_EQ(at(327, top + 300), c.faint);
     EXPECT_EQ(at(5, 855), c.faint);
-    EXPECT_EQ(at(332, top + 300), c.panel);        // the central panel beside it
+    EXPECT_EQ(at(332, top + 300), c.panel);  // the central panel beside it
     EXPECT_EQ(at(1300, 855), c.panel);
     EXPECT_EQ(at(700, 855), c.panel);
   }

@@ -146,9 +146,9 @@ class App final : public GuiApp {
   std::string ask_text;
   std::optional<AskReading> ask_reading;
   std::optional<AskMiss> ask_miss;
-  std::optional<std::string> focus_input;   // one-shot: the input whose field takes the focus next frame
-  std::optional<CapRef> applied_request;    // the capability the current reading was last applied to
-  std::optional<CapRef> last_opened;        // one-shot: for the model tree to reveal
+  std::optional<std::string> focus_input;  // one-shot: the input whose field takes the focus next frame
+  std::optional<CapRef> applied_request;   // the capability the current reading was last applied to
+  std::optional<CapRef> last_opened;       // one-shot: for the model tree to reveal
   std::uint64_t selected_hit = 0;
   std::uint64_t request_counter = 0;
   bool dark = true;
@@ -161,8 +161,8 @@ class App final : public GuiApp {
 
   // The panels' memory between frames.
   float side_width = 330;
-  float top_height = 0;   // measured from the top bar's content; 0 before the first frame
-  float about_fade = 0;   // 0 hidden .. 1 fully shown
+  float top_height = 0;  // measured from the top bar's content; 0 before the first frame
+  float about_fade = 0;  // 0 hidden .. 1 fully shown
 };
 
 // The open capability page, or nullptr.

@@ -60,8 +60,7 @@ void app_start_compute(App& app, GuiContext& gui) {
   if (!page) return;
   std::uint64_t id = ++app.request_counter;
   page->busy = true;
-  ComputeJob job{app.bridge, app.job_sender, page->form,  page->model, gui.repainter(),
-                 id,         app.dark,       page->serial};
+  ComputeJob job{app.bridge, app.job_sender, page->form, page->model, gui.repainter(), id, app.dark, page->serial};
   if (!app.bridge->spawn([job = std::move(job)]() mutable { app_compute_job(std::move(job)); })) {
     // No thread, no answer: the page shows the failed result at once rather than staying busy for ever.
     page->busy = false;
@@ -78,8 +77,7 @@ void app_compute_job(ComputeJob job) {
   try {
     ComputeAnswer answer = job.bridge->solve(*job.model, job.form);
     result = std::move(answer.result);
-    if (result.solved)
-      figures = job.bridge->figures(job.model->model, answer.request_text, job.dark, APP_FIGURE_SCALE);
+    if (result.solved) figures = job.bridge->figures(job.model->model, answer.request_text, job.dark, APP_FIGURE_SCALE);
   } catch (...) {
     // A panic of the engine or the figures is a program defect: the user sees the failed result, no figures.
     result = app_failed_result();
@@ -94,8 +92,7 @@ void app_refigure_job(RefigureJob job) {
     std::optional<FigureImage> image = job.bridge->render_figure(figure.svg, job.dark, APP_FIGURE_SCALE);
     figure.image = image ? std::make_shared<const FigureImage>(std::move(*image)) : nullptr;
   }
-  job.sender.send(
-      JobRefigured{std::move(job.figures), job.request_id, job.dark, job.page_serial, job.figures_serial});
+  job.sender.send(JobRefigured{std::move(job.figures), job.request_id, job.dark, job.page_serial, job.figures_serial});
   job.repainter.request();
 }
 
@@ -108,8 +105,8 @@ void app_switch_theme(App& app, GuiContext& gui) {
   theme_apply(gui, app.dark);
   CapPage* page = app_capability_page(app);
   if (!page || page->figures.empty() || page->figures_dark == app.dark) return;
-  RefigureJob job{app.bridge, app.job_sender, {}, gui.repainter(), app.request_counter, app.dark, page->serial,
-                  page->figures_serial};
+  RefigureJob job{app.bridge,          app.job_sender, {},           gui.repainter(),
+                  app.request_counter, app.dark,       page->serial, page->figures_serial};
   job.figures.reserve(page->figures.size());
   for (const FigureTexture& f : page->figures) job.figures.push_back(f.figure);
   // A thread that cannot start leaves the figures in the old palette until the next compute.

@@ -14,4 +14,6 @@ void app_central_panel(App& app, GuiContext& gui, const UiPalette& palette) {
   }
 }
 
-void app_about_view(GuiContext& gui, ImU32, ImU32 accent) { theme_label(gui, "bold", 24.0f, accent, app_window_title()); }
+void app_about_view(GuiContext& gui, ImU32, ImU32 accent) {
+  theme_label(gui, "bold", 24.0f, accent, app_window_title());
+}

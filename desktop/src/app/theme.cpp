@@ -61,7 +61,9 @@ ThemeVisuals make_visuals(bool dark) {
   return v;
 }
 
-ImU32 with_alpha(ImU32 colour, std::uint32_t alpha) { return (colour & ~IM_COL32_A_MASK) | (alpha << IM_COL32_A_SHIFT); }
+ImU32 with_alpha(ImU32 colour, std::uint32_t alpha) {
+  return (colour & ~IM_COL32_A_MASK) | (alpha << IM_COL32_A_SHIFT);
+}
 
 ImVec4 vec(ImU32 c) { return ImGui::ColorConvertU32ToFloat4(c); }
 

@@ -120,8 +120,8 @@ ImU32 theme_unpremultiply(ThemePremultiplied c);
 enum class TextStyle : std::uint8_t { Heading, Body, Button, Small, Monospace };
 
 struct ThemeTextStyle {
-  float size;                // points
-  std::string_view family;   // a font family of the window's fonts
+  float size;               // points
+  std::string_view family;  // a font family of the window's fonts
 };
 
 // Indexed by TextStyle.

@@ -83,8 +83,7 @@ const ImVec2 CENTRAL_MARGIN(20, 14);
 
 void top_panel(App& app, GuiContext& gui, const UiPalette& palette, const ImGuiViewport& vp) {
   // The height follows the content; before the content was ever measured, one widget row is assumed.
-  if (app.top_height <= 0)
-    app.top_height = std::max(APP_TOP_MIN_HEIGHT, ImGui::GetFrameHeight() + 2 * TOP_MARGIN.y);
+  if (app.top_height <= 0) app.top_height = std::max(APP_TOP_MIN_HEIGHT, ImGui::GetFrameHeight() + 2 * TOP_MARGIN.y);
   begin_panel("top", {vp.Pos, ImVec2(vp.Size.x, app.top_height), palette.faint, 1.0f, palette.border, TOP_MARGIN});
   app_top_panel(palette.accent, app, gui);
   ImGuiWindow* window = ImGui::GetCurrentWindow();
@@ -100,8 +99,8 @@ void top_panel(App& app, GuiContext& gui, const UiPalette& palette, const ImGuiV
 float side_panel(App& app, GuiContext& gui, const UiPalette& palette, const ImGuiViewport& vp, float top) {
   float width = std::min(std::clamp(app.side_width, APP_SIDE_MIN_WIDTH, APP_SIDE_MAX_WIDTH), vp.Size.x);
   ImVec2 pos(vp.Pos.x, vp.Pos.y + top);
-  begin_panel("nav", {pos, ImVec2(width, std::max(0.0f, vp.Size.y - top)), palette.faint, 1.0f, palette.border,
-                      SIDE_MARGIN});
+  begin_panel("nav",
+              {pos, ImVec2(width, std::max(0.0f, vp.Size.y - top)), palette.faint, 1.0f, palette.border, SIDE_MARGIN});
   app_search_box(app, gui, palette);
   // The right edge is a handle that drags the width between its limits.
   ImGuiWindow* window = ImGui::GetCurrentWindow();
@@ -114,8 +113,7 @@ float side_panel(App& app, GuiContext& gui, const UiPalette& palette, const ImGu
   bool active = ImGui::IsItemActive();
   ImGui::PopClipRect();
   if (hovered || active) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
-  if (active)
-    app.side_width = std::clamp(ImGui::GetIO().MousePos.x - vp.Pos.x, APP_SIDE_MIN_WIDTH, APP_SIDE_MAX_WIDTH);
+  if (active) app.side_width = std::clamp(ImGui::GetIO().MousePos.x - vp.Pos.x, APP_SIDE_MIN_WIDTH, APP_SIDE_MAX_WIDTH);
   ImGui::End();
   return width;
 }
@@ -133,8 +131,8 @@ void about_window(App& app, GuiContext& gui, const UiPalette& palette, const ImG
   float target = app.about_open ? 1.0f : 0.0f;
   if (app.about_fade != target) {
     float step = ImGui::GetIO().DeltaTime / APP_ABOUT_FADE_SECONDS;
-    app.about_fade = target > app.about_fade ? std::min(target, app.about_fade + step)
-                                             : std::max(target, app.about_fade - step);
+    app.about_fade =
+        target > app.about_fade ? std::min(target, app.about_fade + step) : std::max(target, app.about_fade - step);
     gui.request_repaint();  // the fade needs the following frames
   }
   if (!app.about_open && app.about_fade <= 0) return;
@@ -144,9 +142,8 @@ void about_window(App& app, GuiContext& gui, const UiPalette& palette, const ImG
   ImGui::PushStyleVar(ImGuiStyleVar_Alpha, app.about_fade);
   ImGui::PushStyleColor(ImGuiCol_Border, theme_visuals(app.dark).window_outline.colour);
   std::string title = "About " + app_window_title();
-  constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
-                                     ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                                     ImGuiWindowFlags_AlwaysAutoResize;
+  constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize;
   bool shown = ImGui::Begin(title.c_str(), &open, flags);
   ImGui::PopStyleColor();
   if (shown) {
