@@ -8,6 +8,7 @@
 // context (window_run to the first frame), and the application's start-up and its first update in a real window.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -215,12 +216,21 @@ void BM_SplitWindowAndGlContext(benchmark::State& state) {
 BENCHMARK(BM_SplitWindowAndGlContext)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // app_create and the first app_update in a real window; the first frame's update is timed, then the window closes.
+double thread_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 struct TimedApp : GuiApp {
   std::unique_ptr<App> app;
   double* update_seconds;
+  double* update_cpu_seconds;
   void update(GuiContext& gui) override {
     Clock::time_point start = Clock::now();
+    double cpu = thread_cpu_seconds();
     app->update(gui);
+    *update_cpu_seconds = thread_cpu_seconds() - cpu;
     *update_seconds = seconds_since(start);
     gui.request_close();
   }
@@ -231,14 +241,16 @@ void split_app(benchmark::State& state, bool create) {
     state.SkipWithError("Xvfb did not start");
     return;
   }
+  double cpu_total = 0;
   for (auto _ : state) {
-    double create_seconds = 0, update_seconds = 0;
+    double create_seconds = 0, update_seconds = 0, update_cpu_seconds = 0;
     std::optional<std::string> error = window_run(program_options(), [&](GuiContext& gui) {
       auto timed = std::make_unique<TimedApp>();
       Clock::time_point start = Clock::now();
       timed->app = app_create({"halvorn/heat_index", "dark", std::nullopt}, gui);
       create_seconds = seconds_since(start);
       timed->update_seconds = &update_seconds;
+      timed->update_cpu_seconds = &update_cpu_seconds;
       return timed;
     });
     if (error) {
@@ -246,7 +258,10 @@ void split_app(benchmark::State& state, bool create) {
       return;
     }
     state.SetIterationTime(create ? create_seconds : update_seconds);
+    cpu_total += update_cpu_seconds;
   }
+  // The UI thread's own processor time in the first update: the rest of its wall time is waiting for a processor.
+  if (!create) state.counters["update_cpu_ms"] = 1000 * cpu_total / static_cast<double>(state.iterations());
 }
 
 void BM_SplitAppCreate(benchmark::State& state) { split_app(state, true); }
