@@ -24,6 +24,8 @@ qor_require_pkg(glfw glfw3 libglfw3-dev)
 qor_require_pkg(gl gl libgl-dev)
 qor_require_pkg(rsvg "librsvg-2.0;pangocairo;pangofc;fontconfig;cairo" "librsvg2-dev, libpango1.0-dev, libfontconfig-dev and libcairo2-dev")
 qor_require_pkg(png libpng libpng-dev)
+# The strict SVG check of the figure tests, the figures driver and the figure fuzzers.
+qor_require_pkg(xml2 libxml-2.0 libxml2-dev)
 
 find_package(Threads REQUIRED)
 

@@ -14,7 +14,6 @@ const std::string VERSION_LINE = "QORVEN Halvorn 1.2.0 (model halvorn)\n";
 const std::string USAGE_LINE =
     "usage: qorven-halvorn [--open <model>/<capability>] [--theme dark|light] [--ask \"question\"] | --selftest | "
     "--version\n";
-const std::string NO_SELFTEST = "The self-test is not built in this version of qorven-halvorn.\n";
 const std::string NO_DISPLAY =
     "QORVEN could not open its window: the window system did not start (X11: The DISPLAY environment variable is "
     "missing)\n";
@@ -96,8 +95,6 @@ TEST(AppEntry, TheProgramPrintsExitsAndFailsAsItsCommandLineAsks) {
       {{"--help"}, USAGE_LINE, "", 0},
       {{"-h"}, USAGE_LINE, "", 0},
       {{"--selftest", "--help"}, USAGE_LINE, "", 0},
-      {{"--selftest"}, "", NO_SELFTEST, 1},
-      {{"--open", "halvorn/heat_index", "--selftest"}, "", NO_SELFTEST, 1},
       // Everything else opens the window, which fails here.
       {{}, "", NO_DISPLAY, 1},
       {{"--open"}, "", NO_DISPLAY, 1},

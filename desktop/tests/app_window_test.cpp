@@ -1,40 +1,35 @@
-// The program's window on a virtual X display: it opens with the program's title, class and size, and a request to
-// close it (as a window manager sends one) ends the program normally.
+// The program's window on a virtual X display: it opens with the program's title, class and size, a request to
+// close it (as a window manager sends one) ends the program normally, and the application run in a real window
+// computes its page and paints its panels in the theme's colours.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/app.h"
+#include "app/entry.h"
 #include "support/process.h"
-#include "support/xvfb.h"
+#include "support/xvfb_test.h"
 
 namespace {
 
-class AppWindow : public ::testing::Test {
- public:
-  static void SetUpTestSuite() { server_ = std::make_unique<XvfbServer>(); }
-  static void TearDownTestSuite() { server_.reset(); }
-  void SetUp() override {
-    ASSERT_FALSE(server_->display().empty()) << "Xvfb did not report a display (scripts/install-deps.sh installs it)";
-  }
-
- protected:
-  static inline std::unique_ptr<XvfbServer> server_;
-};
+class AppWindow : public XvfbTest {};
 
 TEST_F(AppWindow, OpensWithTheProgramsTitleAndClosesWhenAsked) {
-  const std::string display = server_->display();
   const std::vector<std::string> command_lines[] = {
       {},
       // Values that name nothing the program knows do not keep the window from opening.
       {"--open", "nowhere/none", "--theme", "purple", "--ask", ""},
+      // A compute still running when the window closes does not keep the program from ending normally.
+      {"--open", "halvorn/heat_index"},
   };
   for (const auto& args : command_lines) {
     SCOPED_TRACE(args.empty() ? "no arguments" : args[1]);
-    ChildProcess program(QORVEN_PROGRAM, args, {{"DISPLAY", display}, {"WAYLAND_DISPLAY", std::nullopt}});
+    ChildProcess program(QORVEN_PROGRAM, args, {{"DISPLAY", display()}, {"WAYLAND_DISPLAY", std::nullopt}});
     ASSERT_TRUE(program.started());
-    std::optional<XWindowFacts> window = x_wait_for_window(display, "QORVEN Halvorn", 60);
+    std::optional<XWindowFacts> window = x_wait_for_window(display(), "QORVEN Halvorn", 60);
     if (!window) {
       ProcessResult r = program.finish(0);
       FAIL() << "no window; the program wrote: " << r.out << r.err;
@@ -43,13 +38,96 @@ TEST_F(AppWindow, OpensWithTheProgramsTitleAndClosesWhenAsked) {
     EXPECT_EQ(window->class_name, "qorven-halvorn");
     EXPECT_EQ(window->width, 1320);
     EXPECT_EQ(window->height, 860);
-    ASSERT_TRUE(x_ask_to_close(display, window->id));
+    ASSERT_TRUE(x_ask_to_close(display(), window->id));
     ProcessResult r = program.finish(60);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
-    EXPECT_TRUE(x_wait_until_gone(display, "QORVEN Halvorn", 30));
+    EXPECT_TRUE(x_wait_until_gone(display(), "QORVEN Halvorn", 30));
+  }
+}
+
+// The application in a real window until its page's result has arrived, then one screenshot.
+struct Observed {
+  std::optional<ComputeResult> result;
+  std::size_t figures = 0, images = 0, textures = 0;
+  std::optional<RgbaImage> shot;
+  float top_height = 0;
+};
+
+class ObservingApp : public GuiApp {
+ public:
+  ObservingApp(std::unique_ptr<App> app, Observed* seen) : app_(std::move(app)), seen_(seen) {}
+  void update(GuiContext& gui) override {
+    app_->update(gui);
+    CapPage* page = app_capability_page(*app_);
+    if (!asked_ && page && page->result && !page->busy) {
+      seen_->result = page->result;
+      seen_->figures = page->figures.size();
+      for (const FigureTexture& f : page->figures) {
+        seen_->images += f.figure.image != nullptr;
+        seen_->textures += static_cast<bool>(f.texture);
+      }
+      seen_->top_height = app_->top_height;
+      gui.request_screenshot();  // a copy of this frame
+      asked_ = true;
+    } else if (asked_) {
+      seen_->shot = gui.take_screenshot();
+      gui.request_close();
+    }
+    gui.request_repaint();
+  }
+
+ private:
+  std::unique_ptr<App> app_;
+  Observed* seen_;
+  bool asked_ = false;
+};
+
+TEST_F(AppWindow, ComputesTheOpenedPageAndPaintsThePanelsInTheThemesColours) {
+  using Rgb = std::array<int, 3>;
+  struct Case {
+    std::string theme;
+    Rgb faint, panel;
+  };
+  const Case cases[] = {{"dark", {0x17, 0x16, 0x1d}, {0x12, 0x11, 0x17}},
+                        {"light", {0xee, 0xec, 0xf3}, {0xf5, 0xf4, 0xf8}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.theme);
+    Watchdog watchdog;
+    Observed seen;
+    WindowOptions options;
+    options.title = app_window_title();
+    options.app_id = app_program_name();
+    options.width = APP_WINDOW_WIDTH;
+    options.height = APP_WINDOW_HEIGHT;
+    std::optional<std::string> error = window_run(options, [&](GuiContext& gui) {
+      return std::make_unique<ObservingApp>(app_create({"halvorn/heat_index", c.theme, std::nullopt}, gui), &seen);
+    });
+    ASSERT_FALSE(error) << *error;
+    ASSERT_TRUE(seen.result);
+    EXPECT_EQ(seen.result->outcome, "SOLVED");
+    EXPECT_GT(seen.images, 0u);             // the heat index has figures...
+    EXPECT_EQ(seen.textures, seen.images);  // ...and every drawn one has its texture
+    ASSERT_TRUE(seen.shot);
+    ASSERT_EQ(seen.shot->width, 1320u);
+    ASSERT_EQ(seen.shot->height, 860u);
+    auto at = [&](int x, int y) {
+      const std::uint8_t* p = &seen.shot->pixels[(std::size_t(y) * seen.shot->width + std::size_t(x)) * 4];
+      return Rgb{p[0], p[1], p[2]};
+    };
+    const int top = static_cast<int>(seen.top_height);
+    ASSERT_GE(top, 20);
+    // Interior pixels inside each panel's inner margin, where no content reaches.
+    EXPECT_EQ(at(700, 4), c.faint);  // the top band
+    EXPECT_EQ(at(1300, top - 4), c.faint);
+    EXPECT_EQ(at(5, top + 300), c.faint);  // the side panel, 330 wide
+    EXPECT_EQ(at(327, top + 300), c.faint);
+    EXPECT_EQ(at(5, 855), c.faint);
+    EXPECT_EQ(at(332, top + 300), c.panel);  // the central panel beside it
+    EXPECT_EQ(at(1300, 855), c.panel);
+    EXPECT_EQ(at(700, 855), c.panel);
   }
 }
 

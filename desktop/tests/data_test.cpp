@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <cmath>
 #include <random>
 #include <regex>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "data/data.h"
+#include "data/form.h"
+#include "data/text.h"
 #include "num.h"
 #include "pack.h"
 #include "panic.h"
@@ -501,3 +504,154 @@ TEST(DataDocuments, TheModelDocumentHoldsEveryCapabilityOfThePackWithItsDisplayD
   }
   EXPECT_EQ(examples, 201u);
 }
+
+// ---------------------------------------------------------------------------------------------------------------
+// Capability forms
+// ---------------------------------------------------------------------------------------------------------------
+
+namespace {
+
+const FormInput* form_input(const CapForm& form, std::string_view symbol) {
+  for (const FormInput& input : form.inputs)
+    if (input.symbol == symbol) return &input;
+  return nullptr;
+}
+
+TEST(DataForm, WorkedExamplesPrefillTheProgramsForms) {
+  struct Case {
+    const char* key;
+    const char* symbol;
+    const char* type;
+    const char* value;
+    const char* unit;
+    const char* hint;
+    bool required;
+    std::vector<std::string> choices;
+  };
+  const Case cases[] = {
+      {"heat_index", "T", "number", "305.15", "K", "K", true, {}},
+      {"heat_index", "RH", "number", "0.7000000000000001", "", "", true, {}},
+      {"gradient_wind", "flow", "choice", "cyclonic", "", "", true, {"cyclonic", "anticyclonic"}},
+      {"isochron_age", "x", "vector", "0.5, 1.2, 2.8, 4.1", "", "", true, {}},
+      {"airy_isostasy", "tc", "number", "", "m", "m", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.symbol);
+    std::optional<CapForm> form = data_capability_form(c.key);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->key, c.key);
+    EXPECT_EQ(form->model_id, "halvorn");
+    EXPECT_FALSE(form->formula_mode);
+    EXPECT_FALSE(form->target);
+    EXPECT_FALSE(form->default_target);
+    const FormInput* in = form_input(*form, c.symbol);
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->type, c.type);
+    EXPECT_EQ(in->value, c.value);
+    EXPECT_EQ(in->unit, c.unit);
+    EXPECT_EQ(in->unit_hint, c.hint);
+    EXPECT_EQ(in->example_value, c.value);
+    EXPECT_EQ(in->example_unit, c.unit);
+    EXPECT_EQ(in->required, c.required);
+    EXPECT_EQ(in->choices, c.choices);
+  }
+  std::optional<CapForm> heat = data_capability_form("heat_index");
+  ASSERT_TRUE(heat);
+  ASSERT_EQ(heat->inputs.size(), 2u);
+  EXPECT_EQ(heat->inputs[0].symbol, "T");
+  for (const char* key : {"thin_lens", "heat_indexx", "", "HEAT_INDEX"}) EXPECT_FALSE(data_capability_form(key)) << key;
+}
+
+TEST(DataForm, EveryCapabilityHasAFormAndSeventeenOptionalInputsStartEmpty) {
+  std::size_t inputs = 0, empty_optional = 0, empty = 0;
+  for (const IndexTopic& topic : data_index().front().topics)
+    for (const CapTriple& cap : topic.caps) {
+      std::optional<CapForm> form = data_capability_form(cap.key);
+      ASSERT_TRUE(form) << cap.key;
+      for (const FormInput& in : form->inputs) {
+        ++inputs;
+        empty += in.value.empty();
+        empty_optional += in.value.empty() && !in.required;
+      }
+    }
+  EXPECT_EQ(inputs, 218u);
+  EXPECT_EQ(empty, 17u);
+  EXPECT_EQ(empty_optional, 17u);
+}
+
+const Model& formula_model() {
+  static const Model model = [] {
+    std::ifstream in(std::string(QOR_SOURCE_DIR) + "/qor-engine/tests/fixtures/formula_pack.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    PackLoaded loaded = pack_load_text(text.str());
+    if (!loaded.ok()) ADD_FAILURE() << loaded.error;
+    return std::move(*loaded.model);
+  }();
+  return model;
+}
+
+TEST(DataForm, FormulaModeOnARelationPack) {
+  const Model& model = formula_model();
+  std::optional<CapForm> form = data_capability_form_for(model, nullptr, "formulamodel", "travel");
+  ASSERT_TRUE(form);
+  EXPECT_TRUE(form->formula_mode);
+  EXPECT_EQ(form->target, "d");
+  EXPECT_EQ(form->default_target, "d");
+  ASSERT_EQ(form->inputs.size(), 3u);
+  EXPECT_EQ(form->inputs[0], (FormInput{"d", "distance travelled", "m", "number", {}, "", "m", "", "m", true}));
+  EXPECT_EQ(form->inputs[1].unit_hint, "m/s");
+
+  CapData caps;
+  caps.name = "Travel";
+  caps.target = "t";
+  caps.example = {{"v", {"3", "km/h"}}, {"t", {"2", ""}}, {"q", {"9", ""}}};
+  form = data_capability_form_for(model, &caps, "formulamodel", "travel");
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->target, "t");
+  EXPECT_EQ(form->inputs[1].value, "3");
+  EXPECT_EQ(form->inputs[1].unit, "km/h");
+  EXPECT_EQ(form->inputs[2].value, "2");
+  EXPECT_EQ(form->inputs[2].unit, "s");
+  caps.target = "speed";  // names no symbol of the record: the record's own left-hand side
+  EXPECT_EQ(data_capability_form_for(model, &caps, "formulamodel", "travel")->target, "d");
+
+  // Symbols with defaults are optional; a symbol without a description is named by its kind.
+  for (const Relation& relation : model.relations) {
+    std::optional<CapForm> f = data_capability_form_for(model, nullptr, "formulamodel", relation.key);
+    ASSERT_TRUE(f) << relation.key;
+    for (std::size_t i = 0; i < relation.symbols.size(); ++i) {
+      const RelationSymbol& symbol = relation.symbols[i];
+      EXPECT_EQ(f->inputs[i].required, !symbol.default_.has_value()) << symbol.name;
+      std::string kind = symbol.kind;
+      for (char& c : kind)
+        if (c == '_') c = ' ';
+      EXPECT_EQ(f->inputs[i].meaning, symbol.desc.empty() ? kind : symbol.desc);
+    }
+  }
+  EXPECT_EQ(data_kind_unit(model.kinds, "molar_gas_constant"), "J/(mol*K)");
+  EXPECT_EQ(data_kind_unit(model.kinds, "Length"), "");
+  EXPECT_EQ(data_kind_unit(model.kinds, "number"), "");
+}
+
+TEST(DataText, TrimsUnicodeWhiteSpaceOnlyAndLeavesBrokenBytesAlone) {
+  struct Case {
+    std::string text, both, start, end;
+  };
+  const Case cases[] = {
+      {" \t a b \n", "a b", "a b \n", " \t a b"},
+      {"\u00a0\u3000x\u2029", "x", "x\u2029", "\u00a0\u3000x"},
+      {"\x1c" "a", "\x1c" "a", "\x1c" "a", "\x1c" "a"},
+      {"\xff ", "\xff", "\xff ", "\xff"},
+      {" \xe3\x80", "\xe3\x80", "\xe3\x80", " \xe3\x80"},
+      {"   ", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(data_trim(c.text), c.both);
+    EXPECT_EQ(data_trim_start(c.text), c.start);
+    EXPECT_EQ(data_trim_end(c.text), c.end);
+  }
+}
+
+}  // namespace

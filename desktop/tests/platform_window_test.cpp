@@ -1,4 +1,4 @@
-// The window runner on a virtual X display: each test process starts its own Xvfb (support/xvfb.h).
+// The window runner on a virtual X display: each suite starts its own Xvfb (support/xvfb_test.h).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,45 +12,12 @@
 #include "platform/thread.h"
 #include "platform/window.h"
 #include "qor-assets.h"
-#include "support/xvfb.h"
+#include "support/xvfb_test.h"
 
 namespace {
 
-// An Xvfb server for the window tests of this process, started before the first and stopped after the last.
-class PlatformWindow : public ::testing::Test {
- public:
-  static void SetUpTestSuite() {
-    server_ = std::make_unique<XvfbServer>();
-    ASSERT_FALSE(server_->display().empty()) << "Xvfb did not report a display (scripts/install-deps.sh installs it)";
-    display_ = server_->display();
-    setenv("DISPLAY", display_.c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-  }
-  static void TearDownTestSuite() { server_.reset(); }
-  void SetUp() override { ASSERT_FALSE(display_.empty()) << "no virtual display"; }
-
- protected:
-  static inline std::unique_ptr<XvfbServer> server_;
-  static inline std::string display_;
-};
-
-// Stops the process if a window test hangs, so that a broken wake-up fails instead of blocking the suite.
-class Watchdog {
- public:
-  Watchdog() {
-    thread_spawn([done = done_] {
-      for (int i = 0; i < 600 && !done->load(); ++i) usleep(100 * 1000);
-      if (!done->load()) {
-        std::fprintf(stderr, "window test did not finish within a minute\n");
-        std::_Exit(1);
-      }
-    });
-  }
-  ~Watchdog() { done_->store(true); }
-
- private:
-  std::shared_ptr<std::atomic<bool>> done_ = std::make_shared<std::atomic<bool>>(false);
-};
+// Each window test runs on the suite's own virtual display.
+class PlatformWindow : public XvfbTest {};
 
 std::string run_command(const std::string& command) {
   std::string out;
@@ -128,7 +95,7 @@ TEST_F(PlatformWindow, OpensWithTitleClassSizeMinimumSizeAndIconAndCloses) {
   EXPECT_NE(icon.find("_NET_WM_ICON(CARDINAL) = 256, 256, 0, 42"), std::string::npos) << icon;
   // The window is gone once the runner has returned: the server removes it as soon as it has handled the runner's
   // last requests, which a loaded machine may delay.
-  EXPECT_TRUE(x_wait_until_gone(display_, "QORVEN Test Window", 30));
+  EXPECT_TRUE(x_wait_until_gone(display(), "QORVEN Test Window", 30));
 }
 
 TEST_F(PlatformWindow, DrawsFramesWithTexturesAndHandsOverAScreenshot) {
@@ -210,14 +177,14 @@ TEST_F(PlatformWindow, RepaintRequestsFromAnotherThreadWakeTheSleepingLoop) {
 }
 
 TEST_F(PlatformWindow, WithoutADisplayTheRunnerAnswersWhy) {
-  std::string display = display_;
+  std::string saved = display();
   unsetenv("DISPLAY");
   bool created = false;
   std::optional<std::string> error = window_run(program_like_options(), [&](GuiContext&) {
     created = true;
     return std::make_unique<ScriptApp>([](GuiContext&) { return true; });
   });
-  setenv("DISPLAY", display.c_str(), 1);
+  setenv("DISPLAY", saved.c_str(), 1);
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(*error, "the window system did not start (X11: The DISPLAY environment variable is missing)");
   EXPECT_FALSE(created);

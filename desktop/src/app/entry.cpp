@@ -1,12 +1,14 @@
 #include "app/entry.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "platform/console.h"
 #include "platform/icon.h"
 #include "platform/window.h"
 #include "qor-assets.h"
+#include "selftest/selftest.h"
 
 namespace {
 
@@ -98,9 +100,8 @@ void app_main(std::span<const std::string> args) {
       app_print_line(stdout, app_usage_line());
       return;
     case AppAction::SelfTest:
-      // The self-test of every capability comes with a later version of the program.
-      app_print_line(stderr, "The self-test is not built in this version of " + app_program_name() + ".");
-      console_exit(1);
+      console_attach();
+      console_exit(selftest_run(app_window_title()));
     case AppAction::Window:
       break;
   }
@@ -112,4 +113,8 @@ void app_main(std::span<const std::string> args) {
     app_print_line(stderr, "QORVEN could not open its window: " + *error);
     console_exit(1);
   }
+  // Compute and figure jobs may still run, detached, and read the process-wide records (the model, the documents,
+  // the font set); ending here without running static destructors keeps those records alive under them.
+  std::fflush(nullptr);
+  std::quick_exit(0);
 }

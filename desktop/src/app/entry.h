@@ -54,5 +54,6 @@ std::string app_version_line_for(std::string_view title, std::string_view model_
 std::string app_usage_line();
 
 // The program: does what the command line asks and returns (exit code 0), or ends the process with exit code 1
-// when the self-test is asked for or the window cannot open.
+// when the self-test is asked for or the window cannot open. After the window has closed it ends the process with
+// exit code 0 itself (standard streams flushed, no static destructors), since detached jobs may still be running.
 void app_main(std::span<const std::string> args);

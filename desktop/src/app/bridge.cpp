@@ -1,0 +1,24 @@
+#include "app/bridge.h"
+
+#include "app/fonts.h"
+#include "data/data.h"
+#include "platform/thread.h"
+
+std::shared_ptr<const AppBridge> app_default_bridge() {
+  static const std::shared_ptr<const AppBridge> bridge = [] {
+    auto b = std::make_shared<AppBridge>();
+    b->capability_form = data_capability_form;
+    b->solve = compute_solve;
+    b->figures = compute_figures;
+    b->render_figure = compute_render_figure;
+    b->ask = search_ask;
+    b->warm_up = [] {
+      model_registry().front().model();
+      search_backend().rank("energy", 1);
+    };
+    b->install_fonts = theme_install_fonts;
+    b->spawn = [](std::function<void()> body) { return thread_spawn(std::move(body)); };
+    return b;
+  }();
+  return bridge;
+}

@@ -1,0 +1,509 @@
+#include "figures/charts.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "figures/chars.h"
+#include "figures/plot.h"
+#include "figures/svg.h"
+#include "figures/text.h"
+#include "num.h"
+
+namespace {
+
+constexpr const char* LINE_CLASSES[] = {"qorp-c", "qorp-c2", "qorp-c3", "qorp-c4"};
+constexpr const char* DOT_CLASSES[] = {"qorp-d", "qorp-d2", "qorp-d3", "qorp-d4"};
+constexpr const char* BAR_CLASSES[] = {"qorp-b", "qorp-b2", "qorp-b3", "qorp-b4"};
+constexpr const char* SHADE_CLASSES[] = {"qorp-s", "qorp-s2", "qorp-s3", "qorp-s4"};
+
+bool is_finite(double x) { return std::isfinite(x); }
+
+// NaN after every number: a strict weak order on all doubles.
+bool nan_last_less(double a, double b) { return !std::isnan(a) && (std::isnan(b) || a < b); }
+
+// The smallest and largest values that are not NaN (+inf and -inf when there is none).
+std::pair<double, double> extent(const std::vector<double>& values) {
+  double lo = INFINITY;
+  double hi = -INFINITY;
+  for (double v : values) {
+    if (std::isnan(v)) continue;
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+  return {lo, hi};
+}
+
+double clamp_to(double x, double lo, double hi) { return std::min(std::max(x, lo), hi); }
+
+}  // namespace
+
+// [SECTION] Line chart
+
+std::string fig_entry_label(const WatchedOutput& quantity) {
+  if (!quantity.entry) return quantity.name;
+  return quantity.name + "[" + std::to_string(*quantity.entry + 1) + "]";
+}
+
+std::string fig_line_chart(std::span<const LineSeries> series, std::span<const ShadeSample> shading, double x_min,
+                           double x_max, std::string_view x_label, std::string_view y_label,
+                           const std::optional<PlotMarker>& marker, std::string_view marker_text,
+                           std::string_view note, bool discrete, bool log_x) {
+  std::string body;
+  body.reserve(4096);
+
+  std::vector<double> ys;
+  for (const LineSeries& s : series) {
+    for (const PlotPoint& p : s.points) {
+      if (p.present) ys.push_back(p.y);
+    }
+  }
+  if (marker) ys.push_back(marker->y);
+  std::size_t n = ys.size();
+
+  // X range.
+  PlotScale xs{x_min, x_max, 96, 504, false};
+  if (log_x && x_min > 0 && x_max > x_min) {
+    xs.log = true;
+    if (discrete) {
+      xs.lo = x_min / 1.3;
+      xs.hi = x_max * 1.3;
+    }
+  } else {
+    bool equal = x_min == x_max;
+    if (!(xs.lo < xs.hi) || !is_finite(xs.hi - xs.lo)) {
+      double w = xs.lo == 0 ? 1 : 0.1 * std::fabs(xs.lo);
+      xs.lo -= w;
+      xs.hi += w;
+    }
+    if (discrete || equal) {
+      double pad = 0.06 * (xs.hi - xs.lo);
+      xs.lo -= pad;
+      xs.hi += pad;
+    }
+  }
+
+  // Y range.
+  PlotScale yscale{0, 1, 278, 44, false};
+  if (n > 0) {
+    auto [lo, hi] = extent(ys);
+    if (lo > 0 && hi / lo > 1000) {
+      yscale.log = true;
+      lo = lo / 1.3;
+      hi = hi * 1.3;
+    } else {
+      if (n >= 10) {
+        std::vector<double> sorted = ys;
+        std::stable_sort(sorted.begin(), sorted.end(), nan_last_less);
+        double q1 = sorted[n / 10];
+        double q9 = sorted[9 * n / 10];
+        double d = q9 - q1;
+        if (q9 > q1 && 8 * d < hi - lo) {
+          lo = std::max(lo, q1 - d);
+          hi = std::min(hi, q9 + d);
+          if (marker) {
+            lo = std::min(lo, marker->y);
+            hi = std::max(hi, marker->y);
+          }
+        }
+      }
+      if (!(lo < hi) || !is_finite(hi - lo)) {
+        double w = lo == 0 ? 1 : 0.1 * std::fabs(lo);
+        lo -= w;
+        hi += w;
+      }
+      double pad = 0.06 * (hi - lo);
+      lo -= pad;
+      hi += pad;
+    }
+    yscale.lo = lo;
+    yscale.hi = hi;
+  }
+
+  // Shaded bands, under everything else.
+  std::vector<std::string_view> labels;
+  for (std::size_t i = 0; i < shading.size();) {
+    if (!shading[i].label) {
+      ++i;
+      continue;
+    }
+    const std::string& label = *shading[i].label;
+    std::size_t last = i;
+    while (last + 1 < shading.size() && shading[last + 1].label && *shading[last + 1].label == label) ++last;
+    std::size_t next = last + 1;
+    auto found = std::find(labels.begin(), labels.end(), std::string_view(label));
+    std::size_t category = static_cast<std::size_t>(found - labels.begin());
+    if (found == labels.end()) labels.push_back(label);
+    double left = i == 0 ? shading[0].x : (shading[i - 1].x + shading[i].x) / 2;
+    double right = next < shading.size() ? (shading[last].x + shading[next].x) / 2 : shading[last].x;
+    double pl = std::max(fig_scale_map(xs, left), 96.0);
+    double pr = std::min(fig_scale_map(xs, right), 504.0);
+    if (pr > pl && is_finite(pl) && is_finite(pr - pl)) {
+      body += "<rect class=\"";
+      body += SHADE_CLASSES[category % 4];
+      body += "\" x=\"";
+      fig_put_1(body, pl);
+      body += "\" y=\"44\" width=\"";
+      fig_put_1(body, pr - pl);
+      body += "\" height=\"234\"/>";
+    }
+    i = next;
+  }
+  // Band key, lower left, its last line at y 270.
+  std::size_t m = std::min<std::size_t>(labels.size(), 4);
+  if (m > 0) {
+    double y0 = 270 - 16 * static_cast<double>(m - 1);
+    for (std::size_t j = 0; j < m; ++j) {
+      double yj = y0 + 16 * static_cast<double>(j);
+      body += "<rect class=\"";
+      body += SHADE_CLASSES[j];
+      body += "\" x=\"104\" y=\"";
+      fig_put_1(body, yj - 9);
+      body += "\" width=\"12\" height=\"10\"/><text class=\"qorp-lt\" x=\"120\" y=\"";
+      fig_put_1(body, yj);
+      body += "\">";
+      fig_xml_escape_append(body, fig_truncate(labels[j], 40));
+      body += "</text>";
+    }
+  }
+
+  fig_axes(body, xs, n > 0 ? std::optional<PlotScale>(yscale) : std::nullopt, x_label, y_label, note);
+
+  if (n == 0) {
+    if (marker) {
+      double px = fig_scale_map(xs, marker->x);
+      if (is_finite(px)) {
+        body += "<line class=\"qorp-k\" x1=\"";
+        fig_put_1(body, px);
+        body += "\" y1=\"44\" x2=\"";
+        fig_put_1(body, px);
+        body += "\" y2=\"278\"/>";
+      }
+    }
+    return body;
+  }
+
+  body += "<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"
+          "<g clip-path=\"url(#CLIPID)\">";
+  for (std::size_t k = 0; k < series.size(); ++k) {
+    const LineSeries& s = series[k];
+    std::size_t mark = body.size();
+    body += "<path class=\"";
+    body += LINE_CLASSES[k % 4];
+    body += "\" d=\"";
+    std::size_t data = body.size();
+    fig_path_data_append(body, s.points, xs, yscale);
+    if (body.size() == data) {
+      body.resize(mark);
+    } else {
+      body.pop_back();  // the final space of the path data
+      body += "\"/>";
+    }
+    std::size_t present = 0;
+    for (const PlotPoint& p : s.points) present += p.present ? 1 : 0;
+    if (discrete || present < 13) {
+      std::size_t dots = 0;
+      for (const PlotPoint& p : s.points) {
+        if (!p.present) continue;
+        if (dots++ >= 64) break;
+        if (yscale.log && !(p.y > 0)) continue;
+        double px = fig_scale_map(xs, p.x);
+        double py = fig_scale_map(yscale, p.y);
+        if (!is_finite(px) || !is_finite(py)) continue;
+        body += "<circle class=\"";
+        body += DOT_CLASSES[k % 4];
+        body += "\" cx=\"";
+        fig_put_1(body, px);
+        body += "\" cy=\"";
+        fig_put_1(body, py);
+        body += "\" r=\"3\"/>";
+      }
+    }
+  }
+  body += "</g>";
+
+  if (series.size() >= 2) {
+    std::vector<LegendEntry> entries;
+    entries.reserve(series.size());
+    for (std::size_t k = 0; k < series.size(); ++k) entries.push_back(LegendEntry{series[k].name, BAR_CLASSES[k % 4]});
+    fig_legend(body, entries);
+  }
+
+  if (marker && !(yscale.log && !(marker->y > 0))) {
+    double px = fig_scale_map(xs, marker->x);
+    double py = fig_scale_map(yscale, marker->y);
+    if (is_finite(px) && is_finite(py)) {
+      std::string text = fig_truncate(marker_text, 40);
+      double w = 9.0 * static_cast<double>(fig_char_count(text));
+      double tx = 0;
+      const char* anchor = "middle";
+      if (px + 10 + w <= 504) {
+        anchor = "start";
+        tx = px + 10;
+      } else if (px - 10 - w >= 96) {
+        anchor = "end";
+        tx = px - 10;
+      } else {
+        tx = clamp_to(300, 96 + w / 2, 504 - w / 2);
+      }
+      double ty = py >= 74 ? py - 10 : py + 22;
+      body += "<circle class=\"qorp-m\" cx=\"";
+      fig_put_1(body, px);
+      body += "\" cy=\"";
+      fig_put_1(body, py);
+      body += "\" r=\"6\"/><text class=\"qorp-mt\" x=\"";
+      fig_put_1(body, tx);
+      body += "\" y=\"";
+      fig_put_1(body, ty);
+      body += "\" text-anchor=\"";
+      body += anchor;
+      body += "\">";
+      fig_xml_escape_append(body, text);
+      body += "</text>";
+    }
+  }
+  return body;
+}
+
+// [SECTION] Bar chart
+
+std::string fig_bar_chart(std::span<const std::string> categories, std::span<const BarGroup> groups,
+                          std::span<const std::size_t> highlight, std::string_view x_label, std::string_view y_label,
+                          std::string_view note) {
+  std::vector<double> values;
+  for (const BarGroup& g : groups) {
+    for (const std::optional<double>& v : g.values) {
+      if (v) values.push_back(*v);
+    }
+  }
+  std::string body;
+  if (categories.empty() || values.empty()) return body;
+  body.reserve(2048);
+
+  auto [lo, hi] = extent(values);
+  PlotScale yscale{0, 1, 278, 44, false};
+  if (lo > 0 && hi / lo > 10000) {
+    yscale.log = true;
+    lo = lo / 1.3;
+    hi = hi * 1.3;
+  } else {
+    lo = std::min(lo, 0.0);
+    hi = std::max(hi, 0.0);
+    if (!(lo < hi) || std::isinf(hi - lo)) {
+      double w = lo == 0 ? 1 : 0.1 * std::fabs(lo);
+      lo -= w;
+      hi += w;
+    }
+    double pad = 0.06 * (hi - lo);
+    lo -= pad;
+    hi += pad;
+  }
+  yscale.lo = lo;
+  yscale.hi = hi;
+  fig_axes(body, std::nullopt, yscale, x_label, y_label, note);
+
+  double n = static_cast<double>(categories.size());
+  std::size_t group_count = groups.empty() ? 1 : groups.size();
+  double g = static_cast<double>(group_count);
+  double s = 408 / n;
+  double b = std::min(0.78 * s / g, 60.0);
+  double drawn = std::max(b - 1, 1.0);
+  double baseline = yscale.log ? 278 : 278 - 234 * (0 - lo) / (hi - lo);
+  std::size_t label_step = std::max<std::size_t>(1, (categories.size() + 13) / 14);
+  std::size_t cut = categories.size() <= 8 ? 12 : 6;
+  bool texts = group_count * categories.size() <= 16;
+  bool highlighting = !highlight.empty() && groups.size() == 1;
+
+  for (std::size_t i = 0; i < categories.size(); ++i) {
+    double cx = 96 + (static_cast<double>(i) + 0.5) * s;
+    for (std::size_t j = 0; j < groups.size(); ++j) {
+      const BarGroup& group = groups[j];
+      if (i >= group.values.size() || !group.values[i]) continue;
+      double v = *group.values[i];
+      if (yscale.log && !(v > 0)) continue;
+      double x = cx - g * b / 2 + static_cast<double>(j) * b;
+      double vy = fig_scale_map(yscale, v);
+      double top = std::min(vy, baseline);
+      double height = std::max(std::fabs(vy - baseline), 0.5);
+      if (!is_finite(x) || !is_finite(top) || !is_finite(height)) continue;
+      const char* cls = BAR_CLASSES[j % 4];
+      if (highlighting) {
+        cls = std::find(highlight.begin(), highlight.end(), i) != highlight.end() ? "qorp-b" : "qorp-b4";
+      }
+      body += "<rect class=\"";
+      body += cls;
+      body += "\" x=\"";
+      fig_put_1(body, x);
+      body += "\" y=\"";
+      fig_put_1(body, top);
+      body += "\" width=\"";
+      fig_put_1(body, drawn);
+      body += "\" height=\"";
+      fig_put_1(body, height);
+      body += "\"/>";
+      if (texts) {
+        double ty = (!yscale.log && v < 0) ? top + height + 13 : top - 4;
+        ty = std::max(ty, 55.0);
+        body += "<text class=\"qorp-bt\" x=\"";
+        fig_put_1(body, x + b / 2);
+        body += "\" y=\"";
+        fig_put_1(body, ty);
+        body += "\" text-anchor=\"middle\">";
+        fig_xml_escape_append(body, fmt_sig(v, 4));
+        body += "</text>";
+      }
+    }
+    if (i % label_step == 0) {
+      body += "<text class=\"qorp-t\" x=\"";
+      fig_put_1(body, cx);
+      body += "\" y=\"298\" text-anchor=\"middle\">";
+      fig_xml_escape_append(body, fig_truncate(categories[i], cut));
+      body += "</text>";
+    }
+  }
+
+  if (groups.size() >= 2) {
+    std::vector<LegendEntry> entries;
+    entries.reserve(groups.size());
+    for (std::size_t j = 0; j < groups.size(); ++j) entries.push_back(LegendEntry{groups[j].name, BAR_CLASSES[j % 4]});
+    fig_legend(body, entries);
+  }
+  return body;
+}
+
+std::string fig_bar_chart_single(std::span<const std::string> categories, const BarGroup& group,
+                                 std::optional<std::size_t> highlight, std::string_view x_label,
+                                 std::string_view y_label, std::string_view note) {
+  std::vector<std::size_t> marked;
+  if (highlight) marked.push_back(*highlight);
+  return fig_bar_chart(categories, std::span<const BarGroup>(&group, 1), marked, x_label, y_label, note);
+}
+
+// [SECTION] Heat map
+
+std::string fig_heat_map(const std::vector<std::vector<double>>& rows, std::span<const std::string> row_labels,
+                         std::span<const std::string> column_labels, std::string_view note) {
+  std::string body;
+  fig_marker_text(body, note);
+  if (rows.empty()) return body;
+  double r_count = static_cast<double>(rows.size());
+  std::size_t columns = rows[0].size();
+  double c_count = static_cast<double>(columns);
+  double s = std::min({394 / c_count, 254 / r_count, 70.0});
+  double x0 = 110 + (394 - s * c_count) / 2;
+  double m = 0;
+  for (const auto& row : rows) {
+    for (double v : row) {
+      if (is_finite(v)) m = std::max(m, std::fabs(v));
+    }
+  }
+  double f = clamp_to(0.32 * s, 8, 14);
+  bool texts = rows.size() * columns <= 144;
+  // A cell narrower than one unit has no room inside its one-unit gap.
+  double side = std::max(s - 1, 0.0);
+  body.reserve(body.size() + rows.size() * columns * (texts ? 200 : 100) + 512);
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    for (std::size_t c = 0; c < rows[r].size(); ++c) {
+      double v = rows[r][c];
+      double x = x0 + static_cast<double>(c) * s;
+      double y = 52 + static_cast<double>(r) * s;
+      if (!is_finite(x) || !is_finite(y)) continue;
+      if (is_finite(v)) {
+        double opacity = m == 0 ? 0.12 : 0.12 + 0.78 * std::fabs(v) / m;
+        body += v < 0 ? "<rect class=\"qorp-hn\" x=\"" : "<rect class=\"qorp-hp\" x=\"";
+        fig_put_1(body, x);
+        body += "\" y=\"";
+        fig_put_1(body, y);
+        body += "\" width=\"";
+        fig_put_1(body, side);
+        body += "\" height=\"";
+        fig_put_1(body, side);
+        body += "\" fill-opacity=\"";
+        fig_put_fixed(body, opacity, 2);
+        body += "\"/>";
+        if (texts) {
+          body += "<text class=\"qorp-ht\" x=\"";
+          fig_put_1(body, x + s / 2);
+          body += "\" y=\"";
+          fig_put_1(body, y + s / 2 + 0.35 * f);
+          body += "\" text-anchor=\"middle\" font-size=\"";
+          fig_put_fixed(body, f, 0);
+          body += "\">";
+          fig_xml_escape_append(body, fmt_sig(v, 3));
+          body += "</text>";
+        }
+      } else {
+        body += "<rect class=\"qorp-f\" x=\"";
+        fig_put_1(body, x);
+        body += "\" y=\"";
+        fig_put_1(body, y);
+        body += "\" width=\"";
+        fig_put_1(body, s);
+        body += "\" height=\"";
+        fig_put_1(body, s);
+        body += "\"/>";
+      }
+    }
+  }
+  double g = clamp_to(0.6 * s, 8, 12);
+  std::size_t row_step = std::max<std::size_t>(1, (rows.size() + 15) / 16);
+  std::size_t col_step = std::max<std::size_t>(1, (columns + 15) / 16);
+  for (std::size_t i = 0; i < row_labels.size(); i += row_step) {
+    double ly = 52 + (static_cast<double>(i) + 0.5) * s + 4;
+    if (!is_finite(ly) || !is_finite(x0 - 5)) continue;
+    body += "<text class=\"qorp-lt\" x=\"";
+    fig_put_1(body, x0 - 5);
+    body += "\" y=\"";
+    fig_put_1(body, ly);
+    body += "\" text-anchor=\"end\" font-size=\"";
+    fig_put_fixed(body, g, 0);
+    body += "\">";
+    fig_xml_escape_append(body, fig_truncate(row_labels[i], 10));
+    body += "</text>";
+  }
+  double k_raw = std::floor(s * static_cast<double>(col_step) / 7.5);
+  std::size_t k = static_cast<std::size_t>(clamp_to(std::isnan(k_raw) ? 2 : k_raw, 2, 8));
+  for (std::size_t j = 0; j < column_labels.size(); j += col_step) {
+    double lx = x0 + (static_cast<double>(j) + 0.5) * s;
+    double ly = 52 + r_count * s + 15;
+    if (!is_finite(lx) || !is_finite(ly)) continue;
+    body += "<text class=\"qorp-lt\" x=\"";
+    fig_put_1(body, lx);
+    body += "\" y=\"";
+    fig_put_1(body, ly);
+    body += "\" text-anchor=\"middle\" font-size=\"";
+    fig_put_fixed(body, g, 0);
+    body += "\">";
+    fig_xml_escape_append(body, fig_range_label(column_labels[j], k));
+    body += "</text>";
+  }
+  return body;
+}
+
+std::optional<std::vector<std::vector<double>>> fig_matrix_rows(const Json& value) {
+  if (!value.is_array()) return std::nullopt;
+  const Json::Array& rows = value.items();
+  if (rows.empty() || rows.size() > 40) return std::nullopt;
+  std::vector<std::vector<double>> out;
+  out.reserve(rows.size());
+  std::size_t width = 0;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    if (!rows[r].is_array()) return std::nullopt;
+    const Json::Array& row = rows[r].items();
+    if (r == 0) {
+      width = row.size();
+      if (width == 0 || width > 40) return std::nullopt;
+    } else if (row.size() != width) {
+      return std::nullopt;
+    }
+    std::vector<double> values;
+    values.reserve(width);
+    for (const Json& item : row) {
+      if (!item.is_number()) return std::nullopt;
+      std::optional<double> x = json_number_f64(item);
+      if (!x || !std::isfinite(*x)) return std::nullopt;
+      values.push_back(*x);
+    }
+    out.push_back(std::move(values));
+  }
+  return out;
+}

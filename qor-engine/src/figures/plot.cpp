@@ -1,0 +1,293 @@
+#include "figures/plot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "figures/chars.h"
+#include "figures/svg.h"
+#include "figures/sweep_range.h"
+#include "figures/text.h"
+#include "num.h"
+
+// [SECTION] Numbers
+
+void fig_put_1(std::string& out, double x) { fmt_float_fixed_append(out, x, 1); }
+
+void fig_put_fixed(std::string& out, double x, int decimals) { fmt_float_fixed_append(out, x, decimals); }
+
+void fig_put_num(std::string& out, double x) {
+  if (!std::isfinite(x)) {
+    fmt_float_repr_append(out, x);
+    return;
+  }
+  if (x == 0.0) {
+    out += std::signbit(x) ? "-0" : "0";
+    return;
+  }
+  FloatDigits d = fmt_shortest_digits(x);
+  if (x < 0) out += '-';
+  int e = d.exponent;  // |x| = d1.d2... × 10^e
+  if (e < 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-e - 1), '0');
+    out.append(d.digits, static_cast<std::size_t>(d.count));
+    return;
+  }
+  std::size_t whole = static_cast<std::size_t>(e) + 1;
+  std::size_t count = static_cast<std::size_t>(d.count);
+  if (count <= whole) {
+    out.append(d.digits, count);
+    out.append(whole - count, '0');
+  } else {
+    out.append(d.digits, whole);
+    out += '.';
+    out.append(d.digits + whole, count - whole);
+  }
+}
+
+// [SECTION] Scales and ticks
+
+double fig_scale_map(const PlotScale& scale, double v) {
+  double t = scale.log ? (std::log10(v) - std::log10(scale.lo)) / (std::log10(scale.hi) - std::log10(scale.lo))
+                       : (v - scale.lo) / (scale.hi - scale.lo);
+  return scale.from + t * (scale.to - scale.from);
+}
+
+namespace {
+
+// A double's integer part as a 64-bit integer, saturating; NaN gives 0.
+std::int64_t saturate_i64(double x) {
+  if (std::isnan(x)) return 0;
+  if (x >= 9.2233720368547758e18) return std::numeric_limits<std::int64_t>::max();
+  if (x <= -9.2233720368547758e18) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(x);
+}
+
+void put_tick_label(std::string& out, double v) {
+  std::string label = fmt_sig(v, 4);
+  fig_xml_escape_append(out, label);
+}
+
+}  // namespace
+
+std::vector<double> fig_ticks(const PlotScale& scale) {
+  std::vector<double> ticks;
+  if (scale.log) {
+    // 64-bit exponents with a wide difference: an infinite end saturates its exponent without
+    // overflowing the count or the loop.
+    std::int64_t a = saturate_i64(std::ceil(std::log10(scale.lo)));
+    std::int64_t b = saturate_i64(std::floor(std::log10(scale.hi)));
+    if (b < a) {
+      ticks.push_back(scale.lo * std::sqrt(scale.hi / scale.lo));
+      return ticks;
+    }
+    __int128 m = static_cast<__int128>(b) - a + 1;
+    if (m < 1) m = 1;
+    __int128 step = (m + 5) / 6;
+    if (step < 1) step = 1;
+    for (__int128 e = a; e <= b; e += step) ticks.push_back(std::pow(10.0, static_cast<double>(e)));
+    return ticks;
+  }
+  double span = scale.hi - scale.lo;
+  if (!(std::isfinite(span) && span > 0)) {
+    ticks.push_back(scale.lo);
+    return ticks;
+  }
+  double raw = span / 5;
+  double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+  double r = raw / magnitude;
+  double step = magnitude * (r < 1.5 ? 1 : r < 3 ? 2 : r < 7 ? 5 : 10);
+  double t = std::ceil(scale.lo / step) * step;
+  double eps = step * 1e-9;
+  while (t <= scale.hi + eps && ticks.size() < 12) {
+    ticks.push_back(std::fabs(t) < eps ? 0.0 : t);
+    t = t + step;
+  }
+  return ticks;
+}
+
+// [SECTION] Axes
+
+void fig_marker_text(std::string& body, std::string_view note) {
+  if (note.empty()) return;
+  body += "<text class=\"qorp-mt\" x=\"96\" y=\"20\">";
+  fig_xml_escape_append(body, note);
+  body += "</text>";
+}
+
+void fig_axes(std::string& body, const std::optional<PlotScale>& x, const std::optional<PlotScale>& y,
+              std::string_view x_label, std::string_view y_label, std::string_view note) {
+  if (x) {
+    for (double v : fig_ticks(*x)) {
+      double px = fig_scale_map(*x, v);
+      if (!std::isfinite(px)) continue;
+      body += "<line class=\"qorp-g\" x1=\"";
+      fig_put_1(body, px);
+      body += "\" y1=\"44\" x2=\"";
+      fig_put_1(body, px);
+      body += "\" y2=\"278\"/><text class=\"qorp-t\" x=\"";
+      fig_put_1(body, px);
+      body += "\" y=\"298\" text-anchor=\"middle\">";
+      put_tick_label(body, v);
+      body += "</text>";
+    }
+  }
+  if (y) {
+    for (double v : fig_ticks(*y)) {
+      double py = fig_scale_map(*y, v);
+      if (!std::isfinite(py) || !std::isfinite(py + 5)) continue;
+      body += "<line class=\"qorp-g\" x1=\"96\" y1=\"";
+      fig_put_1(body, py);
+      body += "\" x2=\"504\" y2=\"";
+      fig_put_1(body, py);
+      body += "\"/><text class=\"qorp-t\" x=\"90\" y=\"";
+      fig_put_1(body, py + 5);
+      body += "\" text-anchor=\"end\">";
+      put_tick_label(body, v);
+      body += "</text>";
+    }
+  }
+  body += "<rect class=\"qorp-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>";
+  if (!x_label.empty()) {
+    body += "<text class=\"qorp-l\" x=\"300.0\" y=\"326\" text-anchor=\"middle\">";
+    fig_xml_escape_append(body, fig_truncate(x_label, 62));
+    body += "</text>";
+  }
+  if (!y_label.empty()) {
+    body += "<text class=\"qorp-l\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">";
+    fig_xml_escape_append(body, fig_truncate(y_label, 34));
+    body += "</text>";
+  }
+  fig_marker_text(body, note);
+}
+
+// [SECTION] Paths
+
+void fig_path_data_append(std::string& out, std::span<const PlotPoint> points, const PlotScale& x,
+                          const PlotScale& y) {
+  bool down = false;
+  bool have_last = false;
+  double last_y = 0.0;
+  double last_py = 0.0;
+  for (const PlotPoint& p : points) {
+    if (!p.present || (x.log && !(p.x > 0)) || (y.log && !(p.y > 0))) {
+      down = false;
+      continue;
+    }
+    double px = fig_scale_map(x, p.x);
+    double py = fig_scale_map(y, p.y);
+    if (!std::isfinite(px) || !std::isfinite(py)) {
+      down = false;
+      continue;
+    }
+    bool move = !down;
+    if (have_last && last_y * p.y < 0 && std::fabs(py - last_py) > 140.4) move = true;
+    out += move ? 'M' : 'L';
+    fig_put_1(out, px);
+    out += ',';
+    fig_put_1(out, py);
+    out += ' ';
+    down = true;
+    have_last = true;
+    last_y = p.y;
+    last_py = py;
+  }
+}
+
+std::string fig_path_data(std::span<const PlotPoint> points, const PlotScale& x, const PlotScale& y) {
+  std::string out;
+  fig_path_data_append(out, points, x, y);
+  return out;
+}
+
+// [SECTION] Legend
+
+void fig_legend(std::string& body, std::span<const LegendEntry> entries) {
+  double x = 504;
+  int drawn = 0;
+  for (std::size_t k = entries.size(); k-- > 0 && drawn < 4;) {
+    const LegendEntry& e = entries[k];
+    if (e.label.empty()) continue;
+    std::string label = fig_truncate(e.label, 22);
+    x -= 7.0 * static_cast<double>(fig_char_count(label)) + 22;
+    body += "<rect class=\"";
+    fig_xml_escape_append(body, e.cls);
+    body += "\" x=\"";
+    fig_put_1(body, x);
+    body += "\" y=\"28\" width=\"12\" height=\"10\"/><text class=\"qorp-lt\" x=\"";
+    fig_put_1(body, x + 16);
+    body += "\" y=\"37\">";
+    fig_xml_escape_append(body, label);
+    body += "</text>";
+    ++drawn;
+  }
+}
+
+// [SECTION] Sweep samples
+
+namespace {
+
+// NaN after every number, so the order is a strict weak order on all doubles.
+bool sample_less(double a, double b) { return !std::isnan(a) && (std::isnan(b) || a < b); }
+
+std::uint64_t saturate_u64(double x) {
+  if (!(x > 0)) return 0;
+  if (x >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
+  return static_cast<std::uint64_t>(x);
+}
+
+}  // namespace
+
+std::vector<double> fig_axis_samples(const SweepAxis& axis, std::size_t n) {
+  auto [lo, hi] = fig_sweep_range(axis);
+  double v = axis.value;
+  std::vector<double> out;
+  if (axis.samples) {
+    for (double s : *axis.samples) {
+      if (out.size() >= 64) break;
+      if (std::isfinite(s)) out.push_back(s);
+    }
+  } else if (axis.step) {
+    double s = *axis.step;
+    std::int64_t h = n < 2 ? 1 : n < 16 ? static_cast<std::int64_t>(n / 2) : 8;
+    for (std::int64_t k = -h; k <= h; ++k) {
+      double value = static_cast<double>(k) * s + v;
+      if (lo <= value && value <= hi) out.push_back(value);
+    }
+  } else if (axis.integer) {
+    std::uint64_t total = saturate_u64(hi - lo);
+    if (total < std::numeric_limits<std::uint64_t>::max()) ++total;
+    std::uint64_t count_n = n == 0 ? 1 : n;
+    std::uint64_t step = std::max<std::uint64_t>(total / count_n + (total % count_n != 0 ? 1 : 0), 1);
+    std::uint64_t count = total / step + (total % step != 0 ? 1 : 0);
+    out.reserve(count);
+    for (std::uint64_t i = 0; i < count; ++i) out.push_back(lo + static_cast<double>(i) * static_cast<double>(step));
+  } else {
+    std::size_t m = std::max<std::size_t>(n, 2);
+    out.reserve(m + 1);
+    double d = static_cast<double>(m - 1);
+    if (axis.log && lo > 0) {
+      for (std::size_t i = 0; i < m; ++i) out.push_back(lo * std::pow(hi / lo, static_cast<double>(i) / d));
+    } else {
+      for (std::size_t i = 0; i < m; ++i) out.push_back(lo + (static_cast<double>(i) * (hi - lo)) / d);
+    }
+  }
+  double tol = std::max(std::fabs(v), 1e-300) * 1e-12;
+  bool present = std::any_of(out.begin(), out.end(), [&](double s) { return std::fabs(s - v) <= tol; });
+  if (!present) {
+    out.push_back(v);
+    if (out.size() <= 20) {
+      for (std::size_t i = 1; i < out.size(); ++i) {
+        double x = out[i];
+        std::size_t j = i;
+        for (; j > 0 && sample_less(x, out[j - 1]); --j) out[j] = out[j - 1];
+        out[j] = x;
+      }
+    } else {
+      std::stable_sort(out.begin(), out.end(), sample_less);
+    }
+  }
+  return out;
+}

@@ -1,0 +1,40 @@
+// The figures fixture: a small pack (tests/fixtures/figures_pack.json) whose procedures are simple
+// functions that make the figure driver's edge cases happen, answered by a fake native dispatcher:
+//   step        y = fixture_step(x)                     (probe plans, sweeps)
+//   count_step  y = fixture_step(n), n an integer 1..100
+//   spend       y = x, after `steps` work steps          (work limits)
+//   clocked     y = 2 x, advancing the fixture clock by `us` microseconds
+//   boom        y = x, or a panic when `panic` is true
+//   regime      s = a + b and the text state "low" / "mid" / "high" (grids, shading)
+//   shapes      inputs of every type, outputs of every JSON kind
+// and one relation, travel (d = v t).
+#pragma once
+
+#include <functional>
+
+#include "engine.h"
+#include "figures/budget.h"
+
+// The fake dispatcher itself, for a fixture pack loaded from elsewhere (the qor-figures driver).
+NativeResult figures_fixture_native(const std::string& key, const NativeArgs& args);
+
+// The fixture model with the fake dispatcher in its native slot (built once, read-only).
+const Model& figures_fixture_model();
+
+// The fixture model without a native dispatcher: every native solve is an internal error.
+const Model& figures_fixture_model_no_native();
+
+// What `step` and `count_step` compute on this thread (default: 1 below 5, else 2).
+std::function<double(double)>& fixture_step();
+
+// The clock `clocked` advances on this thread (none: it advances nothing).
+FigureManualClock*& fixture_clock();
+
+// Resets the thread's fixture state on construction and destruction.
+struct FixtureReset {
+  FixtureReset();
+  ~FixtureReset();
+};
+
+// Inputs from a JSON object text, each value through json_to_input.
+InputList fixture_inputs(std::string_view json_object);

@@ -1,0 +1,243 @@
+// The figures on the Halvorn model: every worked example as the desktop writes its request, drawn
+// from the reused outcome with the clock standing still; every figure passes the strict SVG check
+// and rasterises; the answers' digests stay as recorded; and the cases derived by hand.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "figure_requests.h"
+#include "figures/driver.h"
+#include "lib/registry.h"
+#include "platform/svg.h"
+#include "py/value.h"
+#include "svg_check.h"
+
+namespace {
+
+const Json& model_document() {
+  static const Json doc = [] {
+    std::ifstream in(std::string(QOR_SOURCE_DIR) + "/assets/halvorn.model.json", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    JsonParsed parsed = json_parse(text.str());
+    if (!parsed.ok()) throw std::runtime_error("model document: " + parsed.error);
+    return *parsed.value;
+  }();
+  return doc;
+}
+
+// The worked example's request inputs as the desktop writes them: each declared input with an
+// example entry, "{value} {unit}" when its kind has a unit other than "1", else the value alone.
+InputList worked_example(const Procedure& p) {
+  InputList inputs;
+  const Json* caps = model_document().find("caps");
+  const Json* cap = caps ? caps->find(p.key) : nullptr;
+  const Json* example = cap ? cap->find("example") : nullptr;
+  for (const auto& spec : p.inputs) {
+    const Json* entry = example ? example->find(spec.symbol) : nullptr;
+    if (!entry || !entry->is_array() || entry->items().size() != 2) continue;
+    std::string v = entry->items()[0].as_string();
+    std::string unit = entry->items()[1].as_string();
+    const std::string hint = kind_si_unit(shared_model(), spec.kind);
+    if (unit.empty()) unit = hint;
+    std::string text = (hint.empty() || hint == "1" || unit.empty()) ? v : v + " " + unit;
+    inputs.emplace_back(spec.symbol, InputValue::text(text));
+  }
+  return inputs;
+}
+
+// The figures of a request as the program's figure job draws them: the user's own solve first,
+// its outcome and work reused, the clock standing still.
+std::vector<Figure> draw(std::string_view key, const InputList& inputs, std::optional<std::uint64_t> points = {},
+                         FigureStats* stats = nullptr) {
+  const std::uint64_t c0 = work_budget().steps;
+  Outcome outcome = solve(shared_model(), key, inputs);
+  const std::uint64_t work = work_budget().steps - c0;
+  std::optional<FigureGiven> given;
+  if (outcome.outcome == OutcomeCode::Solved) given = FigureGiven{std::move(outcome), work};
+  FigureManualClock clock;
+  return build_figures_stats(shared_model(), key, inputs, std::nullopt, points, std::nullopt, std::move(given), clock,
+                             stats);
+}
+
+std::uint64_t fnv1a(std::string_view text) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : text) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+std::string hex(std::uint64_t x) {
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(x));
+  return buf;
+}
+
+bool rasterises(const std::string& svg, float scale, std::uint32_t w, std::uint32_t h) {
+  std::string error;
+  auto image = svg_render(svg, scale, &error);
+  if (!image) {
+    ADD_FAILURE() << "render: " << error;
+    return false;
+  }
+  EXPECT_EQ(image->width, w);
+  EXPECT_EQ(image->height, h);
+  for (std::size_t i = 3; i < image->pixels.size(); i += 4)
+    if (image->pixels[i] != 0) return true;
+  return false;
+}
+
+std::vector<std::string> titles(const std::vector<Figure>& figures) {
+  std::vector<std::string> out;
+  for (const auto& f : figures) out.push_back(f.title);
+  return out;
+}
+
+InputList with(InputList inputs, const std::string& name, const std::string& text) {
+  for (auto& [n, v] : inputs)
+    if (n == name) v = InputValue::text(text);
+  return inputs;
+}
+
+const Procedure& procedure(std::string_view key) {
+  const Procedure* p = pack_find_procedure(shared_model(), key);
+  if (!p) throw std::runtime_error("no procedure " + std::string(key));
+  return *p;
+}
+
+const char* const DIGESTS = "/tools/qor-figures/golden/worked_example_digests.txt";
+
+}  // namespace
+
+TEST(FiguresModel, EveryWorkedExampleDrawsCheckedFigures) {
+  std::map<std::string, std::string> recorded;
+  {
+    std::ifstream in(std::string(QOR_SOURCE_DIR) + DIGESTS);
+    std::string key, digest;
+    while (in >> key >> digest) recorded[key] = digest;
+  }
+  const bool write = std::getenv("QOR_FIGURES_WRITE_DIGESTS") != nullptr;
+  std::ostringstream written;
+  std::size_t total = 0;
+  ASSERT_EQ(shared_model().procedures.size(), 85u);
+  for (const Procedure& p : shared_model().procedures) {
+    SCOPED_TRACE(p.key);
+    FigureStats stats;
+    const std::vector<Figure> figures = draw(p.key, worked_example(p), std::nullopt, &stats);
+    EXPECT_GE(figures.size(), 1u);
+    EXPECT_LE(figures.size(), 4u);
+    std::vector<std::string> documents;
+    for (const Figure& f : figures) {
+      SvgChecked checked = svg_check(f.svg);
+      EXPECT_TRUE(checked.ok()) << f.slug << ": " << checked.error;
+      EXPECT_TRUE(rasterises(f.svg, 1.0f, 520, 340)) << f.slug;
+      documents.push_back(f.svg);
+      EXPECT_NE(f.caption.find(" Your inputs: "), std::string::npos);
+    }
+    EXPECT_EQ(svg_check_answer(documents), "");
+    EXPECT_LE(stats.solves, 400u);
+    const std::string digest = hex(fnv1a(qor_figures_answer_text(figures)));
+    written << p.key << ' ' << digest << '\n';
+    if (!write) {
+      EXPECT_EQ(recorded[p.key], digest);
+    }
+    total += figures.size();
+  }
+  if (write) {
+    std::ofstream out(std::string(QOR_SOURCE_DIR) + DIGESTS);
+    out << written.str();
+  }
+  EXPECT_GE(total, 85u);
+}
+
+TEST(FiguresModel, DrawsAtScaleTwo) {
+  const std::vector<Figure> figures = draw("heat_index", worked_example(procedure("heat_index")));
+  ASSERT_FALSE(figures.empty());
+  for (const Figure& f : figures) EXPECT_TRUE(rasterises(f.svg, 2.0f, 1040, 680)) << f.slug;
+}
+
+// Vg > |f| R / 4 has no anticyclonic solution: with f = 2 Ω sin 45° ≈ 1.031e-4 s⁻¹ and R = 500 km,
+// |f| R / 4 ≈ 12.9 m/s. At 20 m/s only the cyclonic flow solves: no choice bars. At 10 m/s both
+// solve and the bars are drawn, the entered cyclonic flow highlighted.
+TEST(FiguresModel, GradientWindChoiceBars) {
+  const InputList example = worked_example(procedure("gradient_wind"));
+  ASSERT_EQ(example.size(), 4u);
+  EXPECT_EQ(solve(shared_model(), "gradient_wind", with(example, "flow", "anticyclonic")).outcome,
+            OutcomeCode::InvalidInput);
+  const std::string choice_title = "Gradient wind speed for each choice of flow";
+  auto has_choice = [&](const std::vector<Figure>& figures) -> const Figure* {
+    for (const auto& f : figures)
+      if (f.title.find("for each choice of") != std::string::npos) return &f;
+    return nullptr;
+  };
+  EXPECT_FALSE(has_choice(draw("gradient_wind", example)));
+  const InputList slow = with(example, "Vg", "10.0 m/s");
+  ASSERT_EQ(solve(shared_model(), "gradient_wind", with(slow, "flow", "anticyclonic")).outcome, OutcomeCode::Solved);
+  const std::vector<Figure> figures = draw("gradient_wind", slow);
+  const Figure* bars = has_choice(figures);
+  ASSERT_TRUE(bars) << ::testing::PrintToString(titles(figures));
+  SvgChecked checked = svg_check(bars->svg);
+  ASSERT_TRUE(checked.ok()) << checked.error;
+  // Two bars, the first (cyclonic, the entered choice) highlighted, the other plain.
+  auto highlighted = checked.root->with_class("qorp-b");
+  ASSERT_EQ(highlighted.size(), 1u);
+  EXPECT_EQ(highlighted[0]->attr("x"), "168.0");
+  EXPECT_EQ(checked.root->with_class("qorp-b4").size(), 1u);
+  EXPECT_NE(bars->caption.find("for every choice of flow"), std::string::npos);
+  EXPECT_NE(bars->caption.find("cyclonic: "), std::string::npos);
+  EXPECT_NE(bars->caption.find("anticyclonic: "), std::string::npos);
+}
+
+TEST(FiguresModel, NmoVelocityEntryAxes) {
+  const Procedure& p = procedure("nmo_velocity");
+  FigureContext context;
+  context.inputs = worked_example(p);
+  context.views = fig_input_views(shared_model(), p.key);
+  FigureManualClock clock;
+  FigureBudget budget = fig_budget_new(shared_model(), p.key, std::nullopt, std::nullopt, std::nullopt, clock);
+  const std::vector<SweepAxis> axes = fig_derive_axes(context, budget);
+  std::vector<std::string> labels;
+  for (const auto& a : axes) labels.push_back(a.input + "[" + std::to_string(a.index + 1) + "]");
+  EXPECT_EQ(labels, (std::vector<std::string>{"x[1]", "x[2]", "x[3]", "x[4]", "x[5]", "t[1]", "t[2]", "t[3]"}));
+  for (const auto& a : axes) EXPECT_EQ(a.place, AxisPlace::Entry);
+  const std::vector<Figure> figures = draw(p.key, context.inputs);
+  ASSERT_FALSE(figures.empty());
+  EXPECT_NE(figures[0].title.find(" as "), std::string::npos);
+}
+
+// One input, two dimensionless outputs: its sweep first, then the answer bars of both outputs.
+TEST(FiguresModel, PaleolatitudeSweepThenAnswerBars) {
+  const std::vector<Figure> figures = draw("paleolatitude", worked_example(procedure("paleolatitude")));
+  ASSERT_EQ(figures.size(), 2u) << ::testing::PrintToString(titles(figures));
+  EXPECT_NE(figures[0].title.find(" varies"), std::string::npos);
+  EXPECT_EQ(figures[1].title, "The computed values side by side");
+  EXPECT_EQ(figures[1].caption.rfind("Every answer of one unit for your inputs: paleolatitude (", 0), 0u);
+}
+
+TEST(FiguresModel, GreenhouseLayersSweepNAsAnInteger) {
+  const Procedure& p = procedure("greenhouse_n_layers");
+  const InputList example = worked_example(p);
+  const std::vector<Figure> figures = draw(p.key, example);
+  const Figure* sweep = nullptr;
+  for (const auto& f : figures)
+    if (f.caption.find(" as N runs from ") != std::string::npos) sweep = &f;
+  ASSERT_TRUE(sweep) << ::testing::PrintToString(titles(figures));
+  // An integer sweep from N = 1 upward; every sample a whole number.
+  EXPECT_NE(sweep->caption.find(" as N runs from 1 to "), std::string::npos) << sweep->caption;
+  // From N = 12 the integer range is 12 +- 20, cut at the bound 1: every whole N from 1 to 32.
+  const std::vector<Figure> wider = draw(p.key, with(example, "N", "12"));
+  bool found = false;
+  for (const auto& f : wider)
+    if (f.caption.find(" as N runs from ") != std::string::npos) {
+      found = true;
+      EXPECT_NE(f.caption.find(" as N runs from 1 to 32, every other input as you entered it (32 solutions)."),
+                std::string::npos)
+          << f.caption;
+    }
+  EXPECT_TRUE(found) << ::testing::PrintToString(titles(wider));
+}
