@@ -11,12 +11,13 @@ namespace {
 bool is_name_start(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool is_name_char(char c) { return is_name_start(c) || (c >= '0' && c <= '9'); }
 
-// An entry's unit text, or nothing when it has none.
+// An entry's unit text, or nothing when it has none. An empty text is none too: the desktop hands a dimensionless
+// input over with the unit "", which would otherwise leave a blank after its value ("0.7 .").
 std::optional<std::string> unit_text(const Json& entry) {
   const Json* unit = entry.find("unit");
   if (!unit || unit->is_null()) return std::nullopt;
   std::string text = unit->is_string() ? unit->as_string() : json_write(*unit);
-  if (text == "1") return std::nullopt;
+  if (text == "1" || text.empty()) return std::nullopt;
   return text;
 }
 

@@ -19,7 +19,7 @@
 
 // The data object: "inputs" and "outputs", each an object of symbol to an entry {"value": any,
 // "unit": text}; an absent member or one that is not an object counts as empty. An entry's unit is
-// absent, null or "1" for none; a string gives its text, any other value its compact JSON text.
+// absent, null, "1" or "" for none; a string gives its text, any other value its compact JSON text.
 std::optional<std::string> explain_render(std::string_view template_text, const Json& data);
 
 // The text that stands for a value: null gives nothing; a boolean "yes" or "no"; a number written

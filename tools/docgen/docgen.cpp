@@ -5,10 +5,12 @@
 //   Documents  the catalog entry and the model document
 #include "docgen.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
 #include "num.h"
+#include "texts.h"
 #include "units.h"
 
 namespace {
@@ -21,6 +23,57 @@ constexpr std::size_t DOCGEN_LINE = 118;
 
 bool docgen_plain(const Json& v) { return !v.is_array() && !v.is_object(); }
 
+// A value on one line, arrays with ", " between items.
+std::string docgen_inline(const Json& v) {
+  if (!v.is_array()) return json_write(v);
+  std::string line = "[";
+  for (std::size_t i = 0; i < v.items().size(); ++i) line += (i ? ", " : "") + docgen_inline(v.items()[i]);
+  return line + "]";
+}
+
+// A formula tree or a list of runs: on one line when it fits, else its items packed greedily onto lines, an item
+// too long for a line of its own broken the same way.
+void docgen_write_packed(std::string& out, const Json& v, std::size_t indent, std::size_t column) {
+  std::string line = docgen_inline(v);
+  if (!v.is_array() || column + line.size() <= DOCGEN_LINE || v.items().empty()) {
+    out += line;
+    return;
+  }
+  const std::string pad(indent + 2, ' ');
+  const Json::Array& items = v.items();
+  out += "[";
+  std::size_t at = column + 1;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    std::string text = docgen_inline(items[i]);
+    std::size_t tail = i + 1 < items.size() ? 1 : 2;  // "," or "]" and the "," of the parent
+    if (i > 0) {
+      if (at + 1 + text.size() + tail <= DOCGEN_LINE) {
+        out += " ";
+        ++at;
+      } else {
+        out += "\n" + pad;
+        at = pad.size();
+      }
+    }
+    if (at + text.size() + tail > DOCGEN_LINE && items[i].is_array()) {
+      std::size_t before = out.size();
+      docgen_write_packed(out, items[i], indent + 2, at);
+      std::size_t newline = out.rfind('\n');
+      at = newline != std::string::npos && newline >= before ? out.size() - newline - 1 : at + out.size() - before;
+    } else {
+      out += text;
+      at += text.size();
+    }
+    if (i + 1 < items.size()) {
+      out += ",";
+      ++at;
+    }
+  }
+  out += "]";
+}
+
+bool docgen_is_packed(const std::string& key) { return key == "math" || key == "cond_math" || key == "eq"; }
+
 void docgen_write(std::string& out, const Json& v, std::size_t indent) {
   const std::string pad(indent, ' ');
   if (v.is_object()) {
@@ -32,7 +85,10 @@ void docgen_write(std::string& out, const Json& v, std::size_t indent) {
     const Json::Object& members = v.members();
     for (std::size_t i = 0; i < members.size(); ++i) {
       out += pad + "  " + json_quote(members[i].first) + ": ";
-      docgen_write(out, members[i].second, indent + 2);
+      if (docgen_is_packed(members[i].first))
+        docgen_write_packed(out, members[i].second, indent + 2, indent + 4 + json_quote(members[i].first).size());
+      else
+        docgen_write(out, members[i].second, indent + 2);
       out += i + 1 < members.size() ? ",\n" : "\n";
     }
     out += pad + "}";
@@ -162,10 +218,13 @@ std::vector<DocgenTopic> docgen_topics(const Model& model) {
   return topics;
 }
 
-std::optional<Json> docgen_capability(const Model& model, const Procedure& p, std::string& error) {
+std::optional<Json> docgen_capability(const Model& model, const Procedure& p, const DocgenCapTexts* written,
+                                      std::string& error) {
   Json cap = Json::object();
   cap.set("name", Json::string(p.name));
   cap.set("kind", Json::string("procedure"));
+  if (written && !written->purpose.empty()) cap.set("purpose", Json::string(written->purpose));
+  if (written && written->math) cap.set("eq", docgen_eq(*written->math));
   Json conditions = Json::array();
   for (const std::string& a : p.assumptions) conditions.push(Json::string(a));
   cap.set("conditions", conditions);
@@ -180,6 +239,18 @@ std::optional<Json> docgen_capability(const Model& model, const Procedure& p, st
   cap.set("outputs", outputs);
   std::string question = p.templates.empty() ? std::string() : p.templates.front();
   cap.set("question", Json::string(question));
+  if (written && written->math) cap.set("math", *written->math);
+  if (written && written->has_conditions) {
+    if (written->cond_math.size() != p.assumptions.size()) {
+      error = p.key + ": " + std::to_string(written->cond_math.size()) + " typeset conditions for " +
+              std::to_string(p.assumptions.size()) + " conditions";
+      return std::nullopt;
+    }
+    // Conditions written only in words leave the list out.
+    bool any_tree = false;
+    for (const Json& c : written->cond_math) any_tree = any_tree || !c.is_null();
+    if (any_tree) cap.set("cond_math", Json::array(written->cond_math));
+  }
 
   auto fail = [&](const std::string& why) {
     error = p.key + ": " + why;
@@ -202,6 +273,22 @@ std::optional<Json> docgen_capability(const Model& model, const Procedure& p, st
   }
   cap.set("example", example);
   return cap;
+}
+
+// The explanation templates by capability key, in key order.
+Json docgen_explain(const DocgenTexts& written) {
+  std::vector<const DocgenCapTexts*> sorted;
+  for (const DocgenCapTexts& c : written.caps)
+    if (!c.short_text.empty() || !c.standard.empty()) sorted.push_back(&c);
+  std::sort(sorted.begin(), sorted.end(), [](const DocgenCapTexts* a, const DocgenCapTexts* b) { return a->key < b->key; });
+  Json explain = Json::object();
+  for (const DocgenCapTexts* c : sorted) {
+    Json templates = Json::object();
+    if (!c->short_text.empty()) templates.set("short", Json::string(c->short_text));
+    if (!c->standard.empty()) templates.set("standard", Json::string(c->standard));
+    explain.set(c->key, std::move(templates));
+  }
+  return explain;
 }
 
 }  // namespace
@@ -275,8 +362,18 @@ std::optional<std::vector<std::string>> docgen_template_values(std::string_view 
   return values;
 }
 
-DocgenResult docgen_make(const Model& model, const DocgenModelTexts& texts) {
+DocgenResult docgen_make(const Model& model, const DocgenModelTexts& texts, const DocgenTexts& written) {
   DocgenResult result;
+  for (const DocgenCapTexts& c : written.caps)
+    if (!pack_find_procedure(model, c.key)) {
+      result.error = c.key + ": written texts for a capability the pack lacks";
+      return result;
+    }
+  auto written_for = [&](const std::string& key) -> const DocgenCapTexts* {
+    for (const DocgenCapTexts& c : written.caps)
+      if (c.key == key) return &c;
+    return nullptr;
+  };
   std::vector<DocgenTopic> topics = docgen_topics(model);
 
   Json catalog_topics = Json::array();
@@ -288,7 +385,7 @@ DocgenResult docgen_make(const Model& model, const DocgenModelTexts& texts) {
     for (const Procedure* p : t.procedures) {
       triples.push(Json::array({Json::string(p->key), Json::string(p->name), Json::string("procedure")}));
       keys.push(Json::string(p->key));
-      std::optional<Json> cap = docgen_capability(model, *p, result.error);
+      std::optional<Json> cap = docgen_capability(model, *p, written_for(p->key), result.error);
       if (!cap) return result;
       caps.set(p->key, std::move(*cap));
     }
@@ -312,7 +409,7 @@ DocgenResult docgen_make(const Model& model, const DocgenModelTexts& texts) {
                                 {"version", Json::string(model.version)},
                                 {"topics", model_topics},
                                 {"caps", caps},
-                                {"explain", Json::object()}});
+                                {"explain", docgen_explain(written)}});
   result.model = docgen_layout(document);
   return result;
 }

@@ -10,6 +10,7 @@
 
 #include "json.h"
 #include "pack.h"
+#include "texts.h"
 
 // The texts the pack does not hold: how the catalog names and describes the model.
 struct DocgenModelTexts {
@@ -31,7 +32,9 @@ struct DocgenResult {
 // the inputs its structured example names, converted to the input kind's SI unit (value × scale + offset, the
 // offset left out for a difference kind) and written as the runtime prints a float; a dimensionless input reads
 // "%" as a hundredth and any other word after its value as a label; integers, choices and lists stay as written.
-DocgenResult docgen_make(const Model& model, const DocgenModelTexts& texts);
+// The written texts fill in each capability's purpose, formula (its tree and plain runs) and typeset conditions, and
+// the explanation templates; a capability without a block keeps the skeleton alone.
+DocgenResult docgen_make(const Model& model, const DocgenModelTexts& texts, const DocgenTexts& written);
 
 // The symbols a structured example names, in its order: "solve('key', T='305.15 K', RH=0.7)" gives T and RH.
 // Nothing when the text is not such a call.

@@ -1,8 +1,10 @@
 // qor-docgen: makes the catalog and the model document from the pack document, or checks that the files in the
 // source tree are what it would make.
 //
-//   qor-docgen PACK CATALOG MODEL           writes CATALOG and MODEL
-//   qor-docgen --check PACK CATALOG MODEL   exit status 1, with the first differing line, when either differs
+//   qor-docgen PACK TEXTS CATALOG MODEL           writes CATALOG and MODEL
+//   qor-docgen --check PACK TEXTS CATALOG MODEL   exit status 1, with the first differing line, when either differs
+//
+// TEXTS is the written source of the purposes, formulas, conditions and explanations (tools/docgen/halvorn.texts).
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -60,14 +62,15 @@ bool same(const char* path, const std::string& expected) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool check = argc == 5 && std::string(argv[1]) == "--check";
-  if (argc != 4 && !check) {
-    std::fprintf(stderr, "usage: qor-docgen [--check] PACK CATALOG MODEL\n");
+  bool check = argc == 6 && std::string(argv[1]) == "--check";
+  if (argc != 5 && !check) {
+    std::fprintf(stderr, "usage: qor-docgen [--check] PACK TEXTS CATALOG MODEL\n");
     return 2;
   }
   const char* pack_path = argv[check ? 2 : 1];
-  const char* catalog_path = argv[check ? 3 : 2];
-  const char* model_path = argv[check ? 4 : 3];
+  const char* texts_path = argv[check ? 3 : 2];
+  const char* catalog_path = argv[check ? 4 : 3];
+  const char* model_path = argv[check ? 5 : 4];
   std::string pack_text;
   if (!read_text(pack_path, pack_text)) {
     std::fprintf(stderr, "%s: cannot read\n", pack_path);
@@ -78,7 +81,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", pack_path, pack.error.c_str());
     return 1;
   }
-  DocgenResult made = docgen_make(*pack.model, HALVORN);
+  std::string texts_source;
+  if (!read_text(texts_path, texts_source)) {
+    std::fprintf(stderr, "%s: cannot read\n", texts_path);
+    return 2;
+  }
+  DocgenTexts texts = docgen_read_texts(texts_source);
+  if (!texts.ok()) {
+    std::fprintf(stderr, "%s:%s\n", texts_path, texts.error.substr(5).c_str());
+    return 1;
+  }
+  DocgenResult made = docgen_make(*pack.model, HALVORN, texts);
   if (!made.ok()) {
     std::fprintf(stderr, "%s: %s\n", pack_path, made.error.c_str());
     return 1;

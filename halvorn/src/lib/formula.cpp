@@ -249,9 +249,9 @@ PyResult Answer::result() && {
   return py_dict_new(std::move(pairs_));
 }
 
-PyResult answer(std::initializer_list<Output> outputs) {
+PyResult answer(std::initializer_list<AnswerOutput> outputs) {
   Answer out;
   out.pairs_.reserve(outputs.size());
-  for (const Output& o : outputs) out.add(o.symbol, o.value);
+  for (const AnswerOutput& o : outputs) out.add(o.symbol, o.value);
   return std::move(out).result();
 }

@@ -410,11 +410,12 @@ PyOr<bool> test(const C& c) {
 
 // A procedure's result dictionary, built in output order: each output is rounded by clean_number
 // when it is added; the first failure (of an output's own steps or of its rounding) is kept and
-// later additions are skipped.
-struct Output;
+// later additions are skipped. (AnswerOutput, not Output: the program also links the desktop's display
+// records, whose Output is another type of the same scope.)
+struct AnswerOutput;
 
 class Answer {
-  friend PyResult answer(std::initializer_list<Output> outputs);
+  friend PyResult answer(std::initializer_list<AnswerOutput> outputs);
 
  public:
   Answer& add(std::string_view symbol, const Num& x);
@@ -425,9 +426,9 @@ class Answer {
   std::unique_ptr<PyError> err_;
 };
 
-struct Output {
+struct AnswerOutput {
   std::string_view symbol;
   Num value;
 };
 // The result dictionary of the outputs in this order: return answer({{"p", p}, {"T", T}});
-PyResult answer(std::initializer_list<Output> outputs);
+PyResult answer(std::initializer_list<AnswerOutput> outputs);
