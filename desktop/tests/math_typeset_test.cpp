@@ -819,6 +819,35 @@ TEST(MathFormulaLines, ConditionsShrinkNotBelowThreeQuarters) {
   EXPECT_NEAR(runs(frac)[0]->size, 0.71f * 15.5f, EPS);
 }
 
+TEST(MathFormulaLines, PlainTextFallback) {
+  // "prose" is 0.55 em a character here: 11 at 20, 7.26 at 13.2.
+  const std::vector<EqRun> eq = {{"x = a", EQ_BASELINE}, {"2", EQ_RAISED}, {"i", EQ_LOWERED}, {"+", 7}};
+  MathPlainLayout wide = typeset_plain_layout(FAKE, eq, 500);
+  struct Piece {
+    const char* text;
+    float size, x, y;
+  };
+  const Piece want[] = {{"x ", 20, 0, 0},         {"= ", 20, 22, 0},           {"a", 20, 44, 0},
+                        {"2", 13.2f, 55, 0},      {"i", 13.2f, 62.26f, 6.8f},  {"+", 20, 69.52f, 0}};
+  ASSERT_EQ(wide.pieces.size(), std::size(want));
+  for (std::size_t i = 0; i < std::size(want); ++i) {
+    SCOPED_TRACE(want[i].text);
+    EXPECT_EQ(wide.pieces[i].text, want[i].text);
+    EXPECT_NEAR(wide.pieces[i].size, want[i].size, EPS);
+    EXPECT_NEAR(wide.pieces[i].pos.x, want[i].x, EPS);
+    EXPECT_NEAR(wide.pieces[i].pos.y, want[i].y, EPS);
+  }
+  EXPECT_NEAR(wide.width, 80.52f, EPS);
+  EXPECT_NEAR(wide.height, 20, EPS);
+  // Wrapped between words at the available width; a word wider than the width stays whole on its line.
+  MathPlainLayout narrow = typeset_plain_layout(FAKE, eq, 50);
+  EXPECT_NEAR(narrow.pieces[1].pos.x, 22, EPS);
+  EXPECT_NEAR(narrow.pieces[2].pos.y, 20, EPS);
+  EXPECT_NEAR(narrow.pieces[2].pos.x, 0, EPS);
+  EXPECT_NEAR(narrow.height, 40, EPS);
+  EXPECT_TRUE(typeset_plain_layout(FAKE, {}, 100).pieces.empty());
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Real fonts on a headless context
 // ---------------------------------------------------------------------------------------------------------------
