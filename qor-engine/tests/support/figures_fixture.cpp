@@ -35,6 +35,7 @@ NativeResult fake_native(const std::string& key, const NativeArgs& args) {
   NativeOutputs out;
   if (key == "step" || key == "count_step") {
     double x = number_arg(args, key == "step" ? "x" : "n", 0.0);
+    fixture_calls().push_back(x);
     double y = fixture_step()(x);
     if (std::isnan(y)) return NativeResult::refused("no level here");
     out.values.emplace_back("y", num(y));
@@ -137,6 +138,11 @@ std::function<double(double)>& fixture_step() {
   return step;
 }
 
+std::vector<double>& fixture_calls() {
+  static thread_local std::vector<double> calls;
+  return calls;
+}
+
 FigureManualClock*& fixture_clock() {
   static thread_local FigureManualClock* clock = nullptr;
   return clock;
@@ -145,6 +151,7 @@ FigureManualClock*& fixture_clock() {
 FixtureReset::FixtureReset() {
   fixture_step() = [](double x) { return x < 5 ? 1.0 : 2.0; };
   fixture_clock() = nullptr;
+  fixture_calls().clear();
 }
 FixtureReset::~FixtureReset() {
   fixture_step() = [](double x) { return x < 5 ? 1.0 : 2.0; };

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "engine.h"
 #include "figures/budget.h"
@@ -26,6 +27,9 @@ const Model& figures_fixture_model_no_native();
 
 // What `step` and `count_step` compute on this thread (default: 1 below 5, else 2).
 std::function<double(double)>& fixture_step();
+
+// The x (or n) of every `step` and `count_step` call on this thread, in call order.
+std::vector<double>& fixture_calls();
 
 // The clock `clocked` advances on this thread (none: it advances nothing).
 FigureManualClock*& fixture_clock();

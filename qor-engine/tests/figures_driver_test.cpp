@@ -1,0 +1,476 @@
+// The figure driver on the figures fixture: the context it builds (watched outputs, text answer,
+// headline, caption suffix, input views), the sweep axes and writing a value at their place, the
+// axis ranking's probe plans, the figure order's point counts, the sweep figure's notes, the answer
+// and record bars, the two-input grid and the driver's own figures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "figures/driver.h"
+#include "figures/outputs.h"
+#include "num.h"
+#include "py/value.h"
+#include "support/figures_fixture.h"
+
+namespace {
+
+Json num(double x) { return Json::number(fmt_float_repr(x)); }
+
+FigureOutput out(std::string symbol, std::string unit, Json value, std::string meaning = "") {
+  return FigureOutput{std::move(symbol), std::move(unit), std::move(meaning), std::move(value)};
+}
+
+std::vector<std::string> names(const std::vector<WatchedOutput>& ws) {
+  std::vector<std::string> out;
+  for (const auto& w : ws) out.push_back(w.entry ? w.name + "[" + std::to_string(*w.entry) + "]" : w.name);
+  return out;
+}
+
+std::string repeat(char c, std::size_t n) { return std::string(n, c); }
+
+InputView view(std::string symbol, std::string type, std::string unit = "", std::string meaning = "") {
+  InputView v;
+  v.symbol = std::move(symbol);
+  v.type = std::move(type);
+  v.unit = std::move(unit);
+  v.meaning = std::move(meaning);
+  if (v.type != "number" && v.type != "integer" && v.type != "text") {
+    InputSpec spec;
+    spec.symbol = v.symbol;
+    spec.type = v.type;
+    spec.kind = "number";
+    v.spec = spec;
+  }
+  return v;
+}
+
+// A budget on the fixture with `left` solves left and a manual clock.
+struct Budgeted {
+  FigureManualClock clock;
+  FigureBudget budget;
+  explicit Budgeted(std::string key, std::uint64_t left = 400)
+      : budget(fig_budget_new(figures_fixture_model(), std::move(key), std::nullopt, left, std::nullopt, clock)) {
+    budget.cost = 2000;
+  }
+};
+
+// The context the driver builds for a request on the fixture, from its own solve.
+FigureContext context_for(std::string_view key, const InputList& inputs) {
+  FigureContext c;
+  Outcome o = solve(figures_fixture_model(), key, inputs);
+  EXPECT_EQ(o.outcome, OutcomeCode::Solved) << o.message;
+  c.outputs = fig_outcome_outputs(figures_fixture_model(), key, o);
+  const Procedure* p = pack_find_procedure(figures_fixture_model(), key);
+  c.primary = p ? p->primary : o.solved_for.value_or("");
+  c.watched = fig_watched_outputs(c.outputs, c.primary);
+  c.text_answer = fig_text_answer_symbol(c.outputs);
+  c.headline = fig_headline(c.outputs, c.primary, c.watched);
+  c.views = fig_input_views(figures_fixture_model(), key);
+  c.inputs = inputs;
+  return c;
+}
+
+SweepAxis whole_axis(std::string input, double v, bool integer = false) {
+  SweepAxis a;
+  a.input = std::move(input);
+  a.value = v;
+  a.integer = integer;
+  a.label = a.input;
+  return a;
+}
+
+std::vector<Figure> figures_for(std::string_view key, const InputList& inputs, std::optional<std::uint64_t> points,
+                                bool reuse = true, FigureStats* stats = nullptr, std::uint64_t work = 0) {
+  std::optional<FigureGiven> given;
+  if (reuse) given = FigureGiven{solve(figures_fixture_model(), key, inputs), work};
+  FigureManualClock clock;
+  return build_figures_stats(figures_fixture_model(), key, inputs, std::nullopt, points, std::nullopt,
+                             std::move(given), clock, stats);
+}
+
+}  // namespace
+
+// [SECTION] Driver
+
+TEST(FigureDriver, GivenOutcomeAndItsCost) {
+  FixtureReset reset;
+  fixture_step() = [](double x) { return x; };
+  const InputList in = {{"x", InputValue::text("2 m")}};
+  struct Case {
+    std::uint64_t work, cost;
+  };
+  for (const Case& c : {Case{1500, 2000}, Case{2500, 2500}}) {
+    SCOPED_TRACE(c.work);
+    FigureStats stats;
+    auto figures = figures_for("step", in, 1, true, &stats, c.work);
+    EXPECT_EQ(stats.cost, c.cost);
+    EXPECT_LE(stats.solves, 1u);  // the one solve allowed went to a figure, none to the outcome
+    EXPECT_FALSE(figures.empty());
+  }
+  // A given outcome that is not SOLVED is ignored: the request is solved afresh.
+  FigureStats stats;
+  FigureManualClock clock;
+  std::optional<FigureGiven> bad = FigureGiven{outcome_error(OutcomeCode::InvalidInput, "no"), 100};
+  auto figures = build_figures_stats(figures_fixture_model(), "step", in, std::nullopt, std::nullopt, std::nullopt,
+                                     bad, clock, &stats);
+  EXPECT_GE(stats.solves, 1u);
+  EXPECT_FALSE(figures.empty());
+  // When that solve is refused, no figures.
+  fixture_step() = [](double) { return std::nan(""); };
+  EXPECT_TRUE(figures_for("step", in, std::nullopt, false).empty());
+  EXPECT_TRUE(figures_for("no_such_key", in, std::nullopt, false).empty());
+}
+
+TEST(FigureDriver, WatchedOutputs) {
+  struct Case {
+    const char* name;
+    std::vector<FigureOutput> outputs;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"same unit within 30", {out("T", "K", num(300)), out("Tv", "K", num(302)), out("p", "Pa", num(90000))}, {"T", "Tv"}},
+      {"ratio above 30", {out("T", "K", num(300)), out("Tv", "K", num(302)), out("Th", "K", num(20000))}, {"T", "Tv"}},
+      {"three at most",
+       {out("T", "K", num(300)), out("a", "K", num(301)), out("b", "K", num(302)), out("c", "K", num(303))},
+       {"T", "a", "b"}},
+      {"primary found after others", {out("a", "K", num(1)), out("T", "K", num(2))}, {"T", "a"}},
+      {"unit 1 alone", {out("T", "1", num(3)), out("a", "1", num(3))}, {"T"}},
+      {"empty unit alone", {out("T", "", num(3)), out("a", "", num(3))}, {"T"}},
+      {"zero value alone", {out("T", "K", num(0)), out("a", "K", num(3))}, {"T"}},
+      {"no primary: first numeric", {out("s", "", Json::string("x")), out("a", "m", num(3))}, {"a"}},
+      {"list of 5", {out("L", "", Json::array({num(1), num(2), num(3), num(4), num(5)}))}, {"L[0]", "L[1]", "L[2]", "L[3]"}},
+      {"list of 8", {out("L", "", Json::array({num(1), num(2), num(3), num(4), num(5), num(6), num(7), num(8)}))}, {}},
+      {"list of 2", {out("L", "", Json::array({num(1), num(2)}))}, {"L[0]", "L[1]"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(names(fig_watched_outputs(c.outputs, "T")), c.expected);
+  }
+}
+
+TEST(FigureDriver, TextAnswer) {
+  std::vector<FigureOutput> outputs = {out("n", "", num(1)), out("ok", "", Json::boolean(true)),
+                                       out("word", "", Json::string("abc"))};
+  EXPECT_EQ(fig_text_answer_symbol(outputs), "ok");
+  outputs = {out("ok_exact", "", Json::boolean(true)), out("in_form", "", Json::string("x"))};
+  EXPECT_EQ(fig_text_answer_symbol(outputs), std::nullopt);
+  outputs = {out("long", "", Json::string(repeat('a', 49))), out("w", "", Json::string("fine"))};
+  EXPECT_EQ(fig_text_answer_symbol(outputs), "w");
+}
+
+TEST(FigureDriver, Headline) {
+  // "T = 1" is 5 characters; a text value of n characters gives a summary of n + 4.
+  auto numeric = [](std::size_t summary_chars) {
+    // "x = 1 " + unit of summary_chars - 6 characters
+    return out("x", repeat('u', summary_chars - 6), num(1));
+  };
+  auto text = [](std::string symbol, std::size_t summary_chars) {
+    return out(std::move(symbol), "", Json::string(repeat('t', summary_chars - 4)));
+  };
+  struct Case {
+    const char* name;
+    std::vector<FigureOutput> outputs;
+    std::string expected;
+  };
+  FigureOutput d20 = out("T", repeat('k', 14), num(1));  // "T = 1 kkkkkkkkkkkkkk": 20 characters
+  const std::string d20s = "T = 1 " + repeat('k', 14);
+  const std::vector<Case> cases = {
+      {"numeric 20 + 35", {d20, text("s", 35)}, d20s + ";  s = " + repeat('t', 31)},
+      {"numeric 20 + 36", {d20, text("s", 36)}, d20s},
+      {"numeric 35", {out("T", repeat('k', 29), num(1)), text("s", 5)}, "T = 1 " + repeat('k', 29)},
+      {"text 50 + numeric 20", {text("T", 50), numeric(20)},
+       "x = 1 " + repeat('u', 14) + ";  T = " + repeat('t', 46).substr(0, 64 - 27 - 3) + "..."},
+      {"text 30 + numeric 20", {text("T", 30), numeric(20)}, "T = " + repeat('t', 26) + ";  x = 1 " + repeat('u', 14)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<WatchedOutput> watched = fig_watched_outputs(c.outputs, "T");
+    std::string h = fig_headline(c.outputs, "T", watched);
+    EXPECT_EQ(h, c.expected);
+    EXPECT_LE(h.size(), 64u);
+  }
+}
+
+TEST(FigureDriver, CaptionSuffixAndSlug) {
+  InputList eleven;
+  for (int i = 0; i < 11; ++i) eleven.emplace_back("i" + std::to_string(i), InputValue::integer(i));
+  EXPECT_EQ(fig_caption_suffix(eleven),
+            " Your inputs: i0 = 0, i1 = 1, i2 = 2, i3 = 3, i4 = 4, i5 = 5, i6 = 6, i7 = 7.");
+  InputList mixed = {{"a", InputValue::text(repeat('v', 40))}, {"b", InputValue::list({})}, {"c", InputValue::floating(2.5)}};
+  EXPECT_EQ(fig_caption_suffix(mixed), " Your inputs: a = " + repeat('v', 25) + "..., b = (list), c = 2.5.");
+  EXPECT_EQ(fig_caption_suffix({}), "");
+
+  FixtureReset reset;
+  auto figures = figures_for("count_step", {{"n", InputValue::text("4")}}, std::nullopt);
+  ASSERT_FALSE(figures.empty());
+  EXPECT_EQ(figures[0].slug.rfind("count-step-", 0), 0u);
+}
+
+TEST(FigureDriver, InputViews) {
+  auto views = fig_input_views(figures_fixture_model(), "shapes");
+  ASSERT_EQ(views.size(), 8u);
+  EXPECT_EQ(views[0].type, "number");
+  EXPECT_EQ(views[0].unit, "K");
+  EXPECT_EQ(views[5].choices, (std::vector<std::string>{"true", "false"}));
+  EXPECT_EQ(views[4].choices, (std::vector<std::string>{"low", "medium", "high"}));
+  auto formula = fig_input_views(figures_fixture_model(), "travel");
+  ASSERT_EQ(formula.size(), 3u);
+  EXPECT_EQ(formula[0].min, 0.0);  // nonnegative
+  EXPECT_EQ(formula[1].min, std::nullopt);
+  EXPECT_EQ(formula[2].min, 0.0);  // positive
+  EXPECT_EQ(formula[2].unit, "s");
+  EXPECT_FALSE(formula[2].spec);
+  EXPECT_TRUE(fig_input_views(figures_fixture_model(), "nothing").empty());
+}
+
+TEST(FigureDriver, FormulaCapabilityFollowsItsSolvedValue) {
+  const InputList in = {{"v", InputValue::text("3 m/s")}, {"t", InputValue::text("4 s")}};
+  Outcome o = solve(figures_fixture_model(), "travel", in);
+  ASSERT_EQ(o.outcome, OutcomeCode::Solved) << o.message;
+  auto outputs = fig_outcome_outputs(figures_fixture_model(), "travel", o);
+  ASSERT_EQ(outputs.size(), 1u);
+  EXPECT_EQ(outputs[0].symbol, "d");
+  auto figures = figures_for("travel", in, std::nullopt);
+  ASSERT_FALSE(figures.empty());
+  for (const auto& f : figures) EXPECT_EQ(f.svg.rfind("<svg ", 0), 0u) << f.slug;
+}
+
+// [SECTION] Sweep axes
+
+TEST(FigureAxes, Derivation) {
+  struct Case {
+    const char* name;
+    std::vector<InputView> views;
+    InputList inputs;
+    std::vector<std::string> labels;  // "input:value:unit_text:unit"
+  };
+  auto vec = [](std::size_t n) {
+    std::string t;
+    for (std::size_t i = 0; i < n; ++i) t += (i ? ", " : "") + std::to_string(i + 1);
+    return InputValue::text(t);
+  };
+  const std::vector<Case> cases = {
+      {"numbers with units", {view("T", "number", "K"), view("RH", "number")},
+       {{"T", InputValue::text("25 °C")}, {"RH", InputValue::text("70 %")}, {"X", InputValue::text("300")}},
+       {"T:25:°C:°C", "RH:70:%:%"}},
+      {"SI unit", {view("T", "number", "K")}, {{"T", InputValue::integer(300)}}, {"T:300::K"}},
+      {"integers", {view("a", "integer"), view("b", "integer"), view("c", "integer"), view("d", "integer")},
+       {{"a", InputValue::text("12")}, {"b", InputValue::text("12.5")}, {"c", InputValue::text("12 m")},
+        {"d", InputValue::text("2e16")}},
+       {"a:12::"}},
+      {"vector of 9", {view("v", "vector", "m/s")}, {{"v", vec(9)}},
+       {"v:1::m/s", "v:2::m/s", "v:3::m/s", "v:4::m/s", "v:5::m/s", "v:6::m/s"}},
+      {"vector of 65", {view("v", "vector")}, {{"v", vec(65)}}, {}},
+      {"matrix 2 x 3", {view("g", "matrix")}, {{"g", InputValue::text("1 2 3; 4 5 6")}},
+       {"g:1::", "g:2::", "g:3::", "g:4::"}},
+      {"matrix only without others", {view("g", "matrix"), view("x", "number")},
+       {{"g", InputValue::text("1 2 3; 4 5 6")}, {"x", InputValue::text("5")}}, {"x:5::"}},
+      {"text", {view("s", "text")}, {{"s", InputValue::text("use 12 points and 3.5 more")}}, {"s:12::"}},
+      {"text skips", {view("s", "text")}, {{"s", InputValue::text("b2 and 1234567 and 8")}}, {"s:2::", "s:8::"}},
+      {"text fraction", {view("s", "text")}, {{"s", InputValue::text("0.25")}}, {}},
+      {"text two at most", {view("s", "text")}, {{"s", InputValue::text("a 1 b 2 c 3")}}, {"s:1::", "s:2::"}},
+      {"text assignments", {view("s", "text")}, {{"s", InputValue::text("a=1, b=0")}}, {}},
+      {"no view", {}, {{"x", InputValue::text("5")}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FigureContext context;
+    context.views = c.views;
+    context.inputs = c.inputs;
+    Budgeted b("step");
+    std::vector<std::string> got;
+    for (const auto& a : fig_derive_axes(context, b.budget))
+      got.push_back(a.input + ":" + fmt_sig(a.value, 6) + ":" + a.unit_text + ":" + a.unit);
+    EXPECT_EQ(got, c.labels);
+  }
+}
+
+TEST(FigureAxes, LabelsCombinationAndCaps) {
+  FigureContext context;
+  context.views = {view("g", "matrix", "", "grid"), view("s", "text", "", "Note"), view("v", "vector", "", "speeds")};
+  context.inputs = {{"g", InputValue::text("1 2 3; 4 5 6")}};
+  Budgeted b("step");
+  auto axes = fig_derive_axes(context, b.budget);
+  ASSERT_EQ(axes.size(), 4u);
+  EXPECT_EQ(axes[3].label, "grid, row 2 column 1");
+  EXPECT_EQ(axes[3].columns, 3u);
+  context.inputs = {{"s", InputValue::text("take 12 apples from the big basket")}, {"v", InputValue::text("1, 2")}};
+  axes = fig_derive_axes(context, b.budget);
+  ASSERT_EQ(axes.size(), 3u);
+  EXPECT_EQ(axes[0].label, "the number 12 in Note (take 12 apples from t...)");
+  EXPECT_EQ(axes[0].min, 0.0);
+  EXPECT_TRUE(axes[0].integer);
+  EXPECT_EQ(axes[1].label, "speeds, entry 1");
+
+  // Twelve numbers give 10; three numbers and two vectors of 10 give the numbers, 6 + 1 entries;
+  // the two vectors alone give 6 + 2.
+  std::vector<InputView> views;
+  InputList twelve;
+  for (int i = 0; i < 12; ++i) {
+    views.push_back(view("n" + std::to_string(i), "number"));
+    twelve.emplace_back("n" + std::to_string(i), InputValue::integer(i + 1));
+  }
+  views.push_back(view("v", "vector"));
+  views.push_back(view("w", "vector"));
+  context.views = views;
+  context.inputs = twelve;
+  EXPECT_EQ(fig_derive_axes(context, b.budget).size(), 10u);
+  const InputValue ten = InputValue::text("1, 2, 3, 4, 5, 6, 7, 8, 9, 10");
+  context.inputs = {twelve[0], twelve[1], twelve[2], {"v", ten}, {"w", ten}};
+  auto mixed = fig_derive_axes(context, b.budget);
+  ASSERT_EQ(mixed.size(), 10u);
+  EXPECT_EQ(mixed[9].input, "w");
+  EXPECT_EQ(mixed[9].index, 0u);
+  context.inputs = {{"v", ten}, {"w", ten}};
+  auto two = fig_derive_axes(context, b.budget);
+  ASSERT_EQ(two.size(), 8u);
+  EXPECT_EQ(two[7].input, "w");
+  EXPECT_EQ(two[7].index, 1u);
+
+  // The solves left cap the list: 25 left give 2 axes, 19 give 1.
+  context.inputs = twelve;
+  for (auto [left, count] : {std::pair{25u, 2u}, std::pair{19u, 1u}, std::pair{400u, 10u}}) {
+    Budgeted few("step", left);
+    EXPECT_EQ(fig_derive_axes(context, few.budget).size(), count);
+  }
+}
+
+TEST(FigureAxes, EdgeNodesAreNoQuantities) {
+  FigureContext context;
+  context.views = {view("links", "edges"), view("x", "number"), view("k", "integer")};
+  for (auto [value, kept] : {std::pair{"2", 1u}, std::pair{"2.5", 2u}, std::pair{"7", 2u}}) {
+    SCOPED_TRACE(value);
+    context.inputs = {{"links", InputValue::text("1-2, 2-3")}, {"x", InputValue::text(value)}, {"k", InputValue::text("2")}};
+    Budgeted b("step");
+    auto axes = fig_derive_axes(context, b.budget);
+    EXPECT_EQ(axes.size(), kept);  // the integer input k = 2 is kept: only numbers and vectors name nodes
+  }
+}
+
+TEST(FigureAxes, InputsAtAxis) {
+  InputList in = {{"s", InputValue::text("use 12 points")}, {"m", InputValue::text("1 2; 3 4")},
+                  {"x", InputValue::text("2 m")}, {"s", InputValue::integer(3)}};
+  SweepAxis text = whole_axis("s", 12, true);
+  text.text = "use 12 points";
+  text.span = {4, 6};
+  EXPECT_EQ(fig_inputs_at_axis(in, text, 15.5)[0].second, InputValue::text("use 16 points"));
+  EXPECT_EQ(fig_inputs_at_axis(in, text, 15.5)[3].second, InputValue::text("use 16 points"));  // every input of the name
+  SweepAxis cell = whole_axis("m", 3);
+  cell.place = AxisPlace::Entry;
+  cell.index = 2;
+  cell.columns = 2;
+  cell.entries = {1, 2, 3, 4};
+  EXPECT_EQ(fig_inputs_at_axis(in, cell, 7)[1].second, InputValue::text("1.0 2.0; 7.0 4.0"));
+  SweepAxis entry = cell;
+  entry.columns.reset();
+  EXPECT_EQ(fig_inputs_at_axis(in, entry, 0.5)[1].second, InputValue::text("1.0, 2.0, 0.5, 4.0"));
+  SweepAxis x = whole_axis("x", 2);
+  x.unit_text = "m";
+  EXPECT_EQ(fig_inputs_at_axis(in, x, 2.5)[2].second, InputValue::text("2.5 m"));
+  SweepAxis n = whole_axis("x", 2, true);
+  EXPECT_EQ(fig_inputs_at_axis(in, n, 2.5)[2].second, InputValue::text("3"));
+  EXPECT_EQ(fig_inputs_at_axis(in, n, -2.5)[2].second, InputValue::text("-3"));
+  EXPECT_EQ(fig_inputs_at_axis(in, n, std::nan(""))[2].second, InputValue::text("0"));
+  EXPECT_EQ(fig_inputs_at_axis(in, n, 1e300)[2].second, InputValue::text("9223372036854775807"));
+  EXPECT_EQ(fig_inputs_at_axis(in, n, 4)[0].second, in[0].second);
+}
+
+// [SECTION] Axis ranking
+
+TEST(FigureRanking, ProbePlans) {
+  FixtureReset reset;
+  struct Case {
+    const char* name;
+    const char* key;
+    SweepAxis axis;
+    std::function<double(double)> step;
+    std::vector<double> solved;  // the values the probes solved, in order
+    bool kept;
+    bool signed_ = false;
+    std::optional<double> step_size = std::nullopt;
+  };
+  const std::vector<Case> cases = {
+      {"signed at 2.2", "step", whole_axis("x", 2.2), [](double x) { return x >= 6 ? 2.0 : 1.0; },
+       {0.6 * 2.2, 1.4 * 2.2, 0.9 * 2.2, 1.1 * 2.2, 0.99 * 2.2, 1.01 * 2.2, 2.2 - 4.4, 2.2 + 4.4}, true, true},
+      {"integer at 3", "count_step", whole_axis("n", 3, true), [](double) { return 1.0; },
+       {2, 4, 2, 4, 1, 5, 0, 6, 7}, false},
+      {"integer at 25 with its list plan", "count_step", whole_axis("n", 25, true), [](double) { return 1.0; },
+       {15, 35, 24, 26, 23, 27, 22, 28, 21, 29, 19, 31, 24, 26, 23, 27, 22, 28, 21, 29}, false},
+      {"step plan at 2.5", "step", whole_axis("x", 2.5), [](double x) { return x == std::trunc(x) ? 2.0 : 1.0; },
+       {1.5, 3.5, 2.25, 2.75, 0.99 * 2.5, 1.01 * 2.5, 2, 3}, true, false, 0.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture_step() = c.step;
+    const InputList in = {{c.axis.input, InputValue::text(fmt_float_repr(c.axis.value) + (c.axis.integer ? "" : " m"))}};
+    InputList request = in;
+    if (c.axis.integer) request = {{c.axis.input, InputValue::text(std::to_string(static_cast<int>(c.axis.value)))}};
+    FigureContext context = context_for(c.key, request);
+    SweepAxis axis = c.axis;
+    if (!axis.integer) axis.unit_text = "m";
+    fixture_calls().clear();
+    Budgeted b(c.key);
+    auto ranked = fig_rank_axes({axis}, context, b.budget);
+    ASSERT_EQ(fixture_calls().size(), c.solved.size());
+    for (std::size_t i = 0; i < c.solved.size(); ++i) EXPECT_DOUBLE_EQ(fixture_calls()[i], c.solved[i]) << i;
+    ASSERT_EQ(ranked.size(), c.kept ? 1u : 0u);
+    if (c.kept) {
+      EXPECT_EQ(ranked[0].signed_, c.signed_);
+      EXPECT_EQ(ranked[0].step, c.step_size);
+      EXPECT_EQ(names(ranked[0].watched), std::vector<std::string>{"y"});
+    }
+  }
+}
+
+TEST(FigureRanking, TextAnswerAndOrder) {
+  FixtureReset reset;
+  // a = 3, b = 2.5: the sum 5.5 is "mid"; 0.6 a gives 4.3, "low": the state changes.
+  FigureContext context = context_for("regime", {{"a", InputValue::text("3 m")}, {"b", InputValue::text("2.5 m")}});
+  EXPECT_EQ(context.text_answer, "state");
+  Budgeted b("regime");
+  auto axes = fig_derive_axes(context, b.budget);
+  ASSERT_EQ(axes.size(), 2u);
+  auto ranked = fig_rank_axes(axes, context, b.budget);
+  ASSERT_EQ(ranked.size(), 2u);
+  EXPECT_EQ(ranked[0].text_answer, "state");
+  EXPECT_EQ(ranked[0].input, "a");  // equal scores keep the derivation order
+  // a = 1, b = 10: b moves the sum more and changes the state, so b comes first.
+  context = context_for("regime", {{"a", InputValue::text("1 m")}, {"b", InputValue::text("10 m")}});
+  Budgeted b2("regime");
+  ranked = fig_rank_axes(fig_derive_axes(context, b2.budget), context, b2.budget);
+  ASSERT_EQ(ranked.size(), 2u);
+  EXPECT_EQ(ranked[0].input, "b");
+  EXPECT_EQ(ranked[1].input, "a");
+}
+
+TEST(FigureRanking, ShortPath) {
+  FixtureReset reset;
+  FigureContext context = context_for("step", {{"x", InputValue::text("2 m")}});
+  struct Case {
+    std::uint64_t left;
+    SweepAxis axis;
+    std::optional<std::vector<double>> samples;
+    bool log;
+  };
+  const std::vector<Case> cases = {
+      {7, whole_axis("x", 2), std::nullopt, false},
+      {5, whole_axis("x", 2), std::vector<double>{1.4, 2.6}, false},
+      {2, whole_axis("n", 40, true), std::vector<double>{20, 10, 30, 5, 15, 3, 35, 1}, true},
+      {3, whole_axis("n", 40, true), std::nullopt, false},
+      {2, whole_axis("n", 15, true), std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.left);
+    Budgeted b("step", c.left);
+    fixture_calls().clear();
+    auto ranked = fig_rank_axes({c.axis, whole_axis("other", 1)}, context, b.budget);
+    EXPECT_TRUE(fixture_calls().empty());
+    ASSERT_EQ(ranked.size(), 1u);
+    EXPECT_EQ(ranked[0].input, c.axis.input);
+    EXPECT_EQ(ranked[0].samples, c.samples);
+    EXPECT_EQ(ranked[0].log, c.log);
+    EXPECT_EQ(names(ranked[0].watched), names(context.watched));
+  }
+  Budgeted none("step", 5);
+  EXPECT_TRUE(fig_rank_axes({}, context, none.budget).empty());
+}
