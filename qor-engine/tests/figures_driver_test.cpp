@@ -8,6 +8,7 @@
 
 #include "figures/driver.h"
 #include "figures/outputs.h"
+#include "figures/plot.h"
 #include "num.h"
 #include "py/value.h"
 #include "support/figures_fixture.h"
@@ -473,4 +474,198 @@ TEST(FigureRanking, ShortPath) {
   }
   Budgeted none("step", 5);
   EXPECT_TRUE(fig_rank_axes({}, context, none.budget).empty());
+}
+
+// [SECTION] Figure order
+
+TEST(FigureOrder, PointCounts) {
+  for (auto [n, pts] : {std::pair{100u, 40u}, {200u, 41u}, {5u, 5u}, {30u, 12u}, {0u, 0u}}) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(fig_first_sweep_points(n), pts);
+  }
+  for (auto [n, pts] : {std::pair{20u, 12u}, {60u, 36u}, {4u, 4u}}) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(fig_second_sweep_points(n), pts);
+  }
+}
+
+// pair: both axes move y; the ranking spends 2 solves on each, the sweeps take their points from
+// the solves left at the moment of use, visible in the captions' solution counts.
+TEST(FigureOrder, SweepsTakeTheirShareOfWhatIsLeft) {
+  FixtureReset reset;
+  const InputList in = {{"a", InputValue::text("2 m")}, {"b", InputValue::text("3 m")}};
+  struct Case {
+    std::uint64_t points;
+    std::vector<std::string> counts;  // "(N solutions)" of each figure
+  };
+  const std::vector<Case> cases = {
+      // 100 left: 40 points and the entered value; then 60 left: 36 capped at 29 (the entered value among them).
+      {104, {"(41 solutions)", "(29 solutions)"}},
+      // 30 left: 12 points and the entered value; then 18 left: max(9, 10) points and the entered value.
+      {34, {"(13 solutions)", "(11 solutions)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.points);
+    FigureStats stats;
+    auto figures = figures_for("pair", in, c.points, true, &stats);
+    std::vector<std::string> counts;
+    for (const auto& f : figures) {
+      auto open = f.caption.find(" solutions)");
+      auto start = f.caption.rfind('(', open);
+      if (open != std::string::npos) counts.push_back(f.caption.substr(start, open + 11 - start));
+    }
+    ASSERT_EQ(counts.size(), 2u);
+    EXPECT_EQ(counts, c.counts);
+    EXPECT_LE(stats.solves, c.points);
+  }
+}
+
+TEST(FigureOrder, NoSweepWhenTheBudgetIsClosed) {
+  FixtureReset reset;
+  const InputList in = {{"a", InputValue::text("2 m")}, {"b", InputValue::text("3 m")}};
+  FigureContext context = context_for("pair", in);
+  Budgeted b("pair");
+  auto axes = fig_rank_axes(fig_derive_axes(context, b.budget), context, b.budget);
+  ASSERT_EQ(axes.size(), 2u);
+  b.clock.advance_us(250000);
+  std::vector<Figure> figures;
+  fig_figure_order(context, axes, b.budget, "", "pair", figures);
+  // No sweep: only the answer bars of the one number remain (minimum 1 as the last resort).
+  ASSERT_EQ(figures.size(), 1u);
+  EXPECT_EQ(figures[0].title, "The computed weighted sum");
+}
+
+// [SECTION] Sweep figure
+
+TEST(FigureSweep, GuardAndMinimumAnswered) {
+  FixtureReset reset;
+  FigureContext context = context_for("step", {{"x", InputValue::text("2 m")}});
+  SweepAxis axis = whole_axis("x", 2);
+  axis.unit_text = "m";
+  axis.unit = "m";
+  axis.label = "Position on the line";
+  Budgeted b("step");
+  fixture_calls().clear();
+  EXPECT_FALSE(fig_sweep(b.budget, context, axis, 10));  // nothing to follow
+  EXPECT_TRUE(fixture_calls().empty());
+  axis.watched = context.watched;
+  // Only the entered value and one more are answered: a real axis needs 3.
+  fixture_step() = [](double x) { return x <= 2.0 && x > 1.0 ? x : std::nan(""); };
+  axis.samples = std::vector<double>{1.5, 3};
+  EXPECT_FALSE(fig_sweep(b.budget, context, axis, 10));
+  axis.step = 0.5;  // with a step 2 suffice
+  axis.samples.reset();
+  auto body = fig_sweep(b.budget, context, axis, 3);
+  ASSERT_TRUE(body);
+  EXPECT_EQ(body->title, "Level reached as position on the line varies");
+  // 2.5 is not answered but lies beyond the answered extent 1.5 .. 2: dropped, not counted.
+  EXPECT_EQ(body->caption,
+            "Level reached as x runs from 1.5 to 2 m, every other input as you entered it (2 solutions). Marked: your "
+            "x = 2 m gives y = 1.");
+  // An unanswered value between answered ones is counted.
+  axis.step.reset();
+  axis.samples = std::vector<double>{1.25, 1.5, 1.75, 3};
+  fixture_step() = [](double x) { return x <= 2.0 && x != 1.75 ? x : std::nan(""); };
+  body = fig_sweep(b.budget, context, axis, 10);
+  ASSERT_TRUE(body);
+  EXPECT_EQ(body->caption,
+            "Level reached as x runs from 1.25 to 2 m, every other input as you entered it (3 solutions). Values in "
+            "this range where the inputs admit no answer (1 of 4) are left out. Marked: your x = 2 m gives y = 1.");
+}
+
+TEST(FigureSweep, ShadingOnly) {
+  FixtureReset reset;
+  FigureContext context = context_for("regime", {{"a", InputValue::text("3 m")}, {"b", InputValue::text("2.5 m")}});
+  SweepAxis axis = whole_axis("a", 3);
+  axis.unit_text = "m";
+  axis.unit = "m";
+  axis.label = "first length";
+  axis.text_answer = "state";
+  axis.samples = std::vector<double>{0, 1, 4, 6, 9};
+  Budgeted b("regime");
+  auto body = fig_sweep(b.budget, context, axis, 5);
+  ASSERT_TRUE(body);
+  EXPECT_EQ(body->title, "Regime of the sum as first length varies");
+  const std::string tail = " Shaded by regime of the sum: low, mid, high.";
+  EXPECT_EQ(body->caption.substr(body->caption.size() - tail.size()), tail);
+  EXPECT_EQ(body->caption.find("Marked"), std::string::npos);
+  EXPECT_EQ(body->body.find("qorp-c"), std::string::npos);  // no line
+}
+
+TEST(FigureSweep, OverBudgetValues) {
+  FixtureReset reset;
+  const InputList in = {{"x", InputValue::text("60 m")}, {"steps", InputValue::integer(0)}};
+  FigureContext context = context_for("spend", in);
+  SweepAxis axis = whole_axis("x", 60);
+  axis.unit_text = "m";
+  axis.unit = "m";
+  axis.watched = context.watched;
+  struct Case {
+    std::vector<double> samples;
+    std::string note;
+  };
+  const std::vector<Case> cases = {
+      {{20, 40, 80, 100, 130}, " 1 value that would take too long to compute here is left out."},
+      {{20, 100, 105, 110, 130}, " 3 values that would take too long to compute here are left out."},
+      {{20, 40, 80, 100, 110}, ""},  // beyond the answered extent: not counted
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    axis.samples = c.samples;
+    axis.max = c.samples.back();
+    Budgeted b("spend");
+    auto body = fig_sweep(b.budget, context, axis, 10);
+    ASSERT_TRUE(body);
+    if (c.note.empty())
+      EXPECT_EQ(body->caption.find("too long"), std::string::npos) << body->caption;
+    else
+      EXPECT_NE(body->caption.find(c.note), std::string::npos) << body->caption;
+  }
+}
+
+TEST(FigureSweep, WalkOutwardFromTheValue) {
+  FixtureReset reset;
+  fixture_step() = [](double n) { return n * n; };
+  FigureContext context = context_for("count_step", {{"n", InputValue::text("100")}});
+  SweepAxis axis = whole_axis("n", 100, true);
+  axis.list = true;
+  axis.watched = context.watched;
+  Budgeted b("count_step");
+  fixture_calls().clear();
+  auto body = fig_sweep(b.budget, context, axis, 5);
+  ASSERT_TRUE(body);
+  const std::vector<double> walked = {99, 101, 98, 102, 97, 103, 96, 104, 95, 105, 94, 106, 93, 107, 92};
+  EXPECT_EQ(fixture_calls(), walked);  // the entered value and 15 more: 16 answered
+  EXPECT_NE(body->caption.find("(16 solutions)"), std::string::npos);
+  // Candidates beyond the bounds cost no attempt.
+  axis.min = 98;
+  axis.max = 101;
+  fixture_calls().clear();
+  Budgeted b2("count_step");
+  ASSERT_TRUE(fig_sweep(b2.budget, context, axis, 5));
+  EXPECT_EQ(fixture_calls(), (std::vector<double>{99, 101, 98}));
+}
+
+TEST(FigureSweep, Refinement) {
+  FixtureReset reset;
+  FigureContext context = context_for("step", {{"x", InputValue::text("2 m")}});
+  SweepAxis axis = whole_axis("x", 2);
+  axis.unit_text = "m";
+  axis.watched = context.watched;
+  std::vector<double> xs = fig_axis_samples(axis, 10);
+  auto at = std::find(xs.begin(), xs.end(), 2.0);
+  ASSERT_NE(at, xs.end());
+  const std::size_t idx = static_cast<std::size_t>(at - xs.begin());
+  ASSERT_GE(idx, 2u);
+  ASSERT_LT(idx + 1, xs.size());
+  const double below = xs[idx - 1];
+  fixture_step() = [below](double x) { return x == below ? 1.0 : std::nan(""); };
+  Budgeted b("step", xs.size() - 1 + 20);  // 20 solves left after the first pass
+  fixture_calls().clear();
+  (void)fig_sweep(b.budget, context, axis, 10);
+  ASSERT_EQ(fixture_calls().size(), xs.size() - 1 + 9);
+  std::vector<double> second(fixture_calls().begin() + static_cast<std::ptrdiff_t>(xs.size() - 1), fixture_calls().end());
+  std::sort(second.begin(), second.end());
+  const double lo = xs[idx - 2], hi = xs[idx + 1];
+  for (std::size_t j = 1; j <= 9; ++j) EXPECT_DOUBLE_EQ(second[j - 1], (static_cast<double>(j) * (hi - lo)) / 10.0 + lo);
 }
