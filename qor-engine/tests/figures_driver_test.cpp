@@ -669,3 +669,195 @@ TEST(FigureSweep, Refinement) {
   const double lo = xs[idx - 2], hi = xs[idx + 1];
   for (std::size_t j = 1; j <= 9; ++j) EXPECT_DOUBLE_EQ(second[j - 1], (static_cast<double>(j) * (hi - lo)) / 10.0 + lo);
 }
+
+// [SECTION] Answer and record bars
+
+TEST(FigureBars, UnitAnswerBars) {
+  FigureContext c;
+  c.outputs = {out("T", "K", num(300), "temperature"), out("Td", "K", num(290), "dew point"), out("RH", "1", num(0.5))};
+  auto two = fig_unit_answer_bars(c, 2);
+  ASSERT_TRUE(two);
+  EXPECT_EQ(two->title, "The computed values side by side");
+  EXPECT_EQ(two->caption, "Every answer of one unit for your inputs: T (temperature) = 300; Td (dew point) = 290.");
+  EXPECT_NE(two->body.find(">Value (K)</text>"), std::string::npos);
+
+  c.outputs = {out("T", "K", num(300), "air temperature"), out("p", "Pa", num(90000))};
+  EXPECT_FALSE(fig_unit_answer_bars(c, 2));
+  auto one = fig_unit_answer_bars(c, 1);
+  ASSERT_TRUE(one);
+  EXPECT_EQ(one->title, "The computed air temperature");
+  EXPECT_EQ(one->caption, "The answer for your inputs: T (air temperature) = 300.");
+
+  c.outputs.clear();
+  for (int i = 0; i < 15; ++i) c.outputs.push_back(out("v" + std::to_string(i), "1", num(i + 1)));
+  auto many = fig_unit_answer_bars(c, 2);
+  ASSERT_TRUE(many);
+  EXPECT_NE(many->caption.find("v11 (v11) = 12."), std::string::npos);
+  EXPECT_EQ(many->caption.find("v12"), std::string::npos);
+  EXPECT_NE(many->body.find(">Value</text>"), std::string::npos);
+  c.outputs = {out("s", "", Json::string("x"))};
+  EXPECT_FALSE(fig_unit_answer_bars(c, 1));
+}
+
+TEST(FigureBars, RecordBars) {
+  FigureContext c;
+  Json complex = Json::object({{"re", num(1)}, {"im", num(2)}});
+  Json big = Json::object();
+  for (int i = 0; i < 31; ++i) big.set("k" + std::to_string(i), num(i));
+  Json three = Json::object({{"a", num(1.5)}, {"b", Json::string("x")}, {"c", Json::boolean(true)}});
+  c.outputs = {out("z", "", complex), out("big", "", big), out("rec", "1", three, "The lapse rate (K/m)")};
+  EXPECT_FALSE(fig_record_bars(c, 2));
+  auto one = fig_record_bars(c, 1);
+  ASSERT_TRUE(one);
+  EXPECT_EQ(one->title, "The lapse rate, as computed");
+  EXPECT_EQ(one->caption, "The lapse rate for your inputs: a 1.5.");
+}
+
+TEST(FigureBars, ComputedTitle) {
+  struct Case {
+    std::string label, title;
+  };
+  const Case cases[] = {
+      {"the mixing ratio", "The mixing ratio, as computed"},
+      {"Dew point", "The computed dew point"},
+      {"CO2 flux", "The computed CO2 flux"},
+      {"The", "The computed the"},
+      {repeat('a', 75), "The computed " + repeat('a', 67) + "..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(fig_computed_title(c.label), c.title);
+  }
+}
+
+// [SECTION] Two-input grid
+
+TEST(FigureGrid, SidesAndAnswers) {
+  FixtureReset reset;
+  FigureContext context = context_for("regime", {{"a", InputValue::text("3 m")}, {"b", InputValue::text("2.5 m")}});
+  Budgeted probe("regime");
+  auto axes = fig_rank_axes(fig_derive_axes(context, probe.budget), context, probe.budget);
+  ASSERT_EQ(axes.size(), 2u);
+  ASSERT_EQ(axes[0].text_answer, "state");
+  struct Case {
+    std::uint64_t left;
+    std::uint64_t side;  // 0: no grid
+  };
+  for (const Case& c : {Case{9, 0}, Case{24, 0}, Case{25, 5}, Case{60, 6}, Case{201, 10}, Case{202, 11}}) {
+    SCOPED_TRACE(c.left);
+    Budgeted b("regime", c.left);
+    fixture_calls().clear();
+    auto body = fig_grid(b.budget, context, axes[0], axes[1]);
+    if (c.side == 0) {
+      EXPECT_FALSE(body);
+      EXPECT_EQ(b.budget.solves, 0u);
+      continue;
+    }
+    ASSERT_TRUE(body);
+    // side - 1 samples per axis, and the entered value when it is not among them.
+    const std::size_t na = fig_axis_samples(axes[0], c.side - 1).size(), nb = fig_axis_samples(axes[1], c.side - 1).size();
+    EXPECT_TRUE(na == c.side - 1 || na == c.side);
+    EXPECT_EQ(b.budget.solves, na * nb);
+    const std::string size = " " + std::to_string(na) + " x " + std::to_string(nb) + " combinations";
+    EXPECT_NE(body->caption.find(size), std::string::npos) << body->caption;
+    EXPECT_EQ(body->title, "Regime of the sum over a and b");
+    EXPECT_NE(body->caption.find("the ring marks your inputs, which give mid. Blank cells admit no answer."),
+              std::string::npos);
+    EXPECT_NE(body->body.find("class=\"qorp-b2\""), std::string::npos);
+    EXPECT_NE(body->body.find("<circle class=\"qorp-k\""), std::string::npos);
+  }
+  // One answer everywhere: no grid.
+  FigureContext flat = context_for("regime", {{"a", InputValue::text("100 m")}, {"b", InputValue::text("100 m")}});
+  SweepAxis a = axes[0], bx = axes[1];
+  a.value = bx.value = 100;
+  a.unit_text = bx.unit_text = "m";
+  Budgeted b("regime");
+  EXPECT_FALSE(fig_grid(b.budget, flat, a, bx));
+}
+
+TEST(FigureGrid, PickEvenly) {
+  std::vector<double> twelve;
+  for (int i = 0; i < 12; ++i) twelve.push_back(i);
+  EXPECT_EQ(fig_pick_evenly(twelve, 11), (std::vector<double>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11}));
+  std::vector<double> five = {1, 2, 3, 4, 5};
+  EXPECT_EQ(fig_pick_evenly(five, 11), five);
+  EXPECT_EQ(fig_pick_evenly(five, 2), (std::vector<double>{1, 5}));
+}
+
+// [SECTION] The driver's own figures
+
+TEST(FigureOwn, ChoiceBars) {
+  FixtureReset reset;
+  InputList in = {{"T", InputValue::text("300 K")}, {"flag", InputValue::text("true")}, {"mode", InputValue::text(" Medium ")}};
+  FigureContext context = context_for("shapes", in);
+  ASSERT_EQ(names(context.watched), (std::vector<std::string>{"T", "Tv"}));
+  Budgeted b("shapes");
+  auto body = fig_choice_bars(context, b.budget);
+  ASSERT_TRUE(body);
+  // flag moves nothing (one solve, then passed over); mode: two solves, medium from the base value.
+  EXPECT_EQ(b.budget.solves, 3u);
+  EXPECT_EQ(body->title, "Air temperature out for each choice of mode of operation");
+  EXPECT_EQ(body->caption,
+            "Air temperature out for every choice of mode, every other input as you entered it (highlighted: your "
+            "choice). low: 300; medium: 310; high: 320.");
+  // The highlighted bar is the second.
+  EXPECT_NE(body->body.find("<rect class=\"qorp-b\" x=\"2"), std::string::npos) << body->body;
+
+  // Too many choices, or too few solves left: no bars.
+  FigureContext wide = context;
+  for (auto& v : wide.views)
+    if (v.symbol == "mode")
+      for (int i = 0; i < 10; ++i) v.choices.push_back("c" + std::to_string(i));
+  Budgeted b2("shapes");
+  EXPECT_FALSE(fig_choice_bars(wide, b2.budget));
+  Budgeted one("shapes", 1);
+  EXPECT_FALSE(fig_choice_bars(context, one.budget));
+}
+
+TEST(FigureOwn, MatrixHeatMap) {
+  FigureContext c;
+  auto rows = [](int r, int k) {
+    Json m = Json::array();
+    for (int i = 0; i < r; ++i) {
+      Json row = Json::array();
+      for (int j = 0; j < k; ++j) row.push(num(i * k + j));
+      m.push(std::move(row));
+    }
+    return m;
+  };
+  c.outputs = {out("edges_m", "", rows(3, 4)), out("one", "", rows(1, 1)), out("M", "", rows(3, 4), "the stress tensor")};
+  auto body = fig_matrix_heat_map(c);
+  ASSERT_TRUE(body);
+  EXPECT_EQ(body->title, "The stress tensor, as computed (3 x 4)");
+  EXPECT_EQ(body->caption, "Each cell is one entry of M for your inputs (row by row; shade by size and sign).");
+  c.outputs = {out("one", "", rows(1, 1))};
+  EXPECT_FALSE(fig_matrix_heat_map(c));
+}
+
+TEST(FigureOwn, LetterShift) {
+  FigureContext c;
+  c.views = {view("s", "text")};
+  struct Case {
+    std::string in, out;
+    std::vector<std::string> labels;
+    std::string caption_end;
+  };
+  const std::vector<Case> cases = {
+      {"abc", "bcd", {">ab<", ">bc<", ">cd<"}, "it moved."},
+      {"Zebra", "Adcfs", {">ZA<", ">ed<"}, "it moved."},
+      {repeat('a', 45), repeat('c', 45), {">ac<"}, "it moved (first 40 letters)."},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.in);
+    c.inputs = {{"s", InputValue::text(k.in)}};
+    c.outputs = {out("n", "", num(1)), out("w", "", Json::string(k.out))};
+    auto body = fig_letter_shift(c);
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->title, "How far each letter of s moves");
+    EXPECT_EQ(body->caption.substr(body->caption.size() - k.caption_end.size()), k.caption_end);
+    for (const auto& l : k.labels) EXPECT_NE(body->body.find(l), std::string::npos) << l;
+  }
+  c.inputs = {{"s", InputValue::text("a")}};
+  c.outputs = {out("w", "", Json::string("b"))};
+  EXPECT_FALSE(fig_letter_shift(c));
+}
