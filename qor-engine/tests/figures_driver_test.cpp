@@ -12,6 +12,7 @@
 #include "num.h"
 #include "py/value.h"
 #include "support/figures_fixture.h"
+#include "svg_check.h"
 
 namespace {
 
@@ -85,8 +86,12 @@ std::vector<Figure> figures_for(std::string_view key, const InputList& inputs, s
   std::optional<FigureGiven> given;
   if (reuse) given = FigureGiven{solve(figures_fixture_model(), key, inputs), work};
   FigureManualClock clock;
-  return build_figures_stats(figures_fixture_model(), key, inputs, std::nullopt, points, std::nullopt,
-                             std::move(given), clock, stats);
+  std::vector<Figure> figures = build_figures_stats(figures_fixture_model(), key, inputs, std::nullopt, points,
+                                                    std::nullopt, std::move(given), clock, stats);
+  std::vector<std::string> documents;
+  for (const auto& f : figures) documents.push_back(f.svg);
+  EXPECT_EQ(svg_check_answer(documents), "");
+  return figures;
 }
 
 }  // namespace
