@@ -104,6 +104,12 @@ TEST(FigureSvg, SlugBaseEscapedInIds) {
   SvgChecked checked = svg_check(figures[0].svg);
   ASSERT_TRUE(checked.ok()) << checked.error;
   EXPECT_EQ(checked.root->attr("aria-labelledby"), "qorr-a\"b<c>&d-1-t");
+  // White space in the base reads back unchanged from the attributes.
+  fig_svg_document("", "a\tb\nc", figures, FigureBody{"t", "", ""});
+  SvgChecked spaced = svg_check(figures[1].svg);
+  ASSERT_TRUE(spaced.ok()) << spaced.error;
+  EXPECT_EQ(spaced.root->attr("aria-describedby"), "qorr-a\tb\nc-2-d");
+  figures.pop_back();
   // "CLIPID" inside an escaped user text is replaced too, as the body is written.
   fig_svg_document("", "x", figures, FigureBody{"t", "<text class=\"qorp-lt\" x=\"1\" y=\"1\">CLIPID</text>", ""});
   EXPECT_NE(figures[1].svg.find(">qorr-x-2-k</text>"), std::string::npos);

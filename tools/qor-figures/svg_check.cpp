@@ -118,7 +118,7 @@ SvgNode build(xmlNodePtr node, std::string& error) {
 
 // A number written wholly as a finite decimal.
 std::optional<double> read_number(const std::string& text) {
-  if (text.empty() || text.size() > 64) return std::nullopt;
+  if (text.empty()) return std::nullopt;
   std::string_view s = text;
   std::size_t i = 0;
   if (s[i] == '-' || s[i] == '+') ++i;
@@ -256,18 +256,8 @@ SvgChecked svg_check(std::string_view svg) {
     id = labelled->substr(0, labelled->size() - 2);
   }
   // The id as written in the text: attribute values are escaped by the writer.
-  std::string written = id;
-  {
-    std::string escaped;
-    for (char c : written) {
-      if (c == '&') escaped += "&amp;";
-      else if (c == '<') escaped += "&lt;";
-      else if (c == '>') escaped += "&gt;";
-      else if (c == '"') escaped += "&quot;";
-      else escaped += c;
-    }
-    written = escaped;
-  }
+  std::string written;
+  fig_xml_attr_escape_append(written, id);
   std::string head = "<svg class=\"qorp\" viewBox=\"0 0 520 340\" role=\"img\" aria-labelledby=\"" + written +
                      "-t\" aria-describedby=\"" + written +
                      "-d\" xmlns=\"http://www.w3.org/2000/svg\" font-family=\"system-ui, sans-serif\" "
