@@ -348,7 +348,7 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
         body += "\" y=\"";
         fig_put_1(body, ty);
         body += "\" text-anchor=\"middle\">";
-        fig_xml_escape_append(body, fmt_sig(v, 4));
+        fmt_sig_append(body, v, 4);  // a number text needs no escaping
         body += "</text>";
       }
     }
@@ -428,7 +428,7 @@ std::string fig_heat_map(const std::vector<std::vector<double>>& rows, std::span
           body += "\" text-anchor=\"middle\" font-size=\"";
           fig_put_fixed(body, f, 0);
           body += "\">";
-          fig_xml_escape_append(body, fmt_sig(v, 3));
+          fmt_sig_append(body, v, 3);
           body += "</text>";
         }
       } else {
