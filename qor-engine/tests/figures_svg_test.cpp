@@ -110,6 +110,10 @@ TEST(FigureSvg, SlugBaseEscapedInIds) {
   ASSERT_TRUE(spaced.ok()) << spaced.error;
   EXPECT_EQ(spaced.root->attr("aria-describedby"), "qorr-a\tb\nc-2-d");
   figures.pop_back();
+  // A base that reads like a reference is only a name.
+  fig_svg_document("", "url(#x)", figures, FigureBody{"t", "", ""});
+  EXPECT_TRUE(svg_check(figures[1].svg).ok()) << svg_check(figures[1].svg).error;
+  figures.pop_back();
   // "CLIPID" inside an escaped user text is replaced too, as the body is written.
   fig_svg_document("", "x", figures, FigureBody{"t", "<text class=\"qorp-lt\" x=\"1\" y=\"1\">CLIPID</text>", ""});
   EXPECT_NE(figures[1].svg.find(">qorr-x-2-k</text>"), std::string::npos);

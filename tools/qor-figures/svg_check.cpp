@@ -202,7 +202,10 @@ struct Walk {
           }
         }
       }
-      for (std::size_t at = value.find("url(#"); at != std::string::npos; at = value.find("url(#", at + 1)) {
+      // Ids and the references to them are names, not paint: a "url(#" inside them is text.
+      bool names = key == "id" || key == "aria-labelledby" || key == "aria-describedby";
+      for (std::size_t at = names ? std::string::npos : value.find("url(#"); at != std::string::npos;
+           at = value.find("url(#", at + 1)) {
         std::size_t end = value.find(')', at);
         if (end == std::string::npos) {
           fail("<" + node.name + "> has an unclosed url(#");
