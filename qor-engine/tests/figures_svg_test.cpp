@@ -136,6 +136,8 @@ TEST(FigureSvg, CheckFaults) {
       {"<rect class=\"qorp-f\" x=\"1\" y=\"1\" width=\"-1\" height=\"1\"/>", "<rect> width=\"-1\" is negative"},
       {"<g clip-path=\"url(#nope)\"></g>", "url(#nope) names no clip path of the document"},
       {"<path class=\"qorp-c\" d=\"M1,2 C3,4\"/>", "<path> has the path data \"M1,2 C3,4\""},
+      {"<path class=\"qorp-c\" d=\"M1,2  L3,4\"/>", "<path> has the path data \"M1,2  L3,4\""},
+      {"<path class=\"qorp-c\" d=\"\"/>", "<path> has the path data \"\""},
       {"<g> <rect class=\"qorp-f\"/></g>", "white-space text between elements in <g>"},
       {"<text class=\"qorp-t\" id=\"a\">1</text><text class=\"qorp-t\" id=\"a\">2</text>",
        "the id \"a\" occurs twice"},

@@ -134,7 +134,7 @@ std::optional<double> read_number(const std::string& text) {
   return x;
 }
 
-// "M" / "L" commands each with "x,y", and "Z", separated by single spaces.
+// "M" / "L" commands each with "x,y", and "Z", each followed by at most one space.
 bool path_data(const std::string& d) {
   if (d.empty()) return false;
   std::size_t i = 0;
@@ -153,8 +153,7 @@ bool path_data(const std::string& d) {
     }
     if (i < d.size()) {
       if (d[i] != ' ') return false;
-      ++i;
-      if (i == d.size()) return false;
+      ++i;  // one space after each command, the last one included
     }
   }
   return true;

@@ -195,8 +195,7 @@ std::string fig_line_chart(std::span<const LineSeries> series, std::span<const S
     if (body.size() == data) {
       body.resize(mark);
     } else {
-      body.pop_back();  // the final space of the path data
-      body += "\"/>";
+      body += "\"/>";  // the path data as written, its final space included
     }
     std::size_t present = 0;
     for (const PlotPoint& p : s.points) present += p.present ? 1 : 0;
