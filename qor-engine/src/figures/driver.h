@@ -93,6 +93,11 @@ std::vector<SweepAxis> fig_rank_axes(std::vector<SweepAxis> axes, const FigureCo
 
 // [SECTION] Figure order and the driver's own figures
 
+// The point counts of the first and the second sweep with n solves left: min(max(min(n, 9),
+// floor(0.4 n)), 41), and max(min(n, 9), floor(0.6 n)) (tried only from 5, then capped at 29).
+std::uint64_t fig_first_sweep_points(std::uint64_t n);
+std::uint64_t fig_second_sweep_points(std::uint64_t n);
+
 void fig_figure_order(const FigureContext& context, std::vector<SweepAxis> axes, FigureBudget& budget,
                       std::string_view suffix, std::string_view slug_base, std::vector<Figure>& figures);
 

@@ -168,6 +168,14 @@ std::optional<FigureBody> fig_prefix_figure(const FigureContext&, FigureBudget&)
 
 // [SECTION] Figure order
 
+std::uint64_t fig_first_sweep_points(std::uint64_t n) {
+  return std::min<std::uint64_t>(41, std::max(std::min<std::uint64_t>(n, 9), floor_times(0.4, n)));
+}
+
+std::uint64_t fig_second_sweep_points(std::uint64_t n) {
+  return std::max(std::min<std::uint64_t>(n, 9), floor_times(0.6, n));
+}
+
 void fig_figure_order(const FigureContext& context, std::vector<SweepAxis> axes, FigureBudget& budget,
                       std::string_view suffix, std::string_view slug_base, std::vector<Figure>& figures) {
   auto add = [&](std::optional<FigureBody> body) { fig_svg_document(suffix, slug_base, figures, body); };
@@ -178,9 +186,7 @@ void fig_figure_order(const FigureContext& context, std::vector<SweepAxis> axes,
   if (!fig_budget_open(budget)) {
     axes.clear();
   } else if (!axes.empty()) {
-    const std::uint64_t n = fig_solves_left(budget);
-    const std::uint64_t pts = std::min<std::uint64_t>(41, std::max(std::min<std::uint64_t>(n, 9), floor_times(0.4, n)));
-    auto body = fig_sweep(budget, context, axes[0], pts);
+    auto body = fig_sweep(budget, context, axes[0], fig_first_sweep_points(fig_solves_left(budget)));
     first_swept = body.has_value();
     add(std::move(body));
   }
@@ -215,10 +221,7 @@ void fig_figure_order(const FigureContext& context, std::vector<SweepAxis> axes,
   if (axes.size() > swept) {
     if (count() >= 3) return;
     const std::size_t candidate = first_swept ? 1 : 0;
-    auto points_now = [&] {
-      const std::uint64_t n = fig_solves_left(budget);
-      return std::max(std::min<std::uint64_t>(n, 9), floor_times(0.6, n));
-    };
+    auto points_now = [&] { return fig_second_sweep_points(fig_solves_left(budget)); };
     std::uint64_t pts = points_now();
     if (pts >= 5) {
       auto body = fig_sweep(budget, context, axes[candidate], std::min<std::uint64_t>(pts, 29));

@@ -35,14 +35,19 @@ NativeResult fake_native(const std::string& key, const NativeArgs& args) {
   NativeOutputs out;
   if (key == "step" || key == "count_step") {
     double x = number_arg(args, key == "step" ? "x" : "n", 0.0);
+    fixture_calls().push_back(x);
     double y = fixture_step()(x);
     if (std::isnan(y)) return NativeResult::refused("no level here");
     out.values.emplace_back("y", num(y));
   } else if (key == "spend") {
-    double steps = number_arg(args, "steps", 0.0);
+    // From x = 100 m up to 120 m, a million steps more: more than any allowance of the tests.
+    const double x = number_arg(args, "x", 0.0);
+    double steps = number_arg(args, "steps", 0.0) + (x >= 100.0 && x < 120.0 ? 1e6 : 0.0);
     for (double i = 0; i < steps; i += 1.0)
       if (!work_tick().ok()) return NativeResult::none();
     out.values.emplace_back("y", num(number_arg(args, "x", 0.0)));
+  } else if (key == "pair") {
+    out.values.emplace_back("y", num(number_arg(args, "a", 0.0) + 2.0 * number_arg(args, "b", 0.0)));
   } else if (key == "clocked") {
     if (FigureManualClock* clock = fixture_clock())
       clock->advance_us(static_cast<std::uint64_t>(number_arg(args, "us", 0.0)));
@@ -137,6 +142,11 @@ std::function<double(double)>& fixture_step() {
   return step;
 }
 
+std::vector<double>& fixture_calls() {
+  static thread_local std::vector<double> calls;
+  return calls;
+}
+
 FigureManualClock*& fixture_clock() {
   static thread_local FigureManualClock* clock = nullptr;
   return clock;
@@ -145,6 +155,7 @@ FigureManualClock*& fixture_clock() {
 FixtureReset::FixtureReset() {
   fixture_step() = [](double x) { return x < 5 ? 1.0 : 2.0; };
   fixture_clock() = nullptr;
+  fixture_calls().clear();
 }
 FixtureReset::~FixtureReset() {
   fixture_step() = [](double x) { return x < 5 ? 1.0 : 2.0; };

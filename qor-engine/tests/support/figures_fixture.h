@@ -2,7 +2,8 @@
 // functions that make the figure driver's edge cases happen, answered by a fake native dispatcher:
 //   step        y = fixture_step(x)                     (probe plans, sweeps)
 //   count_step  y = fixture_step(n), n an integer 1..100
-//   spend       y = x, after `steps` work steps          (work limits)
+//   spend       y = x, after `steps` work steps, a million more for 100 m <= x < 120 m
+//   pair        y = a + 2 b                             (two axes)
 //   clocked     y = 2 x, advancing the fixture clock by `us` microseconds
 //   boom        y = x, or a panic when `panic` is true
 //   regime      s = a + b and the text state "low" / "mid" / "high" (grids, shading)
@@ -11,6 +12,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "engine.h"
 #include "figures/budget.h"
@@ -26,6 +28,9 @@ const Model& figures_fixture_model_no_native();
 
 // What `step` and `count_step` compute on this thread (default: 1 below 5, else 2).
 std::function<double(double)>& fixture_step();
+
+// The x (or n) of every `step` and `count_step` call on this thread, in call order.
+std::vector<double>& fixture_calls();
 
 // The clock `clocked` advances on this thread (none: it advances nothing).
 FigureManualClock*& fixture_clock();
