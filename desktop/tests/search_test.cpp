@@ -168,9 +168,14 @@ TEST(SearchAsk, Misses) {
     EXPECT_EQ(keys(miss.hits), c.hits);
     EXPECT_EQ(read, std::vector<std::string>{"heat?"});
     EXPECT_EQ(ranked.size(), c.searches ? 1u : 0u);
-    if (c.searches) EXPECT_EQ(ranked[0].second, 6u);
-    for (const Hit& h : miss.hits)
-      if (!c.searches) EXPECT_EQ(h.score, 0.0f);
+    if (c.searches) {
+      EXPECT_EQ(ranked[0].second, 6u);
+    }
+    for (const Hit& h : miss.hits) {
+      if (!c.searches) {
+        EXPECT_EQ(h.score, 0.0f);
+      }
+    }
   }
   Canned canned;
   SearchCache cache;

@@ -275,7 +275,9 @@ TEST(FigureOutputs, ParseLogic) {
     SCOPED_TRACE(c.text);
     std::optional<LogicReading> got = fig_parse_logic(c.text);
     ASSERT_EQ(got.has_value(), c.names.has_value());
-    if (got) EXPECT_EQ(got->names, *c.names);
+    if (got) {
+      EXPECT_EQ(got->names, *c.names);
+    }
   }
   std::optional<LogicReading> r = fig_parse_logic("Ab or b or Ab");
   ASSERT_TRUE(r);
