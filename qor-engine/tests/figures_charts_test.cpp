@@ -114,7 +114,10 @@ TEST(FigureLineChart, DotsLegendAndClasses) {
   EXPECT_EQ(texts_of(root, "qorp-lt"), (Labels{"s4", "s3", "s2", "s1"}));
   EXPECT_EQ(count(root, "qorp-b"), 1u);  // the fifth series' swatch
 
-  SvgNode one = checked_figure(line({series_of("alone", {{0, 1}, {1, 2}})}, 0, 1));
+  std::string alone = line({series_of("alone", {{0, 1}, {1, 2}})}, 0, 1);
+  // The path data as written, its final space included.
+  EXPECT_NE(alone.find("<path class=\"qorp-c\" d=\"M96.0,265.5 L504.0,56.5 \"/>"), std::string::npos) << alone;
+  SvgNode one = checked_figure(alone);
   EXPECT_EQ(count(one, "qorp-lt"), 0u);
 }
 

@@ -94,6 +94,46 @@ TEST(FigurePlot, LayoutNumbers) {
   }
 }
 
+// The layout's fixed-point writer agrees with the runtime's correctly rounded fixed text, ties and
+// the neighbours of ties included.
+TEST(FigurePlot, FixedTextsAgreeWithTheRuntime) {
+  std::vector<double> xs;
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (int k = -4000; k <= 4000; ++k) {
+    for (double d : {2.0, 20.0, 200.0, 8.0, 1024.0}) {
+      double x = k / d;
+      xs.push_back(x);
+      xs.push_back(std::nextafter(x, INFINITY));
+      xs.push_back(std::nextafter(x, -INFINITY));
+    }
+  }
+  for (int k = 0; k < 200000; ++k) {
+    double mantissa = static_cast<double>(next() >> 11) / 9007199254740992.0;
+    int exponent = static_cast<int>(next() % 60) - 20;
+    double x = std::ldexp(mantissa, exponent) * ((next() & 1) ? -1 : 1);
+    xs.push_back(x);
+  }
+  for (double x : {0.0, -0.0, 1e13, -1e13, 9.999999999999998e12, 0.05, 0.15, 0.25, 0.35, 0.45, 2.675, 1.005}) {
+    xs.push_back(x);
+  }
+  std::size_t checked = 0;
+  for (double x : xs) {
+    for (int decimals : {0, 1, 2}) {
+      std::string fast;
+      fig_put_fixed(fast, x, decimals);
+      ASSERT_EQ(fast, fmt_float_fixed(x, decimals)) << x << " with " << decimals;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 700000u);
+}
+
 TEST(FigurePlot, Axes) {
   std::string body;
   fig_axes(body, linear(0, 10), PlotScale{0, 1, 278, 44, false}, "Temperature & more", "y", "note <1>");

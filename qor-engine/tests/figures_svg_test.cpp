@@ -104,6 +104,16 @@ TEST(FigureSvg, SlugBaseEscapedInIds) {
   SvgChecked checked = svg_check(figures[0].svg);
   ASSERT_TRUE(checked.ok()) << checked.error;
   EXPECT_EQ(checked.root->attr("aria-labelledby"), "qorr-a\"b<c>&d-1-t");
+  // White space in the base reads back unchanged from the attributes.
+  fig_svg_document("", "a\tb\nc", figures, FigureBody{"t", "", ""});
+  SvgChecked spaced = svg_check(figures[1].svg);
+  ASSERT_TRUE(spaced.ok()) << spaced.error;
+  EXPECT_EQ(spaced.root->attr("aria-describedby"), "qorr-a\tb\nc-2-d");
+  figures.pop_back();
+  // A base that reads like a reference is only a name.
+  fig_svg_document("", "url(#x)", figures, FigureBody{"t", "", ""});
+  EXPECT_TRUE(svg_check(figures[1].svg).ok()) << svg_check(figures[1].svg).error;
+  figures.pop_back();
   // "CLIPID" inside an escaped user text is replaced too, as the body is written.
   fig_svg_document("", "x", figures, FigureBody{"t", "<text class=\"qorp-lt\" x=\"1\" y=\"1\">CLIPID</text>", ""});
   EXPECT_NE(figures[1].svg.find(">qorr-x-2-k</text>"), std::string::npos);
@@ -126,6 +136,8 @@ TEST(FigureSvg, CheckFaults) {
       {"<rect class=\"qorp-f\" x=\"1\" y=\"1\" width=\"-1\" height=\"1\"/>", "<rect> width=\"-1\" is negative"},
       {"<g clip-path=\"url(#nope)\"></g>", "url(#nope) names no clip path of the document"},
       {"<path class=\"qorp-c\" d=\"M1,2 C3,4\"/>", "<path> has the path data \"M1,2 C3,4\""},
+      {"<path class=\"qorp-c\" d=\"M1,2  L3,4\"/>", "<path> has the path data \"M1,2  L3,4\""},
+      {"<path class=\"qorp-c\" d=\"\"/>", "<path> has the path data \"\""},
       {"<g> <rect class=\"qorp-f\"/></g>", "white-space text between elements in <g>"},
       {"<text class=\"qorp-t\" id=\"a\">1</text><text class=\"qorp-t\" id=\"a\">2</text>",
        "the id \"a\" occurs twice"},

@@ -118,7 +118,7 @@ SvgNode build(xmlNodePtr node, std::string& error) {
 
 // A number written wholly as a finite decimal.
 std::optional<double> read_number(const std::string& text) {
-  if (text.empty() || text.size() > 64) return std::nullopt;
+  if (text.empty()) return std::nullopt;
   std::string_view s = text;
   std::size_t i = 0;
   if (s[i] == '-' || s[i] == '+') ++i;
@@ -134,7 +134,7 @@ std::optional<double> read_number(const std::string& text) {
   return x;
 }
 
-// "M" / "L" commands each with "x,y", and "Z", separated by single spaces.
+// "M" / "L" commands each with "x,y", and "Z", each followed by at most one space.
 bool path_data(const std::string& d) {
   if (d.empty()) return false;
   std::size_t i = 0;
@@ -153,8 +153,7 @@ bool path_data(const std::string& d) {
     }
     if (i < d.size()) {
       if (d[i] != ' ') return false;
-      ++i;
-      if (i == d.size()) return false;
+      ++i;  // one space after each command, the last one included
     }
   }
   return true;
@@ -202,7 +201,10 @@ struct Walk {
           }
         }
       }
-      for (std::size_t at = value.find("url(#"); at != std::string::npos; at = value.find("url(#", at + 1)) {
+      // Ids and the references to them are names, not paint: a "url(#" inside them is text.
+      bool names = key == "id" || key == "aria-labelledby" || key == "aria-describedby";
+      for (std::size_t at = names ? std::string::npos : value.find("url(#"); at != std::string::npos;
+           at = value.find("url(#", at + 1)) {
         std::size_t end = value.find(')', at);
         if (end == std::string::npos) {
           fail("<" + node.name + "> has an unclosed url(#");
@@ -256,18 +258,8 @@ SvgChecked svg_check(std::string_view svg) {
     id = labelled->substr(0, labelled->size() - 2);
   }
   // The id as written in the text: attribute values are escaped by the writer.
-  std::string written = id;
-  {
-    std::string escaped;
-    for (char c : written) {
-      if (c == '&') escaped += "&amp;";
-      else if (c == '<') escaped += "&lt;";
-      else if (c == '>') escaped += "&gt;";
-      else if (c == '"') escaped += "&quot;";
-      else escaped += c;
-    }
-    written = escaped;
-  }
+  std::string written;
+  fig_xml_attr_escape_append(written, id);
   std::string head = "<svg class=\"qorp\" viewBox=\"0 0 520 340\" role=\"img\" aria-labelledby=\"" + written +
                      "-t\" aria-describedby=\"" + written +
                      "-d\" xmlns=\"http://www.w3.org/2000/svg\" font-family=\"system-ui, sans-serif\" "

@@ -195,8 +195,7 @@ std::string fig_line_chart(std::span<const LineSeries> series, std::span<const S
     if (body.size() == data) {
       body.resize(mark);
     } else {
-      body.pop_back();  // the final space of the path data
-      body += "\"/>";
+      body += "\"/>";  // the path data as written, its final space included
     }
     std::size_t present = 0;
     for (const PlotPoint& p : s.points) present += p.present ? 1 : 0;
@@ -348,7 +347,7 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
         body += "\" y=\"";
         fig_put_1(body, ty);
         body += "\" text-anchor=\"middle\">";
-        fig_xml_escape_append(body, fmt_sig(v, 4));
+        fmt_sig_append(body, v, 4);  // a number text needs no escaping
         body += "</text>";
       }
     }
@@ -428,7 +427,7 @@ std::string fig_heat_map(const std::vector<std::vector<double>>& rows, std::span
           body += "\" text-anchor=\"middle\" font-size=\"";
           fig_put_fixed(body, f, 0);
           body += "\">";
-          fig_xml_escape_append(body, fmt_sig(v, 3));
+          fmt_sig_append(body, v, 3);
           body += "</text>";
         }
       } else {

@@ -13,9 +13,46 @@
 
 // [SECTION] Numbers
 
-void fig_put_1(std::string& out, double x) { fmt_float_fixed_append(out, x, 1); }
+namespace {
 
-void fig_put_fixed(std::string& out, double x, int decimals) { fmt_float_fixed_append(out, x, decimals); }
+// x rounded to `decimals` (0 to 2) digits after the point, correctly on the double's exact value
+// with ties to even, for |x| below 1e13; the general routine for everything else. The product
+// x × 10^decimals is split into its rounded value and its exact remainder (a fused multiply-add),
+// so the rounding decision sees the exact product, as the general routine does.
+void put_fixed_fast(std::string& out, double x, int decimals) {
+  static constexpr double SCALE[] = {1.0, 10.0, 100.0};
+  double ax = std::fabs(x);
+  if (!(ax < 1e13) || decimals < 0 || decimals > 2) {
+    fmt_float_fixed_append(out, x, decimals);
+    return;
+  }
+  double p = ax * SCALE[decimals];
+  double e = std::fma(ax, SCALE[decimals], -p);  // ax × scale = p + e exactly
+  double n = std::floor(p);
+  double f = p - n;  // exact: p and n share their binade's grid
+  std::uint64_t r = static_cast<std::uint64_t>(n);
+  if (f > 0.5 || (f == 0.5 && (e > 0 || (e == 0 && (r & 1) != 0)))) ++r;
+  char buf[32];
+  char* end = buf + sizeof buf;
+  char* at = end;
+  for (int d = 0; d < decimals; ++d) {
+    *--at = static_cast<char>('0' + r % 10);
+    r /= 10;
+  }
+  if (decimals > 0) *--at = '.';
+  do {
+    *--at = static_cast<char>('0' + r % 10);
+    r /= 10;
+  } while (r != 0);
+  if (std::signbit(x)) *--at = '-';
+  out.append(at, static_cast<std::size_t>(end - at));
+}
+
+}  // namespace
+
+void fig_put_1(std::string& out, double x) { put_fixed_fast(out, x, 1); }
+
+void fig_put_fixed(std::string& out, double x, int decimals) { put_fixed_fast(out, x, decimals); }
 
 void fig_put_num(std::string& out, double x) {
   if (!std::isfinite(x)) {
@@ -65,10 +102,8 @@ std::int64_t saturate_i64(double x) {
   return static_cast<std::int64_t>(x);
 }
 
-void put_tick_label(std::string& out, double v) {
-  std::string label = fmt_sig(v, 4);
-  fig_xml_escape_append(out, label);
-}
+// A number text holds digits, signs, ".", "e", "nan" and "inf" only: nothing to escape.
+void put_tick_label(std::string& out, double v) { fmt_sig_append(out, v, 4); }
 
 }  // namespace
 

@@ -90,6 +90,18 @@ std::string fig_xml_escape(std::string_view text) {
   return out;
 }
 
+void fig_xml_attr_escape_append(std::string& out, std::string_view text) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char* ref = text[i] == '\t' ? "&#9;" : text[i] == '\n' ? "&#10;" : text[i] == '\r' ? "&#13;" : nullptr;
+    if (!ref) continue;
+    fig_xml_escape_append(out, text.substr(start, i - start));
+    out += ref;
+    start = i + 1;
+  }
+  fig_xml_escape_append(out, text.substr(start));
+}
+
 void fig_svg_document(std::string_view suffix, std::string_view slug_base, std::vector<Figure>& figures,
                       const std::optional<FigureBody>& body) {
   if (!body) return;
@@ -104,7 +116,7 @@ void fig_svg_document(std::string_view suffix, std::string_view slug_base, std::
   slug += number;
   // The id goes into attributes and url() references: the base is escaped like any text.
   std::string id = "qorr-";
-  fig_xml_escape_append(id, slug_base);
+  fig_xml_attr_escape_append(id, slug_base);
   id += '-';
   id += number;
   std::string clip = id + "-k";

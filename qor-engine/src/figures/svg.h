@@ -30,3 +30,7 @@ void fig_svg_document(std::string_view suffix, std::string_view slug_base, std::
 // and all else unchanged.
 std::string fig_xml_escape(std::string_view text);
 void fig_xml_escape_append(std::string& out, std::string_view text);
+
+// fig_xml_escape for an attribute value that must read back exactly: tab, line feed and carriage
+// return are written as character references, which the reader's attribute normalisation keeps.
+void fig_xml_attr_escape_append(std::string& out, std::string_view text);
