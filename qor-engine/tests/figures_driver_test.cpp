@@ -12,6 +12,7 @@
 #include "num.h"
 #include "py/value.h"
 #include "support/figures_fixture.h"
+#include "svg_check.h"
 
 namespace {
 
@@ -85,8 +86,12 @@ std::vector<Figure> figures_for(std::string_view key, const InputList& inputs, s
   std::optional<FigureGiven> given;
   if (reuse) given = FigureGiven{solve(figures_fixture_model(), key, inputs), work};
   FigureManualClock clock;
-  return build_figures_stats(figures_fixture_model(), key, inputs, std::nullopt, points, std::nullopt,
-                             std::move(given), clock, stats);
+  std::vector<Figure> figures = build_figures_stats(figures_fixture_model(), key, inputs, std::nullopt, points,
+                                                    std::nullopt, std::move(given), clock, stats);
+  std::vector<std::string> documents;
+  for (const auto& f : figures) documents.push_back(f.svg);
+  EXPECT_EQ(svg_check_answer(documents), "");
+  return figures;
 }
 
 }  // namespace
@@ -860,4 +865,28 @@ TEST(FigureOwn, LetterShift) {
   c.inputs = {{"s", InputValue::text("a")}};
   c.outputs = {out("w", "", Json::string("b"))};
   EXPECT_FALSE(fig_letter_shift(c));
+}
+
+// Inputs of every type and outputs of every JSON kind through the whole driver: at most 4 sound
+// figures, in the figure order.
+TEST(FigureDriver, EveryInputAndOutputKind) {
+  FixtureReset reset;
+  const InputList in = {{"T", InputValue::text("300 K")},         {"label", InputValue::text("take 12 apples")},
+                        {"grid", InputValue::text("1 2; 3 4")},    {"links", InputValue::text("a-b, b-c")},
+                        {"mode", InputValue::text("medium")},      {"flag", InputValue::text("true")},
+                        {"v", InputValue::text("1, 2, 3")},        {"n", InputValue::text("3")}};
+  for (std::uint64_t points : {400u, 40u, 9u, 1u}) {
+    SCOPED_TRACE(points);
+    FigureStats stats;
+    auto figures = figures_for("shapes", in, points, true, &stats);
+    EXPECT_LE(figures.size(), 4u);
+    EXPECT_GE(figures.size(), 1u);
+    EXPECT_LE(stats.solves, points);
+  }
+  auto figures = figures_for("shapes", in, std::nullopt);
+  std::vector<std::string> titles;
+  for (const auto& f : figures) titles.push_back(f.title);
+  ASSERT_EQ(titles.size(), 4u);
+  EXPECT_EQ(titles[1], "Air temperature out for each choice of mode of operation");
+  EXPECT_EQ(titles[2], "The computed a small matrix (2 x 2)");
 }

@@ -25,7 +25,7 @@ Json answer_of(const std::string& line) {
 
 }  // namespace
 
-TEST(FiguresDriver, RenderLines) {
+TEST(FiguresRenderLines, RenderLines) {
   Json bars = answer_of(R"({"render": "bar_chart", "categories": ["a", "b"], "groups": [{"name": "g", "values": [2, 5]}]})");
   EXPECT_NE(json_text(bars, "body").find("<rect class=\"qorp-b\" x=\"372.0\" y=\"56.5\" width=\"59.0\" height=\"208.9\"/>"),
             std::string_view::npos);
@@ -46,7 +46,7 @@ TEST(FiguresDriver, RenderLines) {
 
 // The decided faults through the driver: a forbidden character in a text, values near ±1e308 and a
 // logarithmic range to infinity all give sound documents.
-TEST(FiguresDriver, FaultsGiveSoundDocuments) {
+TEST(FiguresRenderLines, FaultsGiveSoundDocuments) {
   answer_of(R"({"render": "line_chart", "series": [{"name": "bell\u0007", "points": [[0, 1e308], [1, -1e308], [2, 1e999]]},
       {"name": "b", "points": [[-1e308, 0], [1e308, 1]]}], "x_min": -1e308, "x_max": 1e308, "note": "\u0001\uFFFE",
       "marker": [0, -1e308], "marker_text": "\u0007"})");
@@ -57,7 +57,7 @@ TEST(FiguresDriver, FaultsGiveSoundDocuments) {
   answer_of(R"({"render": "heat_map", "rows": [[1e308, -1e308, 1e999]], "column_labels": ["\u001f"]})");
 }
 
-TEST(FiguresDriver, SkippedAndBadLines) {
+TEST(FiguresRenderLines, SkippedAndBadLines) {
   EXPECT_FALSE(qor_figures_line("").has_value());
   EXPECT_FALSE(qor_figures_line("   ").has_value());
   EXPECT_FALSE(qor_figures_line("# a comment").has_value());

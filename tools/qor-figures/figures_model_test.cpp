@@ -241,3 +241,66 @@ TEST(FiguresModel, GreenhouseLayersSweepNAsAnInteger) {
     }
   EXPECT_TRUE(found) << ::testing::PrintToString(titles(wider));
 }
+
+namespace {
+
+// Runs the qor-figures program on the lines with the arguments; its standard output.
+std::string run_program(const std::string& args, const std::string& lines) {
+  const std::string input = std::string(QOR_BINARY_DIR) + "/qor_figures_test_input.txt";
+  {
+    std::ofstream out(input, std::ios::binary);
+    out << lines;
+  }
+  const std::string command = std::string(QOR_FIGURES_PROGRAM) + " " + args + " < " + input;
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) output.append(buf, n);
+    pclose(pipe);
+  }
+  return output;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::stringstream ss(text);
+  std::string line;
+  while (std::getline(ss, line)) out.push_back(line);
+  return out;
+}
+
+}  // namespace
+
+TEST(FiguresProgram, RequestLines) {
+  const std::string pack = std::string(QOR_SOURCE_DIR) + "/qor-engine/tests/fixtures/figures_pack.json";
+  const std::string lines =
+      "# the fixture\n"
+      "{\"key\": \"pair\", \"inputs\": {\"a\": \"2 m\", \"b\": \"3 m\"}}\n"
+      "{\"key\": \"pair\", \"inputs\": [[\"a\", \"2 m\"], [\"b\", \"3 m\"]], \"reuse\": false}\n"
+      "{\"key\": \"pair\", \"inputs\": {\"a\": \"2 m\", \"b\": \"3 m\"}, \"budget\": 0}\n"
+      "{\"key\": \"clocked\", \"inputs\": {\"x\": \"1 m\", \"us\": 100000}}\n"
+      "{\"key\": \"pair\", \"inputs\": {\"a\": \"2 m\", \"b\": \"3 m\"}, \"clock_us\": 125000}\n"
+      "{\"key\": \"pair\", \"inputs\": {\"a\": \"-1 m\"}}\n"
+      "{\"key\": \"pair\", \"reuse\": 1}\n"
+      "\n";
+  const std::vector<std::string> out = lines_of(run_program("--check --stats --pack " + pack, lines));
+  ASSERT_EQ(out.size(), 13u);
+  // Reused: the driver spends nothing on the outcome; measured: one solve more.
+  EXPECT_EQ(out[0].rfind("[{\"slug\":\"pair-live-1\",", 0), 0u);
+  EXPECT_EQ(out[1].rfind("!Stats: solves ", 0), 0u);
+  EXPECT_EQ(out[2], out[0]);
+  const auto solves = [](const std::string& stats) { return std::stoull(stats.substr(15)); };
+  EXPECT_EQ(solves(out[3]), solves(out[1]) + 1);
+  // A solve count of 0 gives 1: the ranking takes its short path and the one solve leaves the sweep too few points.
+  EXPECT_EQ(out[5].rfind("!Stats: solves 1,", 0), 0u);
+  // 100 ms per solve on the fixture's clock: the wall time ends the request after 3 solves.
+  EXPECT_EQ(out[7].rfind("!Stats: solves 3,", 0), 0u) << out[7];
+  // 125 ms per admitted solve: two solves fit.
+  EXPECT_EQ(out[9].rfind("!Stats: solves 2,", 0), 0u) << out[9];
+  // A request that does not solve has no figures: the measuring solve was its only one.
+  EXPECT_EQ(out[10], "[]");
+  EXPECT_EQ(out[11].rfind("!Stats: solves 1,", 0), 0u) << out[11];
+  EXPECT_EQ(out[12], "!Driver: \"reuse\" must be true or false");
+  for (const auto& line : out) EXPECT_EQ(line.rfind("!Check", 0), std::string::npos) << line;
+}

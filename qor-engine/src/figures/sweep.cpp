@@ -102,7 +102,8 @@ std::optional<FigureBody> fig_sweep(FigureBudget& budget, const FigureContext& c
                     std::find(over_budget.begin(), over_budget.end(), x) != over_budget.end();
         if (seen) continue;
         if (std::fabs(x - v) <= tol) {
-          entered();
+          // The entered sample stands once, whichever sample value lies within tol of it.
+          if (std::none_of(samples.begin(), samples.end(), [&](const SweepSample& s) { return s.x == v; })) entered();
           continue;
         }
         if (!fig_budget_open(budget)) continue;
