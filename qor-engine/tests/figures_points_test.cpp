@@ -80,7 +80,7 @@ TEST(FigurePoints, LabelsSquaresStarsAndLine) {
   SvgNode root = checked_figure(body->body);
   EXPECT_EQ(circles(root, "qorp-d"), 2u);
   EXPECT_EQ(circles(root, "qorp-d2"), 3u);
-  EXPECT_EQ(texts_of(root, "qorp-lt"), (std::vector<std::string>{"cls p", "cls q"}));
+  EXPECT_EQ(texts_of(root, "qorp-lt"), (std::vector<std::string>{"cls q", "cls p"}));  // the last rightmost
   EXPECT_EQ(body->caption, "The 5 rows of X as points (first column across, second up), coloured by cls.");
   // Five distinct labels: no legend, the fifth colour repeats the first.
   ctx.outputs = {kind_out("cls", kind_json("[1, 2, 3, 4, 5]"))};
