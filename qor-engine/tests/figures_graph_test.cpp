@@ -229,3 +229,15 @@ TEST(FigureGraph, FixtureNetwork) {
   EXPECT_EQ(body->caption, "The 2 edges as given, drawn with the nodes on a circle. Filled: nodes named by the answer "
                            "(2). Under each node: its load.");
 }
+
+// Coordinates spread beyond the doubles cannot be placed: those nodes and edges are left out and
+// the document stays sound.
+TEST(FigureGraph, CoordinatesBeyondTheDoubles) {
+  FigureContext ctx = edges_context("0-1, 1-2");
+  ctx.views.push_back(kind_view("pos", "matrix"));
+  ctx.inputs.emplace_back("pos", json_to_input(kind_json("[[1e308, 0], [-1e308, 0], [0, 1e308]]")));
+  auto body = fig_graph(ctx);
+  ASSERT_TRUE(body);
+  EXPECT_EQ(body->caption, "The 2 edges as given, drawn at the given coordinates.");
+  checked_figure(body->body, body->title, body->caption);
+}

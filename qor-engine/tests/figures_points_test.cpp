@@ -185,3 +185,23 @@ TEST(FigurePoints, FixtureClassifier) {
                            "Squares: support (2 points). Line: where w.x + b = 0.");
   checked_figure(body->body, body->title, body->caption);
 }
+
+// Points spread beyond the doubles (a span of more than 1.8e308) cannot be placed: those elements
+// are left out and the document stays sound.
+TEST(FigurePoints, CoordinatesBeyondTheDoubles) {
+  FigureContext ctx;
+  add_input(ctx, "X", "matrix", json_to_input(kind_json("[[1e308, 1e308], [-1e308, -1e308], [3, 1]]")));
+  add_input(ctx, "S", "matrix", json_to_input(kind_json("[[1e308, -1e308]]")));
+  add_input(ctx, "v", "vector", vec(1e308, -1e308));
+  auto body = fig_points(ctx);
+  ASSERT_TRUE(body);
+  checked_figure(body->body, body->title, body->caption);
+  FigureContext vectors;
+  add_input(vectors, "w", "vector", vec(1e308, -1e308));
+  vectors.outputs = {kind_out("dir", kind_json("[-1e308, 1e308]"))};
+  body = fig_points(vectors);
+  ASSERT_TRUE(body);
+  EXPECT_EQ(body->caption, "Each vector drawn from the origin: w = (1e+308, -1e+308), dir = (-1e+308, 1e+308) "
+                           "(answers drawn bold).");
+  checked_figure(body->body, body->title, body->caption);
+}

@@ -67,6 +67,14 @@ std::optional<CoercedValue> coerced(const InputView* view, const InputValue& val
   return r.value();
 }
 
+// Whether every coordinate of an element can be written; one that cannot (coordinates spread
+// beyond the doubles) is left out, as the plot primitives leave out such elements.
+bool placeable(std::initializer_list<double> xs) {
+  for (double x : xs)
+    if (!std::isfinite(x)) return false;
+  return true;
+}
+
 std::string join(const std::vector<std::string>& items) {
   std::string out;
   for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + items[i];
@@ -261,6 +269,7 @@ std::optional<FigureBody> fig_graph(const FigureContext& context) {
   for (const auto& e : edges) {
     const auto& [x1, y1] = at[*node_of(e.u)];
     const auto& [x2, y2] = at[*node_of(e.v)];
+    if (!placeable({x1, y1, x2, y2})) continue;
     body += "<line class=\"qorp-k\" x1=\"";
     fig_put_1(body, x1);
     body += "\" y1=\"";
@@ -282,6 +291,7 @@ std::optional<FigureBody> fig_graph(const FigureContext& context) {
   }
   for (std::size_t i = 0; i < n; ++i) {
     const auto& [x, y] = at[i];
+    if (!placeable({x, y})) continue;
     if (std::find(ringed.begin(), ringed.end(), nodes[i]) != ringed.end()) {
       body += "<circle class=\"qorp-k\" cx=\"";
       fig_put_1(body, x);

@@ -84,6 +84,14 @@ void put_attr(std::string& out, const char* name, double v) {
   out += '"';
 }
 
+// Whether every coordinate of an element can be written; one that cannot (points spread beyond
+// the doubles) is left out, as the plot primitives leave out such elements.
+bool placeable(std::initializer_list<double> xs) {
+  for (double x : xs)
+    if (!std::isfinite(x)) return false;
+  return true;
+}
+
 std::string join(const std::vector<std::string>& items) {
   std::string out;
   for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + items[i];
@@ -232,22 +240,27 @@ std::optional<FigureBody> fig_points(const FigureContext& context) {
         if (it == distinct.end()) distinct.push_back(l);
         cls = POINT_CLASSES[k % 4];
       }
+      const double px = f.px(set->points[i].first), py = f.py(set->points[i].second);
+      if (!placeable({px, py})) continue;
       body += "<circle class=\"";
       body += cls;
       body += '"';
-      put_attr(body, "cx", f.px(set->points[i].first));
-      put_attr(body, "cy", f.py(set->points[i].second));
+      put_attr(body, "cx", px);
+      put_attr(body, "cy", py);
       body += " r=\"5\"/>";
     }
     for (const auto& s : squares)
       for (std::size_t i = 0; i < s.points.size() && i < 40; ++i) {
+        const double px = f.px(s.points[i].first), py = f.py(s.points[i].second);
+        if (!placeable({px, py})) continue;
         body += "<rect class=\"qorp-k\"";
-        put_attr(body, "x", f.px(s.points[i].first) - 6);
-        put_attr(body, "y", f.py(s.points[i].second) - 6);
+        put_attr(body, "x", px - 6);
+        put_attr(body, "y", py - 6);
         body += " width=\"12\" height=\"12\"/>";
       }
     for (const auto* s : stars) {
       const double px = f.px(s->x), py = f.py(s->y);
+      if (!placeable({px, py})) continue;
       const double pts[5][2] = {{px, py - 9}, {px + 8, py + 6}, {px - 8, py - 3}, {px + 8, py - 3}, {px - 8, py + 6}};
       body += "<path class=\"qorp-m\" d=\"";
       for (int k = 0; k < 5; ++k) {
@@ -335,6 +348,8 @@ std::optional<FigureBody> fig_points(const FigureContext& context) {
   for (std::size_t i = 0; i < drawn.size(); ++i) {
     const auto& v = drawn[i];
     const double px = f.px(v.x), py = f.py(v.y);
+    items.push_back(v.name + " = (" + fmt_sig(v.x, 4) + ", " + fmt_sig(v.y, 4) + ")");
+    if (!placeable({px, py, ox, oy})) continue;
     body += "<line class=\"";
     body += v.answer ? LINE[i % 3] : "qorp-c4";
     body += '"';
@@ -353,7 +368,6 @@ std::optional<FigureBody> fig_points(const FigureContext& context) {
     body += '>';
     fig_xml_escape_append(body, v.name + " (" + fmt_sig(v.x, 4) + ", " + fmt_sig(v.y, 4) + ")");
     body += "</text>";
-    items.push_back(v.name + " = (" + fmt_sig(v.x, 4) + ", " + fmt_sig(v.y, 4) + ")");
   }
   out.title = "The vectors in the plane";
   out.caption = "Each vector drawn from the origin: " + join(items) + " (answers drawn bold).";
