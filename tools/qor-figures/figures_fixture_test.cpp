@@ -40,7 +40,7 @@ const std::vector<Request>& requests() {
       {R"({"key": "classify", "inputs": {"w": [3, 4]}})", {"The vectors in the plane"}},
       {R"({"key": "quadratic", "inputs": {"a": "1", "b": "-1", "c": "1"}})",
        {"The roots in the complex plane as "}},
-      {R"({"key": "profile", "inputs": {}})", {"Water temperature against depth"}},
+      {R"({"key": "profile", "inputs": {}})", {"Value against depth"}},
       {R"({"key": "profile", "inputs": {"n": 50, "flat": true}})", {"The computed depth"}},
       {R"({"key": "letters", "inputs": {"w1": "attack at dawn"}})", {"Letter score for growing prefixes of w1"}},
       {R"({"key": "letters", "inputs": {"w1": "Zürich", "w2": "abcdef"}})",
