@@ -110,8 +110,13 @@ std::optional<FigureBody> fig_points(const FigureContext& context) {
     const InputView* view = view_of(context, name);
     if (view && view->type == "edges") return std::nullopt;
   }
-  for (const auto& [name, value] : context.inputs) {
-    auto c = coerced(context, name, value);
+  // Every input coerced once; the later steps read these.
+  std::vector<std::optional<CoercedValue>> values;
+  values.reserve(context.inputs.size());
+  for (const auto& [name, value] : context.inputs) values.push_back(coerced(context, name, value));
+  for (std::size_t k = 0; k < context.inputs.size(); ++k) {
+    const std::string& name = context.inputs[k].first;
+    const auto& c = values[k];
     if (!c) continue;
     if (c->tag() == CoercedTag::Vector) {
       const auto& xs = std::get<std::vector<double>>(c->data);
@@ -149,8 +154,9 @@ std::optional<FigureBody> fig_points(const FigureContext& context) {
       break;
     }
     if (!labels)
-      for (const auto& [name, value] : context.inputs) {
-        auto c = coerced(context, name, value);
+      for (std::size_t k = 0; k < context.inputs.size(); ++k) {
+        const std::string& name = context.inputs[k].first;
+        const auto& c = values[k];
         if (!c || c->tag() != CoercedTag::Vector) continue;
         const auto& xs = std::get<std::vector<double>>(c->data);
         if (xs.size() != m) continue;
@@ -168,9 +174,10 @@ std::optional<FigureBody> fig_points(const FigureContext& context) {
       for (const auto& r : *rows) p.points.emplace_back(r[0], r[1]);
       squares.push_back(std::move(p));
     }
-    for (const auto& [name, value] : context.inputs) {
+    for (std::size_t k = 0; k < context.inputs.size(); ++k) {
+      const std::string& name = context.inputs[k].first;
       if (name == set->name) continue;
-      auto c = coerced(context, name, value);
+      const auto& c = values[k];
       if (!c || c->tag() != CoercedTag::Matrix) continue;
       const auto& rows = std::get<CoercedValue::Matrix>(c->data);
       if (rows[0].size() != 2 || rows.size() > 20) continue;
