@@ -888,5 +888,8 @@ TEST(FigureDriver, EveryInputAndOutputKind) {
   for (const auto& f : figures) titles.push_back(f.title);
   ASSERT_EQ(titles.size(), 4u);
   EXPECT_EQ(titles[1], "Air temperature out for each choice of mode of operation");
-  EXPECT_EQ(titles[2], "The computed a small matrix (2 x 2)");
+  // Of the seven of step 5 the network of the edges input and the complex output z come first; the
+  // matrix heat map after them is computed but not shown.
+  EXPECT_EQ(titles[2], "The network of links (3 nodes, 2 edges)");
+  EXPECT_TRUE(titles[3].starts_with("The roots in the complex plane")) << titles[3];
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "figures/charts.h"
+#include "figures/kinds.h"
 #include "figures/svg.h"
 #include "json.h"
 
@@ -197,6 +198,78 @@ std::optional<std::string> heat_map(const Json& o, Failure& fail) {
   return fig_heat_map(rows, *row_labels, *column_labels, *note);
 }
 
+
+// One optional value per row: a number, or null for a row without value.
+std::optional<std::vector<std::optional<double>>> row_values(const Json::Array& items, Failure& fail) {
+  std::vector<std::optional<double>> out;
+  for (const Json& v : items) {
+    if (v.is_null()) {
+      out.push_back(std::nullopt);
+    } else if (v.is_number()) {
+      out.push_back(json_number_f64(v));
+    } else {
+      return fail = "a row value must be a number or null", std::nullopt;
+    }
+  }
+  return out;
+}
+
+// The variables (1 to 6 names) and the ring of a truth-table line.
+struct TruthLine {
+  std::vector<std::string> variables;
+  bool ringed = false;
+  std::uint64_t ring = 0;
+  std::string note;
+};
+
+std::optional<TruthLine> truth_line(const Json& o, std::size_t most, Failure& fail) {
+  TruthLine line;
+  std::optional<std::vector<std::string>> variables = texts_member(o, "variables", fail);
+  if (!variables) return std::nullopt;
+  if (variables->empty() || variables->size() > most)
+    return fail = "\"variables\" must hold 1 to " + std::to_string(most) + " names", std::nullopt;
+  line.variables = std::move(*variables);
+  if (const Json* ring = o.find("ring"); ring && !ring->is_null()) {
+    std::optional<std::int64_t> r = ring->is_number() ? json_number_i64(*ring) : std::nullopt;
+    if (!r || *r < 0) return fail = "\"ring\" must be a whole number from 0 or null", std::nullopt;
+    line.ringed = true;
+    line.ring = static_cast<std::uint64_t>(*r);
+  }
+  std::optional<std::string> note = text_member(o, "note", fail);
+  if (!note) return std::nullopt;
+  line.note = std::move(*note);
+  return line;
+}
+
+std::optional<std::string> truth_rows(const Json& o, Failure& fail) {
+  std::optional<TruthLine> line = truth_line(o, 6, fail);
+  if (!line) return std::nullopt;
+  const Json::Array* column_items = list_member(o, "columns", fail);
+  if (!column_items) return std::nullopt;
+  if (column_items->size() > 8) return fail = "\"columns\" must hold at most 8 columns", std::nullopt;
+  std::vector<TruthColumn> columns;
+  for (const Json& c : *column_items) {
+    if (!c.is_object()) return fail = "a column must be an object", std::nullopt;
+    std::optional<std::string> name = text_member(c, "name", fail);
+    const Json::Array* values = list_member(c, "values", fail);
+    if (!name || !values) return std::nullopt;
+    auto v = row_values(*values, fail);
+    if (!v) return std::nullopt;
+    columns.push_back(TruthColumn{*name, std::move(*v)});
+  }
+  return fig_truth_rows(line->variables, columns, line->ringed, line->ring, line->note);
+}
+
+std::optional<std::string> karnaugh_grid(const Json& o, Failure& fail) {
+  std::optional<TruthLine> line = truth_line(o, 6, fail);
+  if (!line) return std::nullopt;
+  const Json::Array* items = list_member(o, "values", fail);
+  if (!items) return std::nullopt;
+  auto values = row_values(*items, fail);
+  if (!values) return std::nullopt;
+  return fig_karnaugh_grid(line->variables, *values, line->ringed, line->ring, line->note);
+}
+
 }  // namespace
 
 std::optional<FiguresAnswer> qor_figures_line(std::string_view line) {
@@ -219,6 +292,10 @@ std::optional<FiguresAnswer> qor_figures_line(std::string_view line) {
     body = bar_chart(o, fail);
   } else if (kind == "heat_map") {
     body = heat_map(o, fail);
+  } else if (kind == "truth_rows") {
+    body = truth_rows(o, fail);
+  } else if (kind == "karnaugh_grid") {
+    body = karnaugh_grid(o, fail);
   } else {
     return FiguresAnswer{"!Driver: unknown renderer " + json_quote(kind), std::nullopt};
   }

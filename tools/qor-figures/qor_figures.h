@@ -7,6 +7,10 @@
 //   {"render": "bar_chart", "categories": [...], "groups": [{"name", "values": [v or null]}],
 //    "highlight": [i, ...], "x_label", "y_label", "note"}
 //   {"render": "heat_map", "rows": [[v or null, ...]], "row_labels", "column_labels", "note"}
+//   {"render": "truth_rows", "variables": [1 to 6 names], "columns": [{"name", "values": [v or
+//    null]}] (at most 8), "ring": row or null, "note"}
+//   {"render": "karnaugh_grid", "variables": [1 to 6 names], "values": [v or null], "ring": row or
+//    null, "note"}
 //
 // answer {"body", "svg"}: the renderer's body and the figure document around it (title "render",
 // empty caption and suffix, slug base "render"). A line the driver cannot read answers

@@ -116,8 +116,8 @@ std::optional<FigureBody> fig_unit_answer_bars(const FigureContext& context, std
 std::optional<FigureBody> fig_record_bars(const FigureContext& context, std::size_t min_count);
 std::string fig_computed_title(std::string_view label);
 
-// The kinds that need inputs this model's capabilities never have; each answers none and spends
-// nothing until it is built.
+// The kinds for inputs of words, logic, genotypes, networks, points and complex numbers, and for
+// list outputs (their pieces in figures/kinds.h).
 std::optional<FigureBody> fig_truth_table(FigureBudget& budget, const FigureContext& context);
 std::vector<FigureBody> fig_genotypes(FigureBudget& budget, const FigureContext& context);
 std::optional<FigureBody> fig_graph(const FigureContext& context);

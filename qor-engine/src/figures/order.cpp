@@ -1,7 +1,6 @@
 // The figure order: the kinds tried in one fixed order of priority, with point counts taken from
 // the solves left at the moment of use; and the figures the driver draws itself (choice bars, the
-// matrix heat map, the letter shift). The kinds this model's capabilities never reach answer none
-// and spend nothing.
+// matrix heat map, the letter shift).
 #include <algorithm>
 #include <cmath>
 
@@ -155,16 +154,6 @@ std::optional<FigureBody> fig_letter_shift(const FigureContext& context) {
   }
   return std::nullopt;
 }
-
-// [SECTION] Kinds not reached by this model
-
-std::optional<FigureBody> fig_truth_table(FigureBudget&, const FigureContext&) { return std::nullopt; }
-std::vector<FigureBody> fig_genotypes(FigureBudget&, const FigureContext&) { return {}; }
-std::optional<FigureBody> fig_graph(const FigureContext&) { return std::nullopt; }
-std::optional<FigureBody> fig_points(const FigureContext&) { return std::nullopt; }
-std::optional<FigureBody> fig_roots(FigureBudget&, const FigureContext&, const SweepAxis*) { return std::nullopt; }
-std::optional<FigureBody> fig_series(const FigureContext&) { return std::nullopt; }
-std::optional<FigureBody> fig_prefix_figure(const FigureContext&, FigureBudget&) { return std::nullopt; }
 
 // [SECTION] Figure order
 

@@ -8,6 +8,14 @@
 //   boom        y = x, or a panic when `panic` is true
 //   regime      s = a + b and the text state "low" / "mid" / "high" (grids, shading)
 //   shapes      inputs of every type, outputs of every JSON kind
+//   logic       holds = f1 and f2 (logic formulas; f3 read, never changing it), pick {a: true, b: 0}
+//   assign      y = an assignment list "a=1, b=0" as a binary number
+//   cross       y from two or three genotype texts
+//   network     path_edges, nearest_node and one value per node of an edges input
+//   classify    labels per row of a two-column matrix, its first rows, a direction vector
+//   quadratic   the roots z1, z2 of a z^2 + b z + c as re/im objects, the spectral radius rho
+//   profile     depth, temperature, T_min, T_max and names of n levels
+//   letters     score from one or two words
 // and one relation, travel (d = v t).
 #pragma once
 

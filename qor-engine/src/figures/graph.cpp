@@ -1,0 +1,342 @@
+// The network graph: the edges of an "edges" input, or the edge lists a capability computed, as
+// node circles joined by lines; weights on the lines (up to 30 edges), the nodes the answer names
+// filled, the nodes other inputs name ringed, one computed value under each node. Nodes sit on an
+// ellipse, or at the coordinates of a two-column matrix input. Nothing is solved.
+#include <charconv>
+#include <cmath>
+#include <numbers>
+
+#include "coerce.h"
+#include "figures/driver.h"
+#include "figures/kinds.h"
+#include "figures/outputs.h"
+#include "figures/plot.h"
+#include "figures/svg.h"
+#include "figures/text.h"
+#include "num.h"
+#include "pack.h"
+
+namespace {
+
+constexpr std::size_t MAX_EDGES = 60;
+constexpr std::size_t MAX_NODES = 32;
+
+struct Edge {
+  std::string u, v;
+  std::optional<double> weight;
+};
+
+const InputView* view_of(const FigureContext& context, std::string_view name) {
+  for (const auto& v : context.views)
+    if (v.symbol == name) return &v;
+  return nullptr;
+}
+
+// A JSON string's text, or a JSON integer (sign and digits, within 64 bits) in decimal.
+std::optional<std::string> node_text(const Json& value) {
+  if (value.is_string()) return value.as_string();
+  if (!value.is_number()) return std::nullopt;
+  const std::string& t = value.number_text();
+  std::size_t i = (!t.empty() && (t[0] == '-' || t[0] == '+')) ? 1 : 0;
+  if (i == t.size()) return std::nullopt;
+  for (std::size_t k = i; k < t.size(); ++k)
+    if (t[k] < '0' || t[k] > '9') return std::nullopt;
+  std::int64_t n = 0;
+  const char* first = t.data() + (t[0] == '+' ? 1 : 0);
+  auto [p, ec] = std::from_chars(first, t.data() + t.size(), n);
+  if (ec != std::errc() || p != t.data() + t.size()) return std::nullopt;
+  return std::to_string(n);
+}
+
+// A node name as a row index: an optional '+' and decimal digits within 64 bits.
+std::optional<std::uint64_t> row_index(std::string_view name) {
+  if (!name.empty() && name[0] == '+') name.remove_prefix(1);
+  if (name.empty()) return std::nullopt;
+  for (char c : name)
+    if (c < '0' || c > '9') return std::nullopt;
+  std::uint64_t n = 0;
+  auto [p, ec] = std::from_chars(name.data(), name.data() + name.size(), n);
+  if (ec != std::errc() || p != name.data() + name.size()) return std::nullopt;
+  return n;
+}
+
+std::optional<CoercedValue> coerced(const InputView* view, const InputValue& value) {
+  if (!view || !view->spec) return std::nullopt;
+  CoercionResult r = coerce_input(*view->spec, value);
+  if (!r.is_coerced()) return std::nullopt;
+  return r.value();
+}
+
+// Whether every coordinate of an element can be written; one that cannot (coordinates spread
+// beyond the doubles) is left out, as the plot primitives leave out such elements.
+bool placeable(std::initializer_list<double> xs) {
+  for (double x : xs)
+    if (!std::isfinite(x)) return false;
+  return true;
+}
+
+std::string join(const std::vector<std::string>& items) {
+  std::string out;
+  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + items[i];
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> fig_split_words_next(std::string_view text, std::size_t& pos) {
+  while (pos < text.size()) {
+    std::size_t end = pos;
+    while (end < text.size() && text[end] != ',' && text[end] != ';' && text[end] != ' ') ++end;
+    std::string_view piece = text.substr(pos, end - pos);
+    pos = end < text.size() ? end + 1 : end;
+    while (!piece.empty() && (piece.front() == ' ' || (piece.front() >= '\t' && piece.front() <= '\r')))
+      piece.remove_prefix(1);
+    while (!piece.empty() && (piece.back() == ' ' || (piece.back() >= '\t' && piece.back() <= '\r')))
+      piece.remove_suffix(1);
+    if (!piece.empty()) return std::string(piece);
+  }
+  return std::nullopt;
+}
+
+std::optional<FigureBody> fig_graph(const FigureContext& context) {
+  std::vector<Edge> edges;
+  std::string figure_name;
+  bool from_input = false;
+  // 1. Edges from an input.
+  for (const auto& [name, value] : context.inputs) {
+    const InputView* view = view_of(context, name);
+    if (!view || view->type != "edges" || !view->spec) continue;
+    auto c = coerced(view, value);
+    if (!c || c->tag() != CoercedTag::Edges) continue;
+    figure_name = name;
+    const auto& es = std::get<CoercedValue::Edges>(c->data);
+    if (!es.empty()) {
+      if (es.size() > MAX_EDGES) return std::nullopt;
+      for (const auto& e : es) edges.push_back({e.u, e.v, e.weight});
+      from_input = true;
+    }
+    break;
+  }
+  // 2. Edges from outputs.
+  if (!from_input) {
+    if (context.outputs.empty()) return std::nullopt;
+    for (const auto& o : context.outputs) {
+      if (o.symbol.find("edge") == std::string::npos || !o.value.is_array()) continue;
+      const auto& items = o.value.items();
+      for (std::size_t i = 0; i < items.size() && i < MAX_EDGES; ++i) {
+        const Json& e = items[i];
+        if (!e.is_array() || e.items().size() < 2) return std::nullopt;
+        auto end = [](const Json& j) { return j.is_string() ? j.as_string() : json_write(j); };
+        edges.push_back({end(e.items()[0]), end(e.items()[1]), std::nullopt});
+        if (edges.size() > MAX_EDGES) return std::nullopt;
+      }
+      figure_name = o.symbol;
+    }
+  }
+  // 3. Limits and nodes.
+  if (edges.empty() || edges.size() > MAX_EDGES) return std::nullopt;
+  std::vector<std::string> nodes;
+  auto node_of = [&](const std::string& name) -> std::optional<std::size_t> {
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+      if (nodes[i] == name) return i;
+    return std::nullopt;
+  };
+  for (const auto& e : edges) {
+    for (const std::string* name : {&e.u, &e.v})
+      if (!node_of(*name)) {
+        if (nodes.size() == MAX_NODES) return std::nullopt;
+        nodes.push_back(*name);
+      }
+  }
+  const std::size_t n = nodes.size();
+  // 4. Coordinates.
+  std::optional<std::vector<std::pair<double, double>>> coords;
+  for (const auto& [name, value] : context.inputs) {
+    const InputView* view = view_of(context, name);
+    if (!view || view->type != "matrix" || !view->spec) continue;
+    auto c = coerced(view, value);
+    if (!c || c->tag() != CoercedTag::Matrix) continue;
+    const auto& rows = std::get<CoercedValue::Matrix>(c->data);
+    if (rows.empty() || rows[0].size() != 2) continue;
+    std::vector<std::pair<double, double>> points;
+    bool fits = true;
+    for (const auto& node : nodes) {
+      auto k = row_index(node);
+      if (!k || *k >= rows.size()) {
+        fits = false;
+        break;
+      }
+      points.emplace_back(rows[*k][0], rows[*k][1]);
+    }
+    if (fits) coords = std::move(points);
+  }
+  // 5. Answer nodes and per-node values.
+  std::vector<std::string> filled;
+  std::optional<std::pair<std::string, std::vector<std::string>>> per_node;
+  static constexpr std::string_view ANSWER_WORDS[] = {"best", "most", "node", "nearest", "farthest"};
+  for (const auto& o : context.outputs) {
+    if (o.value.is_array()) {
+      const auto& items = o.value.items();
+      if (items.empty() || items.size() > 64) continue;
+      std::vector<std::optional<std::string>> texts;
+      bool all_named = true, all_text = true;
+      for (const auto& it : items) {
+        texts.push_back(node_text(it));
+        if (!texts.back()) all_text = false;
+        if (!texts.back() || !node_of(*texts.back())) all_named = false;
+      }
+      if (items.size() == n && !per_node && !all_named) {
+        auto numbers = fig_collect_numbers(items);
+        if (numbers) {
+          std::vector<std::string> values;
+          for (double x : *numbers) values.push_back(fmt_sig(x, 3));
+          per_node.emplace(o.symbol, std::move(values));
+          continue;
+        }
+      }
+      if (all_text && all_named && items.size() < n)
+        for (const auto& t : texts)
+          if (std::find(filled.begin(), filled.end(), *t) == filled.end()) filled.push_back(*t);
+    } else if (o.value.is_string() || o.value.is_number()) {
+      auto t = node_text(o.value);
+      if (!t || !node_of(*t)) continue;
+      bool named = false;
+      for (auto w : ANSWER_WORDS) named = named || o.symbol.find(w) != std::string::npos;
+      if (named) filled.push_back(*t);
+    }
+  }
+  // 6. Input nodes.
+  std::vector<std::string> ringed;
+  for (const auto& [name, value] : context.inputs) {
+    if (name == figure_name) continue;
+    const InputView* view = view_of(context, name);
+    if (!view) continue;
+    const std::string text = fig_value_string(value).value_or("");
+    std::vector<std::string> pieces;
+    if (view->type == "text" || view->type == "integer" || view->type == "vector") {
+      std::size_t pos = 0;
+      while (auto p = fig_split_words_next(text, pos)) pieces.push_back(std::move(*p));
+    } else if (view->type == "number") {
+      pieces.push_back(text);
+    } else {
+      continue;
+    }
+    if (pieces.size() >= n) continue;
+    bool all = true;
+    for (const auto& p : pieces) all = all && node_of(p).has_value();
+    if (!all) continue;
+    for (const auto& p : pieces)
+      if (std::find(ringed.begin(), ringed.end(), p) == ringed.end()) ringed.push_back(p);
+  }
+  // 7. Layout.
+  std::vector<std::pair<double, double>> at(n);
+  if (!coords) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const double t = 2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n) - std::numbers::pi / 2;
+      at[i] = {300.0 + 136.25 * std::cos(t), 165.0 + 109.0 * std::sin(t)};
+    }
+  } else {
+    double xmin = NAN, xmax = NAN, ymin = NAN, ymax = NAN;
+    for (const auto& [x, y] : *coords) {
+      xmin = std::fmin(xmin, x);
+      xmax = std::fmax(xmax, x);
+      ymin = std::fmin(ymin, y);
+      ymax = std::fmax(ymax, y);
+    }
+    double span = std::fmax(xmax - xmin, ymax - ymin);
+    if (!(span >= 1e-300)) span = 1e-300;
+    const double cx = (xmin + xmax) / 2, cy = (ymin + ymax) / 2;
+    const double hy = 0.58 * span, hx = hy * 408.0 / 234.0;
+    auto widen = [](double& lo, double& hi) {
+      if (!(hi > lo) || !std::isfinite(hi - lo)) {
+        const double d = lo == 0.0 ? 1.0 : std::fabs(lo) * 0.1;
+        lo -= d;
+        hi += d;
+      }
+    };
+    double xl = cx - hx, xh = cx + hx, yl = cy - hy, yh = cy + hy;
+    widen(xl, xh);
+    widen(yl, yh);
+    for (std::size_t i = 0; i < n; ++i)
+      at[i] = {((*coords)[i].first - xl) / (xh - xl) * 408.0 + 96.0,
+               278.0 - ((*coords)[i].second - yl) / (yh - yl) * 234.0};
+  }
+  // 8. Body.
+  const double r = n <= 16 ? 13.0 : 9.0;
+  const bool weights_written = edges.size() <= 30 && edges[0].weight.has_value();
+  std::string body;
+  fig_marker_text(body, context.headline);
+  for (const auto& e : edges) {
+    const auto& [x1, y1] = at[*node_of(e.u)];
+    const auto& [x2, y2] = at[*node_of(e.v)];
+    if (!placeable({x1, y1, x2, y2})) continue;
+    body += "<line class=\"qorp-k\" x1=\"";
+    fig_put_1(body, x1);
+    body += "\" y1=\"";
+    fig_put_1(body, y1);
+    body += "\" x2=\"";
+    fig_put_1(body, x2);
+    body += "\" y2=\"";
+    fig_put_1(body, y2);
+    body += "\"/>";
+    if (edges.size() <= 30 && e.weight) {
+      body += "<text class=\"qorp-vt\" x=\"";
+      fig_put_1(body, (x1 + x2) / 2 + 4);
+      body += "\" y=\"";
+      fig_put_1(body, (y1 + y2) / 2 - 4);
+      body += "\" text-anchor=\"middle\">";
+      fig_xml_escape_append(body, fmt_sig(*e.weight, 4));
+      body += "</text>";
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto& [x, y] = at[i];
+    if (!placeable({x, y})) continue;
+    if (std::find(ringed.begin(), ringed.end(), nodes[i]) != ringed.end()) {
+      body += "<circle class=\"qorp-k\" cx=\"";
+      fig_put_1(body, x);
+      body += "\" cy=\"";
+      fig_put_1(body, y);
+      body += "\" r=\"";
+      fig_put_1(body, r + 5);
+      body += "\"/>";
+    }
+    const bool is_filled = std::find(filled.begin(), filled.end(), nodes[i]) != filled.end();
+    body += "<circle class=\"";
+    body += is_filled ? "qorp-d" : "qorp-d4";
+    body += "\" cx=\"";
+    fig_put_1(body, x);
+    body += "\" cy=\"";
+    fig_put_1(body, y);
+    body += r == 13.0 ? "\" r=\"13\"/>" : "\" r=\"9\"/>";
+    body += "<text class=\"qorp-bt\" x=\"";
+    fig_put_1(body, x);
+    body += "\" y=\"";
+    fig_put_1(body, y + 4.5);
+    body += "\" text-anchor=\"middle\">";
+    fig_xml_escape_append(body, fig_truncate(nodes[i], 4));
+    body += "</text>";
+    if (per_node) {
+      body += "<text class=\"qorp-vt\" x=\"";
+      fig_put_1(body, x);
+      body += "\" y=\"";
+      fig_put_1(body, y + r + 15);
+      body += "\" text-anchor=\"middle\">";
+      fig_xml_escape_append(body, per_node->second[i]);
+      body += "</text>";
+    }
+  }
+  FigureBody out;
+  out.body = std::move(body);
+  out.title = from_input ? "The network of " + figure_name + " (" + std::to_string(n) + " nodes, " +
+                               std::to_string(edges.size()) + " edges)"
+                         : "The computed " + figure_name + " as a graph";
+  // The weights are mentioned only where they are written on the lines.
+  out.caption = "The " + std::to_string(edges.size()) + " edges as given" +
+                (weights_written ? " (weights written on them)" : "") + ", drawn " +
+                (coords ? "at the given coordinates" : "with the nodes on a circle") + ".";
+  if (!filled.empty()) out.caption += " Filled: nodes named by the answer (" + join(filled) + ").";
+  if (!ringed.empty()) out.caption += " Ringed: nodes named in the inputs (" + join(ringed) + ").";
+  if (per_node) out.caption += " Under each node: its " + per_node->first + ".";
+  return out;
+}

@@ -1,0 +1,165 @@
+// Complex roots: the outputs that hold complex numbers ({"re", "im"} objects) as points in the
+// complex plane with equal scales on both axes, a dashed unit circle when an output speaks of a
+// radius, and, along the first sweep axis, each root's path solved under the figure budget.
+#include <algorithm>
+#include <cmath>
+
+#include "figures/driver.h"
+#include "figures/kinds.h"
+#include "figures/outputs.h"
+#include "figures/plot.h"
+#include "figures/svg.h"
+#include "figures/sweep_range.h"
+#include "num.h"
+
+namespace {
+
+struct RootValue {
+  std::string name;
+  double re, im;
+};
+
+struct RootSample {
+  double x;
+  std::vector<std::optional<ComplexValue>> values;
+};
+
+std::optional<ComplexValue> value_of(std::span<const FigureOutput> outputs, std::string_view name) {
+  for (const auto& o : outputs)
+    if (o.symbol == name) return fig_complex_value(o.value);
+  return std::nullopt;
+}
+
+void widen(double& lo, double& hi) {
+  if (!(lo < hi) || !std::isfinite(hi - lo)) {
+    const double d = lo == 0.0 ? 1.0 : 0.1 * std::fabs(lo);
+    lo -= d;
+    hi += d;
+  }
+}
+
+}  // namespace
+
+std::optional<FigureBody> fig_roots(FigureBudget& budget, const FigureContext& context, const SweepAxis* axis) {
+  // 1. Root names.
+  std::vector<std::string> names;
+  for (const auto& o : context.outputs) {
+    if (names.size() == 4) break;
+    if (o.value.is_object() && o.value.find("re") && o.value.find("im")) names.push_back(o.symbol);
+  }
+  if (names.empty()) return std::nullopt;
+  // 2. Roots for the user's inputs.
+  std::vector<RootValue> roots;
+  for (const auto& name : names)
+    if (auto z = value_of(context.outputs, name)) roots.push_back({name, z->re, z->im});
+  // 3. Unit circle.
+  bool circle = false;
+  for (const auto& o : context.outputs)
+    circle = circle || o.meaning.find("radius") != std::string::npos || o.symbol == "radius";
+  // 4. Traced paths.
+  std::vector<std::vector<PlotPoint>> paths(names.size());
+  if (axis) {
+    const std::uint64_t n = fig_solves_left(budget);
+    const std::uint64_t c = std::min<std::uint64_t>(
+        std::max({std::min<std::uint64_t>(n, 9), static_cast<std::uint64_t>(std::floor(0.3 * static_cast<double>(n))),
+                  std::uint64_t{2}}),
+        31);
+    const std::vector<double> xs = fig_axis_samples(*axis, c);
+    std::vector<RootSample> samples;
+    for (std::size_t i : fig_spread_order(xs.size())) {
+      if (!fig_budget_open(budget)) break;
+      auto outcome = fig_solve_within_budget(budget, fig_inputs_at_axis(context.inputs, *axis, xs[i]));
+      if (!outcome) continue;
+      const auto outputs = fig_outcome_outputs(*budget.model, budget.key, *outcome);
+      RootSample s{xs[i], {}};
+      for (const auto& name : names) s.values.push_back(value_of(outputs, name));
+      samples.push_back(std::move(s));
+    }
+    std::stable_sort(samples.begin(), samples.end(), [](const RootSample& a, const RootSample& b) { return a.x < b.x; });
+    for (const auto& s : samples)
+      for (std::size_t k = 0; k < names.size(); ++k)
+        if (s.values[k]) paths[k].push_back(PlotPoint::at(s.values[k]->re, s.values[k]->im));
+  }
+  // 5. Plot ranges.
+  double xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0;
+  auto take = [&](double re, double im) {
+    xmin = std::fmin(xmin, re);
+    xmax = std::fmax(xmax, re);
+    ymin = std::fmin(ymin, im);
+    ymax = std::fmax(ymax, im);
+  };
+  for (const auto& p : paths)
+    for (const auto& pt : p) take(pt.x, pt.y);
+  for (const auto& r : roots) take(r.re, r.im);
+  if (circle) take(-1.0, -1.0), take(1.0, 1.0);
+  double span = std::fmax(xmax - xmin, ymax - ymin);
+  if (!(span >= 1e-300)) span = 1e-300;
+  const double h = 0.58 * span, w = 408.0 * h / 234.0;
+  const double cx = (xmin + xmax) / 2, cy = (ymin + ymax) / 2;
+  double xl = cx - w, xh = cx + w, yl = cy - h, yh = cy + h;
+  widen(xl, xh);
+  widen(yl, yh);
+  const PlotScale sx{xl, xh, 96, 504, false}, sy{yl, yh, 278, 44, false};
+  auto px = [&](double v) { return 96.0 + 408.0 * (v - xl) / (xh - xl); };
+  auto py = [&](double u) { return 278.0 - 234.0 * (u - yl) / (yh - yl); };
+  // 6. Body.
+  std::string body;
+  fig_axes(body, sx, sy, "Real part", "Imaginary part", context.headline);
+  body += "<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"
+          "<g clip-path=\"url(#CLIPID)\">";
+  if (circle) {
+    const double ox = px(0.0), oy = py(0.0), r = std::fabs(px(1.0) - px(0.0));
+    if (std::isfinite(ox) && std::isfinite(oy) && std::isfinite(r)) {
+      body += "<circle class=\"qorp-c4\" stroke-dasharray=\"5 4\" cx=\"";
+      fig_put_1(body, ox);
+      body += "\" cy=\"";
+      fig_put_1(body, oy);
+      body += "\" r=\"";
+      fig_put_1(body, r);
+      body += "\"/>";
+    }
+  }
+  static const char* const LINE[] = {"qorp-c", "qorp-c2", "qorp-c3", "qorp-c4"};
+  for (std::size_t k = 0; k < paths.size(); ++k) {
+    const std::string d = fig_path_data(paths[k], sx, sy);
+    if (d.empty()) continue;
+    body += "<path class=\"";
+    body += LINE[k];
+    body += "\" d=\"";
+    body += d;
+    body += "\"/>";
+  }
+  body += "</g>";
+  std::string listed;
+  for (std::size_t i = 0; i < roots.size(); ++i) {
+    const auto& r = roots[i];
+    const double x = px(r.re), y = py(r.im);
+    const std::string label = r.name + " = " + fig_complex_text(r.re, r.im);
+    if (i) listed += ", ";
+    listed += label;
+    if (!std::isfinite(x) || !std::isfinite(y)) continue;
+    body += "<circle class=\"qorp-m\" cx=\"";
+    fig_put_1(body, x);
+    body += "\" cy=\"";
+    fig_put_1(body, y);
+    body += "\" r=\"6\"/><text class=\"qorp-mt\" x=\"";
+    fig_put_1(body, x + 9);
+    body += "\" y=\"";
+    fig_put_1(body, y - 8 + 16.0 * static_cast<double>(i));
+    body += "\">";
+    fig_xml_escape_append(body, label);
+    body += "</text>";
+  }
+  FigureBody out;
+  out.body = std::move(body);
+  out.title = axis ? "The roots in the complex plane as " + fig_axis_symbol(*axis) + " varies"
+                   : std::string("The roots in the complex plane");
+  out.caption = "Your inputs give " + listed + ".";
+  if (axis) {
+    const auto [lo, hi] = fig_sweep_range(*axis);
+    out.caption += " The lines trace each root as " + fig_axis_symbol(*axis) + " runs from " + fmt_sig(lo, 4) +
+                   " to " + fmt_sig(hi, 4) + " (the other inputs as entered).";
+  }
+  if (circle) out.caption += " Dashed: the unit circle.";
+  return out;
+}
