@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -70,27 +71,47 @@ const Trees& trees() {
   return t;
 }
 
+double thread_cpu_us() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// All formulas, one after the other: the CPU time per formula is the mean.
 void BM_TypesetFormulas(benchmark::State& state) {
   GuiTypesetFonts fonts(gui());
   TypesetContext ctx{&fonts, IM_COL32_WHITE, IM_COL32_WHITE};
   const std::vector<Json>& formulas = trees().formulas;
-  std::vector<double> spent(formulas.size(), 0);
-  for (auto _ : state) {
-    for (std::size_t i = 0; i < formulas.size(); ++i) {
-      auto t0 = std::chrono::steady_clock::now();
-      MathBox b = typeset_node(formulas[i], ctx, MathStyle{21, 21, true});
-      benchmark::DoNotOptimize(b);
-      spent[i] += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
-    }
-  }
-  double total = 0, slowest = 0;
-  for (double s : spent) total += s, slowest = std::max(slowest, s);
-  double n = static_cast<double>(state.iterations());
+  for (auto _ : state)
+    for (const Json& f : formulas) benchmark::DoNotOptimize(typeset_node(f, ctx, MathStyle{21, 21, true}));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(formulas.size()));
   state.counters["formulas"] = static_cast<double>(formulas.size());
-  state.counters["mean_us"] = total / n / static_cast<double>(formulas.size());
-  state.counters["slowest_us"] = slowest / n;
 }
 BENCHMARK(BM_TypesetFormulas);
+
+// Each formula alone, 2000 times over, on the thread's CPU clock (the figures hold on a machine busy with other
+// work): the slowest formula and its cost.
+void BM_TypesetSlowest(benchmark::State& state) {
+  GuiTypesetFonts fonts(gui());
+  TypesetContext ctx{&fonts, IM_COL32_WHITE, IM_COL32_WHITE};
+  const std::vector<Json>& formulas = trees().formulas;
+  constexpr int REPEAT = 2000;
+  double slowest = 0, total = 0;
+  std::size_t worst = 0;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < formulas.size(); ++i) {
+      double t0 = thread_cpu_us();
+      for (int k = 0; k < REPEAT; ++k) benchmark::DoNotOptimize(typeset_node(formulas[i], ctx, MathStyle{21, 21, true}));
+      double each = (thread_cpu_us() - t0) / REPEAT;
+      total += each;
+      if (each > slowest) slowest = each, worst = i;
+    }
+  }
+  state.counters["mean_us"] = total / static_cast<double>(formulas.size());
+  state.counters["slowest_us"] = slowest;
+  state.SetLabel("slowest: formula " + std::to_string(worst));
+}
+BENCHMARK(BM_TypesetSlowest)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Every formula at 21 and every condition at 15.5, as the self-test probes them.
 void BM_ProbeAll(benchmark::State& state) {

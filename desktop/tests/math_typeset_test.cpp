@@ -819,6 +819,35 @@ TEST(MathFormulaLines, ConditionsShrinkNotBelowThreeQuarters) {
   EXPECT_NEAR(runs(frac)[0]->size, 0.71f * 15.5f, EPS);
 }
 
+TEST(MathFormulaLines, PlainTextFallback) {
+  // "prose" is 0.55 em a character here: 11 at 20, 7.26 at 13.2.
+  const std::vector<EqRun> eq = {{"x = a", EQ_BASELINE}, {"2", EQ_RAISED}, {"i", EQ_LOWERED}, {"+", 7}};
+  MathPlainLayout wide = typeset_plain_layout(FAKE, eq, 500);
+  struct Piece {
+    const char* text;
+    float size, x, y;
+  };
+  const Piece want[] = {{"x ", 20, 0, 0},         {"= ", 20, 22, 0},           {"a", 20, 44, 0},
+                        {"2", 13.2f, 55, 0},      {"i", 13.2f, 62.26f, 6.8f},  {"+", 20, 69.52f, 0}};
+  ASSERT_EQ(wide.pieces.size(), std::size(want));
+  for (std::size_t i = 0; i < std::size(want); ++i) {
+    SCOPED_TRACE(want[i].text);
+    EXPECT_EQ(wide.pieces[i].text, want[i].text);
+    EXPECT_NEAR(wide.pieces[i].size, want[i].size, EPS);
+    EXPECT_NEAR(wide.pieces[i].pos.x, want[i].x, EPS);
+    EXPECT_NEAR(wide.pieces[i].pos.y, want[i].y, EPS);
+  }
+  EXPECT_NEAR(wide.width, 80.52f, EPS);
+  EXPECT_NEAR(wide.height, 20, EPS);
+  // Wrapped between words at the available width; a word wider than the width stays whole on its line.
+  MathPlainLayout narrow = typeset_plain_layout(FAKE, eq, 50);
+  EXPECT_NEAR(narrow.pieces[1].pos.x, 22, EPS);
+  EXPECT_NEAR(narrow.pieces[2].pos.y, 20, EPS);
+  EXPECT_NEAR(narrow.pieces[2].pos.x, 0, EPS);
+  EXPECT_NEAR(narrow.height, 40, EPS);
+  EXPECT_TRUE(typeset_plain_layout(FAKE, {}, 100).pieces.empty());
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Real fonts on a headless context
 // ---------------------------------------------------------------------------------------------------------------
@@ -1018,6 +1047,25 @@ TEST(MathRealFonts, GeometryFollowsTheRealWidths) {
   EXPECT_EQ(items_of<MathPolyline>(tall).size(), 2u);
   MathBox flat = typeset_node(parse(R"J(["d", "(", ")", ["i", "x"]])J"), ctx, MathStyle{20, 20, true});
   EXPECT_NEAR(flat.width, 2 * w("(", MATH_FAMILY, 20) + 1.6f + w("x", MATH_FAMILY_IT, 20), EPS);
+  // Primes kern 0.17 s after a single letter and end the box; operator names get 0.2 s around them.
+  MathBox fp = typeset_node(parse(R"J(["^", ["i", "f"], ["r", "′"]])J"), ctx, d21);
+  EXPECT_NEAR(run_xs(fp)[1], w("f", MATH_FAMILY_IT, 21) + 3.57f, EPS);
+  EXPECT_NEAR(fp.width, w("f", MATH_FAMILY_IT, 21) + 3.57f + w("′", MATH_FAMILY, 19.32f), EPS);
+  MathBox sin = typeset_node(parse(R"J(["g", [["n", "2"], ["r", "sin"], ["i", "x"]]])J"), ctx, d21);
+  expect_near_all(run_xs(sin), {0, w("2", MATH_FAMILY, 21) + 4.2f,
+                                w("2", MATH_FAMILY, 21) + 8.4f + w("sin", MATH_FAMILY, 21)});
+  // Big operators at their enlarged sizes; accents centred 0.08 s right of a single letter's middle.
+  EXPECT_NEAR(runs(typeset_node(parse(R"J(["L", "∑", null, null])J"), ctx, d21))[0]->size, 30.45f, EPS);
+  EXPECT_NEAR(typeset_node(parse(R"J(["L", "∫", null, null])J"), ctx, d21).width,
+              w("∫", MATH_FAMILY, 36.75f) + 2.52f, EPS);
+  auto bar = items_of<MathFillRect>(typeset_node(parse(R"J(["a", "bar", ["i", "x"]])J"), ctx, d21));
+  ASSERT_EQ(bar.size(), 1u);
+  EXPECT_NEAR((bar[0]->min.x + bar[0]->max.x) / 2, w("x", MATH_FAMILY_IT, 21) / 2 + 1.68f, EPS);
+  // Matrix columns 0.8 s apart, parentheses 0.18 s from the cells.
+  MathBox m = typeset_node(parse(R"J(["m", [[["i", "a"], ["i", "b"]]], "(", ")"])J"), ctx, MathStyle{20, 20, true});
+  float wa = w("a", MATH_FAMILY_IT, 20), wb = w("b", MATH_FAMILY_IT, 20);
+  expect_near_all(run_xs(m), {9 + 3.6f, 9 + 3.6f + wa + 16});
+  EXPECT_NEAR(m.width, 9 + 3.6f + wa + 16 + wb + 3.6f + 9, EPS);
   // Widths scale with the size (fonts drawn scaled from the sizes they were prepared at).
   EXPECT_NEAR(w("xyz", MATH_FAMILY_IT, 42), 2 * w("xyz", MATH_FAMILY_IT, 21), 1e-3f);
 }

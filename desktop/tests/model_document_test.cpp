@@ -14,7 +14,10 @@
 #include "engine_input.h"
 #include "explain.h"
 #include "lib/registry.h"
+#include "app/fonts.h"
 #include "math/typeset.h"
+#include "platform/gui.h"
+#include "utf8.h"
 #include "num.h"
 #include "pack.h"
 
@@ -101,38 +104,108 @@ Solved solve_example(const Model& model, const Procedure& p, const CapData& cap,
   return s;
 }
 
-// Metrics for the probe without a window: every character half an em wide, the baseline 0.8 em below a run's top.
-class EvenFonts final : public TypesetFonts {
- public:
-  MathRunLayout lay_out(std::string_view text, std::string_view, float size) const override {
-    std::size_t n = 0;
-    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
-    return {nullptr, 0.5f * size * static_cast<float>(n), 0.8f * size};
+// A headless context with the window's fonts installed and built (one frame run).
+GuiContext& gui_with_fonts() {
+  static std::unique_ptr<GuiContext> gui = [] {
+    std::unique_ptr<GuiContext> g = GuiContext::create_headless();
+    theme_install_fonts(*g);
+    g->run_frame([] {});
+    return g;
+  }();
+  return *gui;
+}
+
+// The family that draws each text of a tree: "math" for numbers, operators, punctuation and upright text,
+// "math-it" for identifiers, "math-bf" for bold, the proportional family for prose; tags and accent names are not
+// drawn.
+void tree_texts(const Json& node, std::vector<std::pair<std::string_view, std::string>>& out) {
+  if (!node.is_array() || node.items().empty() || !node.items()[0].is_string()) return;
+  const Json::Array& a = node.items();
+  const std::string& tag = a[0].as_string();
+  std::string_view family = tag == "i" ? MATH_FAMILY_IT : tag == "k" ? MATH_FAMILY_BF : tag == "t" ? GUI_PROPORTIONAL
+                                                                                                   : MATH_FAMILY;
+  if (tag.size() == 1 && std::string_view("nopritk").find(tag) != std::string_view::npos) {
+    if (a.size() > 1 && a[1].is_string()) out.emplace_back(family, a[1].as_string());
+    return;
   }
-};
+  if (tag == "d" || tag == "L" || tag == "m") {
+    // Delimiters and big operators are drawn in "math" (or stroked).
+    for (std::size_t i = 1; i < a.size(); ++i)
+      if (a[i].is_string()) out.emplace_back(MATH_FAMILY, a[i].as_string());
+  }
+  for (std::size_t i = 1; i < a.size(); ++i) {
+    if (tag == "a" && i == 1) continue;
+    if (a[i].is_array() && tag == "g") {
+      for (const Json& child : a[i].items()) tree_texts(child, out);
+    } else {
+      tree_texts(a[i], out);
+    }
+  }
+}
 
 }  // namespace
 
 TEST(ModelDocument, EveryFormulaAndConditionTreePassesTheCheckAndTheProbe) {
-  const EvenFonts fonts;
+  GuiContext& gui = gui_with_fonts();
   std::size_t formulas = 0, conditions = 0;
   for (const auto& [key, cap] : document().caps) {
     SCOPED_TRACE(key);
     ASSERT_TRUE(cap.math.has_value());
     EXPECT_EQ(typeset_check(*cap.math), std::nullopt);
-    TypesetProbed probed = typeset_probe(fonts, *cap.math, 21);
+    TypesetProbed probed = typeset_probe(gui, *cap.math, TYPESET_FORMULA_SIZE);
     EXPECT_TRUE(probed.ok()) << probed.error;
     ++formulas;
     for (const std::optional<MathNode>& tree : cap.cond_math) {
       if (!tree) continue;
       EXPECT_EQ(typeset_check(*tree), std::nullopt) << json_write(*tree);
-      TypesetProbed c = typeset_probe(fonts, *tree, 15.5f);
+      TypesetProbed c = typeset_probe(gui, *tree, TYPESET_CONDITION_SIZE);
       EXPECT_TRUE(c.ok()) << c.error;
       ++conditions;
     }
   }
   EXPECT_EQ(formulas, 85u);
   EXPECT_GT(conditions, 80u);
+}
+
+TEST(ModelDocument, EveryCharacterOfEveryTextHasAGlyphInTheFamilyThatDrawsIt) {
+  GuiContext& gui = gui_with_fonts();
+  // Texts drawn in the proportional family: names, purposes, plain equations, conditions, outputs, questions,
+  // example values and the explanations; and the formulas' texts in the family of their node.
+  std::vector<std::pair<std::string_view, std::string>> texts;
+  auto plain = [&](const std::string& t) { texts.emplace_back(GUI_PROPORTIONAL, t); };
+  for (const auto& [key, cap] : document().caps) {
+    plain(cap.name);
+    plain(cap.purpose);
+    for (const EqRun& r : cap.eq) plain(r.text);
+    for (const std::string& c : cap.conditions) plain(c);
+    for (const Output& o : cap.outputs) {
+      plain(o.symbol);
+      plain(o.meaning);
+      plain(o.unit);
+    }
+    plain(cap.question);
+    for (const auto& [symbol, v] : cap.example) plain(v.value);
+    if (cap.math) tree_texts(*cap.math, texts);
+    for (const std::optional<MathNode>& t : cap.cond_math)
+      if (t) tree_texts(*t, texts);
+  }
+  for (const auto& [key, e] : document().explain) {
+    plain(e.short_text);
+    plain(e.standard);
+  }
+  std::size_t checked = 0;
+  std::set<std::pair<std::string, char32_t>> missing;
+  for (const auto& [family, text] : texts) {
+    ImFont* font = gui.font(family, family == GUI_PROPORTIONAL ? 14.0f : TYPESET_FORMULA_SIZE);
+    ASSERT_NE(font, nullptr) << family;
+    for (std::size_t i = 0; i < text.size();) {
+      char32_t c = utf8_next(text, i);
+      ++checked;
+      if (c > 0xFFFF || !font->FindGlyphNoFallback(static_cast<ImWchar>(c))) missing.emplace(std::string(family), c);
+    }
+  }
+  for (const auto& [family, c] : missing) ADD_FAILURE() << family << " has no glyph for U+" << std::hex << unsigned(c);
+  EXPECT_GT(checked, 10000u);
 }
 
 TEST(ModelDocument, HoldsEveryCapabilityOfThePackWithItsFormulaTextsAndTemplates) {

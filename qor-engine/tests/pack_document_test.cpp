@@ -493,13 +493,13 @@ std::optional<std::pair<std::string, std::vector<std::pair<std::string, std::str
 
 // [SECTION] Tests
 
-TEST_F(PackDocument, TopLevelMembersAreTheModelsAndTheQuestionReadersAreEmpty) {
+TEST_F(PackDocument, TopLevelMembersAreTheModelsAndTheQuestionReadersLabelsAndTermsAreEmpty) {
   const Model& m = model();
   EXPECT_EQ(m.model, "halvorn");
   EXPECT_EQ(m.distribution, "halvorn-qorven");
   EXPECT_EQ(m.version, "1.0.3");
   EXPECT_TRUE(m.relations.empty());
-  EXPECT_TRUE(m.forms.empty());
+  EXPECT_EQ(m.forms.size(), 170u);  // the two templates of every procedure, as SOLVED forms
   EXPECT_TRUE(m.labels.empty());
   EXPECT_TRUE(m.terms.is_null());
   EXPECT_EQ(m.native, nullptr);

@@ -1,6 +1,6 @@
 // qor-formula-shots: draws the model document's formulas and typeset conditions the way a capability page sets them
 // (formula at 21 broken into lines at its one-em spaces, conditions at 15.5 in text style) into PNG sheets, for a
-// person to look at. The frames run on a headless GUI context with the DejaVu faces; the toolkit's triangles are
+// person to look at. The frames run on a headless GUI context with the window's fonts; the toolkit's triangles are
 // filled in software.
 //
 //   qor-formula-shots OUTDIR [PER_SHEET]   writes OUTDIR/formulas-01.png, ...
@@ -14,104 +14,15 @@
 
 #include "data/data.h"
 #include "json.h"
+#include "app/fonts.h"
 #include "math/typeset.h"
 #include "platform/gui.h"
-#include "qor-assets.h"
 
 namespace {
 
 constexpr float WIDTH = 960;   // the sheet, in pixels
 constexpr float MEASURE = 900;  // the formula card's available width
 constexpr ImU32 INK = IM_COL32(20, 20, 20, 255);
-
-GuiFontDefinitions definitions() {
-  GuiFontDefinitions d;
-  auto face = [&](const char* name, const char* asset) {
-    if (auto bytes = asset_get(asset)) d.fonts[name] = GuiFontData{*bytes, 0};
-  };
-  face("sans", "fonts/DejaVuSans.ttf");
-  face("mono", "fonts/DejaVuSansMono.ttf");
-  face("serif", "fonts/DejaVuSerif.ttf");
-  face("serif-it", "fonts/DejaVuSerif-Italic.ttf");
-  face("serif-bf", "fonts/DejaVuSerif-Bold.ttf");
-  d.families[std::string(GUI_PROPORTIONAL)] = {"sans"};
-  d.families[std::string(GUI_MONOSPACE)] = {"mono"};
-  d.families["math"] = {"serif", "sans"};
-  d.families["math-it"] = {"serif-it", "serif", "sans"};
-  d.families["math-bf"] = {"serif-bf", "serif", "sans"};
-  d.sizes = {13, 10.5f, 15.5f, 21};
-  d.glyph_ranges = {0x20,   0x24F,  0x370,  0x3FF,  0x2000, 0x206F, 0x2070, 0x209F, 0x2100,
-                    0x214F, 0x2190, 0x21FF, 0x2200, 0x22FF, 0x2300, 0x23FF, 0};
-  return d;
-}
-
-void paint(ImDrawList* dl, ImVec2 origin, const MathBox& box) {
-  for (const MathItem& item : box.items) {
-    if (auto* t = std::get_if<MathTextRun>(&item)) {
-      if (t->run && t->run->font && !t->run->text.empty())
-        dl->AddText(t->run->font, t->run->size, ImVec2(origin.x + t->pos.x, origin.y + t->pos.y), t->run->color,
-                    t->run->text.data(), t->run->text.data() + t->run->text.size());
-    } else if (auto* r = std::get_if<MathFillRect>(&item)) {
-      dl->AddRectFilled(ImVec2(origin.x + r->min.x, origin.y + r->min.y),
-                        ImVec2(origin.x + r->max.x, origin.y + r->max.y), INK);
-    } else if (auto* p = std::get_if<MathPolyline>(&item)) {
-      std::vector<ImVec2> points;
-      for (ImVec2 q : p->points) points.emplace_back(origin.x + q.x, origin.y + q.y);
-      if (p->stroke > 0) dl->AddPolyline(points.data(), static_cast<int>(points.size()), INK, 0, p->stroke);
-    } else if (auto* d = std::get_if<MathDot>(&item)) {
-      dl->AddCircleFilled(ImVec2(origin.x + d->centre.x, origin.y + d->centre.y), d->radius, INK);
-    } else if (auto* g = std::get_if<MathRing>(&item)) {
-      dl->AddCircle(ImVec2(origin.x + g->centre.x, origin.y + g->centre.y), g->radius, INK, 0, g->stroke);
-    }
-  }
-}
-
-// The formula's lines as the formula card makes them: segments at spaces of at least one em, packed greedily into
-// the measure, a line still too wide shrunk to no less than 70 percent.
-std::vector<MathBox> formula_lines(const MathNode& tree, const TypesetContext& ctx) {
-  const float S = 21;
-  MathStyle style{S, S, true};
-  MathBox whole = typeset_node(tree, ctx, style);
-  std::vector<MathBox> lines;
-  if (whole.width <= MEASURE) {
-    lines.push_back(std::move(whole));
-    return lines;
-  }
-  std::vector<Json::Array> segments(1);
-  for (const Json& child : tree.items()[1].items()) {
-    bool wide = child.is_array() && child.items().size() > 1 && child.items()[0].is_string() &&
-                child.items()[0].as_string() == "s" && json_number_f64(child.items()[1]).value_or(0) >= 0.99;
-    if (wide && !segments.back().empty()) {
-      segments.emplace_back();
-      continue;
-    }
-    segments.back().push_back(child);
-  }
-  if (segments.back().empty()) segments.pop_back();
-  std::vector<Json::Array> packed;
-  float line_width = 0;
-  for (Json::Array& seg : segments) {
-    float w = typeset_node(Json::array({Json::string("g"), Json::array(seg)}), ctx, style).width;
-    if (!packed.empty() && S + line_width + w <= MEASURE) {
-      packed.back().push_back(Json::array({Json::string("s"), Json::number("1.0")}));
-      packed.back().insert(packed.back().end(), seg.begin(), seg.end());
-      line_width += S + w;
-    } else {
-      packed.push_back(seg);
-      line_width = w;
-    }
-  }
-  for (Json::Array& line : packed) {
-    Json node = Json::array({Json::string("g"), Json::array(line)});
-    MathBox box = typeset_node(node, ctx, style);
-    if (box.width > MEASURE) {
-      float s = S * std::max(MEASURE / box.width, 0.7f);
-      box = typeset_node(node, ctx, MathStyle{s, s, true});
-    }
-    lines.push_back(std::move(box));
-  }
-  return lines;
-}
 
 // The toolkit's triangles filled onto a white canvas: colours and texture coordinates interpolated, the font atlas
 // sampled at the nearest texel.
@@ -180,7 +91,7 @@ int main(int argc, char** argv) {
 
   const int height = 2400;
   std::unique_ptr<GuiContext> gui = GuiContext::create_headless(ImVec2(WIDTH, height));
-  gui->set_fonts(definitions());
+  theme_install_fonts(*gui);
   gui->run_frame([] {});
   GuiTypesetFonts fonts(*gui);
   TypesetContext ctx{&fonts, INK, INK};
@@ -201,8 +112,8 @@ int main(int argc, char** argv) {
             dl->AddText(label, 13, ImVec2(20, y), IM_COL32(200, 0, 0, 255), bad->c_str());
             y += 20;
           } else {
-            for (const MathBox& line : formula_lines(*cap.math, ctx)) {
-              paint(dl, ImVec2(20, y + 2 + line.ascent), line);
+            for (const MathBox& line : typeset_formula_lines(ctx, *cap.math, MEASURE)) {
+              typeset_paint(dl, ImVec2(20, y + 2 + line.ascent), line.items, INK);
               y += line.ascent + line.descent + 4;
             }
           }
@@ -214,9 +125,9 @@ int main(int argc, char** argv) {
             y += 22;
             continue;
           }
-          MathBox box = typeset_node(*cap.cond_math[c], ctx, MathStyle{15.5f, 15.5f, false});
+          MathBox box = typeset_condition_box(ctx, *cap.cond_math[c], MEASURE);
           dl->AddText(gui->font(GUI_PROPORTIONAL, 15.5f), 15.5f, ImVec2(28, y), IM_COL32(60, 90, 200, 255), "•");
-          paint(dl, ImVec2(40, y + 1 + box.ascent), box);
+          typeset_paint(dl, ImVec2(40, y + 1 + box.ascent), box.items, INK);
           y += box.ascent + box.descent + 6;
         }
         y += 12;

@@ -1,6 +1,7 @@
 // Draws every formula and condition tree of a model document as an SVG picture, so that a person can look at the
 // typesetting: qor-mathshot <model document> <output folder>. The boxes are laid out with the window's fonts on a
-// headless GUI context and written with the matching DejaVu faces by name; one file per capability.
+// headless GUI context and written with the matching DejaVu faces by name; one file per capability. A tree that
+// the probe finds unusable is named on standard error with the probe's message.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -84,7 +85,8 @@ int main(int argc, char** argv) {
     std::ostringstream body;
     float y = 10, width = 200;
     if (cap.math) {
-      if (auto problem = typeset_check(*cap.math)) std::cerr << key << ": " << *problem << "\n";
+      TypesetProbed probe = typeset_probe(*gui, *cap.math, TYPESET_FORMULA_SIZE);
+      if (!probe.ok()) std::cerr << key << ": " << probe.error << "\n";
       for (const MathBox& line : typeset_formula_lines(ctx, *cap.math, 560)) {
         write_box(body, *gui, line, 10, y + line.ascent);
         y += line.ascent + line.descent + 4;
@@ -94,6 +96,8 @@ int main(int argc, char** argv) {
     y += 10;
     for (const auto& c : cap.cond_math) {
       if (!c) continue;
+      TypesetProbed probe = typeset_probe(*gui, *c, TYPESET_CONDITION_SIZE);
+      if (!probe.ok()) std::cerr << key << " condition: " << probe.error << "\n";
       MathBox b = typeset_condition_box(ctx, *c, 560);
       write_box(body, *gui, b, 20, y + b.ascent);
       y += b.ascent + b.descent + 6;

@@ -167,7 +167,9 @@ INPUT_MEMBERS = ["symbol", "kind", "meaning", "required", "type", "choices", "mi
 OUTPUT_MEMBERS = ["symbol", "kind", "meaning", "expr"]
 INPUT_TYPES = {"number", "choice", "integer", "vector"}
 TOP_LEVEL = {"model": "halvorn", "distribution": "halvorn-qorven", "version": "1.0.3", "relations": [],
-             "skipped": [], "forms": [], "labels": {}, "terms": None}
+             "skipped": [], "labels": {}, "terms": None}
+FORM_MEMBERS = ["q", "outcome", "key", "inputs", "checks"]
+CHECK_MEMBERS = ["q", "inputs"]
 TOP_ORDER = ["model", "distribution", "version", "kinds", "procedures", "relations", "skipped", "forms", "labels",
              "terms"]
 
@@ -382,6 +384,32 @@ class Checker:
             return close(a, b)
         return a == b
 
+    # ------------------------------------------------------------------ forms
+    def forms(self, forms, procs):
+        """The documented questions: the two templates of every procedure as SOLVED forms, in pack
+        order (tools/pack-forms writes them; its test checks their values and checks)."""
+        if not isinstance(forms, list):
+            self.fault("document", "forms must be an array")
+            return
+        expected = [(p.get("key"), t) for p in procs for t in p.get("templates", [])]
+        if len(forms) != len(expected):
+            self.fault("forms", f"{len(forms)} forms, expected {len(expected)} (two per procedure)")
+        for n, (form, (key, template)) in enumerate(zip(forms, expected), 1):
+            where = f"form {n}"
+            if not isinstance(form, dict) or list(form) != FORM_MEMBERS:
+                self.fault(where, f"members must be {FORM_MEMBERS}")
+                continue
+            if form["q"] != template or form["key"] != key or form["outcome"] != "SOLVED":
+                self.fault(where, f"must be the SOLVED form of {key!r} asking {template!r}")
+            if not isinstance(form["inputs"], dict) or not isinstance(form["checks"], list):
+                self.fault(where, "inputs must be an object and checks an array")
+                continue
+            for check in form["checks"]:
+                if not isinstance(check, dict) or list(check) != CHECK_MEMBERS:
+                    self.fault(where, f"a check's members must be {CHECK_MEMBERS}")
+                elif list(check["inputs"]) != list(form["inputs"]):
+                    self.fault(where, "a check must state the form's inputs")
+
     # ------------------------------------------------------------------ procedures
     def procedure(self, proc, dims, used_kinds):
         key = proc.get("key", "?")
@@ -564,6 +592,7 @@ def main(argv):
         dims = checker.kinds(doc["kinds"])
         used = checker.procedures(doc["procedures"], dims, full=True)
         unused = set(doc["kinds"]) - used
+        checker.forms(doc.get("forms"), doc["procedures"])
     for name in sorted(unused):
         checker.fault(f"kind {name}", "no input or output uses it")
     return report(checker, part if fragment else doc)

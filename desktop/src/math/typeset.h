@@ -22,13 +22,10 @@
 #include <variant>
 #include <vector>
 
+#include "data/data.h"
 #include "json.h"
 
 class GuiContext;
-struct CapData;
-
-// A formula tree as the model document stores it (the same alias as the document reader's).
-using MathNode = Json;
 
 // ---------------------------------------------------------------------------------------------------------------
 // Boxes
@@ -227,6 +224,23 @@ std::vector<std::vector<std::size_t>> typeset_pack_lines(std::span<const float> 
 std::vector<MathBox> typeset_formula_lines(const TypesetContext& ctx, const MathNode& tree, float max_width);
 // A condition's box in text style at 15.5, shrunk to fit `max_width` (at least 80) but not below 11.625.
 MathBox typeset_condition_box(const TypesetContext& ctx, const MathNode& tree, float max_width);
+
+// The plain-text form of a formula laid out in `max_width`: each word of each run in the proportional family
+// ("prose") at 20, raised and lowered runs at 13.2 against the top and the bottom of the 20-high line; a word that
+// would pass the right edge starts the next line.
+struct MathPlainPiece {
+  ImFont* font = nullptr;
+  float size = 0;
+  ImVec2 pos;  // top-left, relative to the form's top-left
+  float width = 0;
+  std::string_view text;  // in the run's text
+};
+struct MathPlainLayout {
+  std::vector<MathPlainPiece> pieces;
+  float width = 0;
+  float height = 0;
+};
+MathPlainLayout typeset_plain_layout(const TypesetFonts& fonts, std::span<const EqRun> eq, float max_width);
 
 // The formula card's formula, in the current window: typeset when the capability's tree passes the check, else
 // its plain-text runs. `ink` is the palette's text colour.

@@ -134,6 +134,39 @@ MathBox typeset_condition_box(const TypesetContext& ctx, const MathNode& tree, f
   return box;
 }
 
+// ---- plain text ----
+
+MathPlainLayout typeset_plain_layout(const TypesetFonts& fonts, std::span<const EqRun> eq, float max_width) {
+  const float line_h = TYPESET_EQ_SIZE;
+  const float avail = std::max(max_width, 1.0f);
+  MathPlainLayout out;
+  float x = 0, y = 0;
+  for (const EqRun& run : eq) {
+    bool raised = run.position == EQ_RAISED, lowered = run.position == EQ_LOWERED;
+    float size = raised || lowered ? TYPESET_EQ_SCRIPT_SIZE : TYPESET_EQ_SIZE;
+    float dy = lowered ? line_h - size : raised ? 0.0f : (line_h - size) / 2;  // any other flag as baseline
+    std::string_view text = run.text;
+    while (!text.empty()) {
+      // One word with the spaces after it.
+      std::size_t end = text.find(' ');
+      if (end != std::string_view::npos) end = text.find_first_not_of(' ', end);
+      if (end == std::string_view::npos) end = text.size();
+      std::string_view word = text.substr(0, end);
+      text.remove_prefix(end);
+      MathRunLayout laid = fonts.lay_out(word, MATH_FAMILY_PROSE, size);
+      if (x > 0 && x + laid.width > avail) {
+        x = 0;
+        y += line_h;
+      }
+      out.pieces.push_back({laid.font, size, ImVec2(x, y + dy), laid.width, word});
+      x += laid.width;
+      out.width = std::max(out.width, std::min(x, avail));
+    }
+  }
+  out.height = y + line_h;
+  return out;
+}
+
 // ---- views ----
 
 namespace {
@@ -151,49 +184,18 @@ void show_box(const MathBox& box, float max_width, float extra_height, float top
   draw->PopClipRect();
 }
 
-// The plain-text form: runs at 20, raised and lowered ones at 13.2 aligned to the line's top and bottom, wrapped
-// at the available width between words.
+// The plain-text form, drawn where the layout says.
 void show_plain(GuiContext& gui, std::span<const EqRun> eq, ImU32 ink) {
-  const float line_h = TYPESET_EQ_SIZE;
-  float avail = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
   ImVec2 origin = ImGui::GetCursorScreenPos();
-  struct Piece {
-    ImFont* font;
-    float size, x, y;
-    std::string_view text;
-  };
-  std::vector<Piece> pieces;
-  float x = 0, y = 0, widest = 0;
-  for (const EqRun& run : eq) {
-    bool small = run.position == EQ_RAISED || run.position == EQ_LOWERED;
-    float size = small ? TYPESET_EQ_SCRIPT_SIZE : TYPESET_EQ_SIZE;
-    ImFont* font = gui.font(GUI_PROPORTIONAL, size);
-    if (!font) continue;
-    float dy = run.position == EQ_LOWERED ? line_h - size : small ? 0.0f : (line_h - size) / 2;
-    std::string_view text = run.text;
-    while (!text.empty()) {
-      // One word with the spaces after it.
-      std::size_t end = text.find(' ');
-      end = end == std::string_view::npos ? text.size() : text.find_first_not_of(' ', end);
-      if (end == std::string_view::npos) end = text.size();
-      std::string_view word = text.substr(0, end);
-      text.remove_prefix(end);
-      float w = font->CalcTextSizeA(size, FLT_MAX, 0.0f, word.data(), word.data() + word.size()).x;
-      if (x > 0 && x + w > avail) {
-        x = 0;
-        y += line_h;
-      }
-      pieces.push_back({font, size, x, y + dy, word});
-      x += w;
-      widest = std::max(widest, x);
-    }
-  }
-  ImGui::Dummy(ImVec2(std::min(widest, avail), y + line_h));
+  GuiTypesetFonts fonts(gui);
+  MathPlainLayout form = typeset_plain_layout(fonts, eq, ImGui::GetContentRegionAvail().x);
+  ImGui::Dummy(ImVec2(form.width, form.height));
   if (!ImGui::IsItemVisible()) return;
   ImDrawList* draw = ImGui::GetWindowDrawList();
-  for (const Piece& p : pieces)
-    draw->AddText(p.font, p.size, ImVec2(origin.x + p.x, origin.y + p.y), ink, p.text.data(),
-                  p.text.data() + p.text.size());
+  for (const MathPlainPiece& p : form.pieces)
+    if (p.font && !p.text.empty())
+      draw->AddText(p.font, p.size, ImVec2(origin.x + p.pos.x, origin.y + p.pos.y), ink, p.text.data(),
+                    p.text.data() + p.text.size());
 }
 
 }  // namespace

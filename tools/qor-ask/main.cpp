@@ -1,0 +1,78 @@
+// qor-ask: reads lines from standard input to the end and prints what each answers.
+//
+//   qor-ask (--rank N | --tokens | --match) [--pack FILE]
+//
+// Without --pack the reader reads the program's own model (shared_model); --pack loads a pack
+// document from a file and installs it as the reader's Model instead.
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "ask/index.h"
+#include "lib/registry.h"
+#include "qor_ask.h"
+
+namespace {
+
+int usage() {
+  std::fputs("usage: qor-ask (--rank N | --tokens | --match) [--pack FILE]\n", stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::optional<std::string> pack_file;
+  std::optional<QorAskMode> mode;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg == "--pack" && i + 1 < argc) {
+      pack_file = argv[++i];
+    } else if (arg == "--tokens" && !mode) {
+      mode = QorAskMode{QorAskMode::Tokens, 0};
+    } else if (arg == "--match" && !mode) {
+      mode = QorAskMode{QorAskMode::Match, 0};
+    } else if (arg == "--rank" && i + 1 < argc && !mode) {
+      std::string_view n = argv[++i];
+      std::size_t limit = 0;
+      auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), limit);
+      if (ec != std::errc() || end != n.data() + n.size()) return usage();
+      mode = QorAskMode{QorAskMode::Rank, limit};
+    } else {
+      return usage();
+    }
+  }
+  if (!mode) return usage();
+  PackLoaded loaded;
+  if (pack_file) {
+    std::ifstream in(*pack_file, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "qor-ask: cannot read %s\n", pack_file->c_str());
+      return 2;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    loaded = pack_load_text(text.str());
+    if (!loaded.ok()) {
+      std::fprintf(stderr, "qor-ask: the pack does not load: %s\n", loaded.error.c_str());
+      return 2;
+    }
+    ask_install_model(*loaded.model);
+  } else {
+    ask_install_model(shared_model());
+  }
+  std::string line;
+  std::string out;
+  while (std::getline(std::cin, line)) {
+    if (std::optional<std::string> answer = qor_ask_line(*mode, line)) {
+      out = *answer;
+      out += '\n';
+      std::fwrite(out.data(), 1, out.size(), stdout);
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,43 @@
+// qor-ask: answering lines.
+#include "qor_ask.h"
+#include "qor_ask_match.h"
+
+#include <cmath>
+
+#include "ask/search.h"
+#include "json.h"
+#include "num.h"
+
+std::string qor_ask_tokens_json(const std::vector<QuestionToken>& tokens) {
+  static const char* const kinds[] = {"word", "number", "list", "other"};
+  std::string out = "[";
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    const QuestionToken& t = tokens[k];
+    if (k) out += ",";
+    out += "[\"";
+    out += kinds[static_cast<int>(t.kind)];
+    out += "\"," + json_quote(t.text) + "," + json_quote(t.raw) + ",";
+    if (std::isnan(t.value)) {
+      out += "null";
+    } else if (std::isinf(t.value)) {
+      out += t.value < 0 ? "-1e999" : "1e999";
+    } else {
+      out += fmt_float_repr(t.value);
+    }
+    out += t.after_space ? ",true]" : ",false]";
+  }
+  out += "]";
+  return out;
+}
+
+bool qor_ask_skips(std::string_view line) {
+  std::size_t first = line.find_first_not_of(" \t\r\n");
+  return first == std::string_view::npos || line[first] == '#';
+}
+
+std::optional<std::string> qor_ask_line(const QorAskMode& mode, std::string_view line) {
+  if (qor_ask_skips(line)) return std::nullopt;
+  if (mode.kind == QorAskMode::Tokens) return qor_ask_tokens_json(ask_tokenize(line));
+  if (mode.kind == QorAskMode::Match) return qor_ask_match(line);
+  return rank_capabilities(line, mode.limit);
+}

@@ -1,0 +1,73 @@
+// qor-ask: token lines, comment and blank lines, and the program itself over standard input with
+// a fixture pack and with the program's own model.
+#include "qor_ask.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+const std::string PACK = std::string(QOR_SOURCE_DIR) + "/qor-engine/tests/fixtures/ask_pack.json";
+
+// Runs the program with `args` on `input`; answers its standard output and exit status.
+std::string run_program(const std::string& args, const std::string& input) {
+  std::string in_path = testing::TempDir() + "qor_ask_input_" + std::to_string(getpid()) + ".txt";
+  std::ofstream(in_path, std::ios::binary) << input;
+  std::string command = std::string(QOR_ASK_PROGRAM) + " " + args + " < " + in_path + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return "popen failed";
+  std::string out;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  int status = pclose(pipe);
+  out += "[exit " + std::to_string(WEXITSTATUS(status)) + "]";
+  return out;
+}
+
+TEST(QorAsk, TokenLines) {
+  struct Case {
+    std::string line;
+    std::optional<std::string> answer;
+  };
+  const Case cases[] = {
+      {"", std::nullopt},
+      {"  \t", std::nullopt},
+      {"  # comment", std::nullopt},
+      {"T = \u22125 \u00B0C",
+       R"j([["word","t","T",null,true],["other","=","=",null,true],["number","-5","-5",-5.0,true],)j"
+       R"j(["other","°","°",null,true],["word","c","C",null,false]])j"},
+      {"1e400 (1,2) \"x\\",
+       R"j([["number","1e400","1e400",1e999,true],["list","(1, 2)","(1, 2)",null,true],)j"
+       R"j(["other","\"","\"",null,true],["word","x","x",null,false],["other","\\","\\",null,false]])j"},
+      {"a\xFF", "[[\"word\",\"a\",\"a\",null,true],[\"other\",\"\uFFFD\",\"\uFFFD\",null,false]]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(qor_ask_line({QorAskMode::Tokens, 0}, c.line), c.answer);
+  }
+}
+
+TEST(QorAsk, ProgramOnAFixturePack) {
+  EXPECT_EQ(run_program("--rank 1 --pack " + PACK, "# x\n\ngas temperature\nzzz\n"),
+            R"j([{"key":"ideal_gas","name":"Ideal gas law","kind":"formula","topic":"formulas","score":9.253,)j"
+            R"j("snippet":"Pressure of a gas in a closed volume"}])j"
+            "\n[]\n[exit 0]");
+  EXPECT_EQ(run_program("--tokens", "x\n"), "[[\"word\",\"x\",\"x\",null,true]]\n[exit 0]");
+  EXPECT_EQ(run_program("--rank", ""), "usage: qor-ask (--rank N | --tokens | --match) [--pack FILE]\n[exit 2]");
+  EXPECT_EQ(run_program("--rank x", ""), "usage: qor-ask (--rank N | --tokens | --match) [--pack FILE]\n[exit 2]");
+  EXPECT_EQ(run_program("", ""), "usage: qor-ask (--rank N | --tokens | --match) [--pack FILE]\n[exit 2]");
+  EXPECT_EQ(run_program("--rank 1 --pack /nonexistent", ""), "qor-ask: cannot read /nonexistent\n[exit 2]");
+}
+
+TEST(QorAsk, ProgramOnTheProgramsModel) {
+  std::string out = run_program("--rank 1", "heat index\nenergy\n");
+  EXPECT_TRUE(out.starts_with(R"j([{"key":"heat_index",)j")) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2);
+  EXPECT_TRUE(out.ends_with("[exit 0]")) << out;
+}
+
+}  // namespace
