@@ -30,7 +30,7 @@ void app_tree_topic_caps(const IndexTopic& topic, TreeState& tree) {
     ImGui::PushID(cap.key.c_str());
     ImVec2 at = ImGui::GetCursorScreenPos();
     bool clicked = ImGui::Selectable(cap.name.c_str(), selected);
-    ui_record_add({UiKind::Link, cap.name, at, ImGui::GetItemRectMax(), 0, 13.5f, false, selected});
+    ui_record_add({UiKind::Link, cap.name, at, ImGui::GetItemRectMax(), 0, 13.5f, false, true, selected});
     if (selected && tree.reveal) ImGui::SetScrollHereY(0.5f);
     if (clicked) tree.chosen = cap.key;
     ImGui::PopID();

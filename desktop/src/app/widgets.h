@@ -30,6 +30,7 @@ struct UiItem {
   float size = 0;    // text size in points
   bool italic = false;
   bool enabled = true;
+  bool selected = false;  // a selectable label shown selected
 };
 
 // Starts recording on this thread (emptying the record); what the widgets draw until ui_record_stop is appended.
