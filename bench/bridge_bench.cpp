@@ -4,6 +4,7 @@
 // discarded).
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <sstream>
 
 #include "compute/compute.h"
@@ -70,13 +71,35 @@ void BM_SearchCacheHit60(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchCacheHit60)->Unit(benchmark::kMicrosecond);
 
+// The whole run, with the ASK pass (every question through the ask bridge) and the MATH pass (context, fonts and
+// probes) timed on their own; the workers take the rest.
 void BM_SelftestRun(benchmark::State& state) {
   SelftestParts parts = selftest_program_parts("QORVEN Halvorn");
+  double ask_ms = 0, math_ms = 0, total_ms = 0;
+  auto program_ask = parts.ask;
+  auto program_typeset = parts.typeset;
+  parts.ask = [&](std::string_view q) {
+    double start = parts.now_ms();
+    AskAnswer a = program_ask(q);
+    ask_ms += parts.now_ms() - start;
+    return a;
+  };
+  parts.typeset = [&](const std::function<void(const SelftestProbe&)>& body) {
+    double start = parts.now_ms();
+    program_typeset(body);
+    math_ms += parts.now_ms() - start;
+  };
   for (auto _ : state) {
     std::ostringstream out, err;
+    double start = parts.now_ms();
     int code = selftest_run_with(parts, out, err, selftest_processors(), false);
+    total_ms += parts.now_ms() - start;
     if (code != 0) state.SkipWithError("the self-test fails");
   }
+  double n = static_cast<double>(state.iterations());
+  state.counters["ask_ms"] = ask_ms / n;
+  state.counters["math_ms"] = math_ms / n;
+  state.counters["workers_ms"] = (total_ms - ask_ms - math_ms) / n;
 }
 BENCHMARK(BM_SelftestRun)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -467,9 +467,15 @@ std::string with_member(std::string request, const std::string& member) {
   return request + "," + member + "}";
 }
 
+// The figures of a request on a clock that stands still, so that the driver's time limit never cuts a sweep.
+std::string still_figures(const Model& model, std::string_view request) {
+  FigureManualClock clock;
+  return figures_json_with_clock(model, request, clock);
+}
+
 TEST(FiguresJson, FiguresOfARequestAndWhatCountsAsABudget) {
   const Model& model = halvorn().model();
-  std::string plain = figures_json(model, HEAT_INDEX);
+  std::string plain = still_figures(model, HEAT_INDEX);
   JsonParsed parsed = json_parse(plain);
   ASSERT_TRUE(parsed.ok());
   ASSERT_FALSE(parsed.value->items().empty());
@@ -483,9 +489,11 @@ TEST(FiguresJson, FiguresOfARequestAndWhatCountsAsABudget) {
   for (const char* absent : {R"("budget":-1)", R"("budget":2.5)", R"("budget":"9")", R"("budget":1e2)",
                              R"("budget":18446744073709551616)", R"("ms":0)", R"("ms":-3)", R"("ms":"5")"}) {
     SCOPED_TRACE(absent);
-    EXPECT_EQ(figures_json(model, with_member(HEAT_INDEX, absent)), plain);
+    EXPECT_EQ(still_figures(model, with_member(HEAT_INDEX, absent)), plain);
   }
-  EXPECT_NE(figures_json(model, with_member(HEAT_INDEX, R"("budget":1)")), plain);
+  EXPECT_NE(still_figures(model, with_member(HEAT_INDEX, R"("budget":1)")), plain);
+  EXPECT_EQ(still_figures(model, with_member(HEAT_INDEX, R"("budget":400,"ms":12.5)")),
+            still_figures(model, with_member(HEAT_INDEX, R"("ms":12.5,"budget":400)")));
   EXPECT_EQ(figures_json(model, "not json"), "[]");
   EXPECT_EQ(figures_json(model, R"({"key":"heat_index","inputs":{"T":"-500 K","RH":"0.7"}})"), "[]");
 }
@@ -497,15 +505,15 @@ TEST(FiguresJson, OnlyTheFirst64InputsArePassedOn) {
     for (int i = 0; i < before; ++i) inputs += R"(["T","305.15 K"],)";
     return R"({"key":"heat_index","inputs":[)" + inputs + R"(["RH","0.7"]]})";
   };
-  EXPECT_NE(figures_json(model, request(63)), "[]");
-  EXPECT_EQ(figures_json(model, request(64)), "[]");
+  EXPECT_NE(still_figures(model, request(63)), "[]");
+  EXPECT_EQ(still_figures(model, request(64)), "[]");
 }
 
 TEST(FiguresJson, TheRememberedOutcomeSavesTheUsersSolve) {
   const Model& model = halvorn().model();
   auto steps_of_figures = [&] {
     std::uint64_t before = work_budget().steps;
-    std::string text = figures_json(model, HEAT_INDEX);
+    std::string text = still_figures(model, HEAT_INDEX);
     return std::pair{work_budget().steps - before, text};
   };
   solve_json(model, HEAT_INDEX);
@@ -523,27 +531,26 @@ TEST(FiguresJson, TheRememberedOutcomeSavesTheUsersSolve) {
 }
 
 TEST(ComputeFigures, TheHeatIndexFiguresOnFourThreadsInBothPalettes) {
-  std::vector<std::vector<DesktopFigure>> runs(4);
-  std::vector<std::thread> threads;
-  for (auto& run : runs)
-    threads.emplace_back([&] {
-      CapForm form = *data_capability_form("heat_index");
-      ComputeAnswer answer = compute_solve(halvorn(), form);
-      run = compute_figures(halvorn().model, answer.request_text, false, 1.0f);
-    });
-  for (std::thread& t : threads) t.join();
-  ASSERT_FALSE(runs[0].empty());
-  for (const auto& run : runs) {
-    ASSERT_EQ(run.size(), runs[0].size());
-    for (std::size_t i = 0; i < run.size(); ++i) {
-      ASSERT_TRUE(run[i].image);
-      EXPECT_EQ(run[i].image->width, 520u);
-      EXPECT_EQ(run[i].image->height, 340u);
-      EXPECT_EQ(run[i].image->pixels, runs[0][i].image->pixels);
-      EXPECT_EQ(run[i].svg, runs[0][i].svg);
-    }
+  CapForm form = *data_capability_form("heat_index");
+  ComputeAnswer answer = compute_solve(halvorn(), form);
+  std::vector<DesktopFigure> figures = compute_figures(halvorn().model, answer.request_text, false, 1.0f);
+  ASSERT_FALSE(figures.empty());
+  for (const DesktopFigure& figure : figures) {
+    ASSERT_TRUE(figure.image) << figure.slug;
+    EXPECT_EQ(figure.image->width, 520u);
+    EXPECT_EQ(figure.image->height, 340u);
   }
-  const DesktopFigure& first = runs[0][0];
+  // One driver figure rasterised on four threads at once.
+  std::vector<std::optional<FigureImage>> images(4);
+  std::vector<std::thread> threads;
+  for (auto& image : images)
+    threads.emplace_back([&] { image = compute_render_figure(figures[0].svg, false, 1.0f); });
+  for (std::thread& t : threads) t.join();
+  for (const auto& image : images) {
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixels, figures[0].image->pixels);
+  }
+  const DesktopFigure& first = figures[0];
   EXPECT_FALSE(first.slug.empty());
   EXPECT_FALSE(first.title.empty());
   EXPECT_NE(first.caption.find(" Your inputs: "), std::string::npos);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine.h"
+#include "figures/budget.h"
 
 // The request's inputs in order, at most `limit` of them: the members of an "inputs" object, or the [name, value]
 // pairs of an "inputs" array (the name empty when an element has no text first item, the value null when it is not
@@ -28,6 +29,8 @@ std::string solve_json(const Model& model, std::string_view request_text);
 // inputs and target, the figure driver starts from its outcome. Answers the compact JSON array of
 // {"slug", "title", "svg", "caption"} objects in the driver's order; a text that is not JSON answers "[]".
 std::string figures_json(const Model& model, std::string_view request_text);
+// The same with the figure budget's clock to read (tests pass one that stands still).
+std::string figures_json_with_clock(const Model& model, std::string_view request_text, FigureClock& clock);
 
 // The most inputs a figure request passes on.
 inline constexpr std::size_t FIGURES_MAX_INPUTS = 64;

@@ -5,6 +5,10 @@
 #include "figures/driver.h"
 
 std::string figures_json(const Model& model, std::string_view request_text) {
+  return figures_json_with_clock(model, request_text, fig_monotonic_clock());
+}
+
+std::string figures_json_with_clock(const Model& model, std::string_view request_text, FigureClock& clock) {
   JsonParsed parsed = json_parse(request_text);
   if (!parsed.ok()) return "[]";
   const Json& request = *parsed.value;
@@ -36,8 +40,8 @@ std::string figures_json(const Model& model, std::string_view request_text) {
   std::optional<std::string> target_text;
   if (target && target->is_string()) target_text = target->as_string();
   std::vector<Figure> figures =
-      build_figures(model, key && key->is_string() ? std::string_view(key->as_string()) : std::string_view(), inputs,
-                    std::move(target_text), budget, ms, std::move(given));
+      build_figures_with_clock(model, key && key->is_string() ? std::string_view(key->as_string()) : std::string_view(),
+                               inputs, std::move(target_text), budget, ms, std::move(given), clock);
 
   Json::Array out;
   for (Figure& figure : figures)
