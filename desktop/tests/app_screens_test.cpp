@@ -202,8 +202,11 @@ struct Fake {
     auto b = std::make_shared<AppBridge>();
     b->capability_form = [this](std::string_view key) -> std::optional<CapForm> {
       auto it = forms.find(key);
-      if (it == forms.end()) return std::nullopt;
-      return it->second;
+      if (it != forms.end()) return it->second;
+      CapForm any;  // every other capability of the catalog: one input
+      any.key = std::string(key);
+      any.inputs = {input("x", "1", "", "")};
+      return any;
     };
     b->solve = [this](const ModelEntry&, const CapForm&) {
       ++solves;
@@ -368,6 +371,7 @@ TEST(ScreensFrames, BusyPageGreysComputeAndTurnsTheSpinner) {
 
 TEST(ScreensFrames, SearchKeysEscapeAndEnter) {
   Window w;
+  w.frame();  // the panels' windows have appeared (a window appearing takes the focus)
   w.app->search_text = "temperature";
   w.app->focus_search = true;
   w.frame();
@@ -405,6 +409,7 @@ TEST(ScreensFrames, SearchKeysEscapeAndEnter) {
 
 TEST(ScreensFrames, SearchDownStopsAtTheLastHit) {
   Window w;
+  w.frame();  // the panels' windows have appeared (a window appearing takes the focus)
   w.app->search_text = "heat index nws";
   w.app->focus_search = true;
   w.frame();
@@ -480,4 +485,16 @@ TEST(ScreensFrames, ThemeButtonTexts) {
     }
 }
 
+}  // namespace
+
+namespace {
+TEST(ScreensFrames, TopHeightSettles) {
+  Window w;
+  std::vector<float> heights;
+  for (int i = 0; i < 6; ++i) {
+    w.frame();
+    heights.push_back(w.app->top_height);
+  }
+  for (float h : heights) EXPECT_EQ(h, heights.back());
+}
 }  // namespace

@@ -10,6 +10,9 @@ namespace {
 
 constexpr float CARD_GAP = 10;
 
+// The figures of a page replaced during the page view, kept until the next frame's page view.
+thread_local std::vector<FigureTexture> retired_figures;
+
 const ThemeTextStyle& style_of(TextStyle s) { return theme_text_style(s); }
 
 void card_gap() { ui_space_y(CARD_GAP); }
@@ -94,7 +97,8 @@ void app_card_end() { ui_frame_end(); }
 
 void app_central_panel(App& app, GuiContext& gui, const UiPalette& palette) {
   // One fixed identity, so the toolkit keeps one scroll position for every page.
-  ImGui::BeginChild("##page-scroll", ImVec2(0, 0), false, ImGuiWindowFlags_None);
+  // It never takes the keyboard focus when it first appears (the search field may have asked for it).
+  ImGui::BeginChild("##page-scroll", ImVec2(0, 0), false, ImGuiWindowFlags_NoFocusOnAppearing);
   if (app.page_changed) {
     app.page_changed = false;
     ImGui::SetScrollY(0);
@@ -112,6 +116,7 @@ void app_page_column(App& app, const UiPalette& palette, GuiContext& gui) {
 }
 
 void app_page_view(App& app, const UiPalette& palette, GuiContext& gui, float column_width) {
+  retired_figures.clear();
   // The column's width limits every card: the content region ends at the column's right edge.
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   float saved_work = window->WorkRect.Max.x, saved_content = window->ContentRegionRect.Max.x;
@@ -178,8 +183,18 @@ void app_page_view(App& app, const UiPalette& palette, GuiContext& gui, float co
 
     if (requests.reset) app_reset_form(page->form);
     if (requests.compute || requests.reset) app_start_compute(app, gui);
-    if (requests.reading_choice)
+    if (requests.reading_choice) {
+      // This frame's draw list already shows the page's figures: when the page is replaced, its textures live on
+      // until the next frame has begun, after this one was painted.
+      std::vector<FigureTexture> shown = std::move(page->figures);
+      const std::uint64_t serial = page->serial;
       app_open_with_request(app, gui, requests.reading_choice->first, requests.reading_choice->second);
+      CapPage* now = app_capability_page(app);
+      if (now && now->serial == serial)
+        now->figures = std::move(shown);
+      else
+        retired_figures = std::move(shown);
+    }
   }
   ui_space_y(24);
   ImGui::Dummy(ImVec2(0, 0));

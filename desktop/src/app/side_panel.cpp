@@ -114,11 +114,12 @@ void app_side_list(App& app, GuiContext& gui, const UiPalette& palette, const st
 }  // namespace
 
 void app_search_box(App& app, GuiContext& gui, const UiPalette& palette) {
-  UiFieldResponse field = ui_text_field("search", app.search_text, "Search this model  (Ctrl+K)", 0);
+  // The focus is asked for before the field, which takes it when it is drawn.
   if (app.focus_search) {
-    ImGui::SetKeyboardFocusHere(-1);
+    ImGui::SetKeyboardFocusHere();
     app.focus_search = false;
   }
+  UiFieldResponse field = ui_text_field("search", app.search_text, "Search this model  (Ctrl+K)", 0);
   if (field.changed) app.selected_hit = 0;
   // The toolkit's field reverts its text and lets go on Escape; the search box empties the text itself.
   const bool escape = gui.count_presses(GuiKey::Escape) > 0;
@@ -133,7 +134,8 @@ void app_search_box(App& app, GuiContext& gui, const UiPalette& palette) {
     app_open_capability(app, gui, hit.model_id, std::string(hit.key), true);
   }
   ui_space_y(6);
-  ImGui::BeginChild("##side-list", ImVec2(0, 0), false);
+  // A new scroll area must not take the focus from the field, on its first frame or later.
+  ImGui::BeginChild("##side-list", ImVec2(0, 0), false, ImGuiWindowFlags_NoFocusOnAppearing);
   app_side_list(app, gui, palette, hits);
   ImGui::EndChild();
 }
