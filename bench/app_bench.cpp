@@ -286,4 +286,36 @@ void BM_SplitFirstAppUpdateHeadless(benchmark::State& state) {
 }
 BENCHMARK(BM_SplitFirstAppUpdateHeadless)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
+// Every later frame of the heat index page with its formula, result and figures, headless: the UI thread's
+// processor time of one app_update (target: at most 1 ms).
+void BM_AppUpdateHeatIndex(benchmark::State& state) {
+  std::unique_ptr<GuiContext> gui = GuiContext::create_headless();
+  std::unique_ptr<App> app = app_create({"halvorn/heat_index", "dark", std::nullopt}, *gui);
+  // Frames until the worked example's result and figures are in.
+  for (int i = 0; i < 3000; ++i) {
+    gui->run_frame([&] { app_update(*app, *gui); });
+    CapPage* page = app_capability_page(*app);
+    if (page && !page->busy && page->result) break;
+    usleep(2000);
+  }
+  CapPage* page = app_capability_page(*app);
+  if (!page || !page->result) {
+    state.SkipWithError("the worked example did not come back");
+    return;
+  }
+  state.counters["figures"] = static_cast<double>(page->figures.size());
+  for (auto _ : state) {
+    double seconds = 0;
+    gui->run_frame([&] {
+      timespec a{}, b{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+      app_update(*app, *gui);
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+      seconds = static_cast<double>(b.tv_sec - a.tv_sec) + static_cast<double>(b.tv_nsec - a.tv_nsec) * 1e-9;
+    });
+    state.SetIterationTime(seconds);
+  }
+}
+BENCHMARK(BM_AppUpdateHeatIndex)->UseManualTime()->Iterations(500)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -16,6 +16,8 @@ PACKAGES=(
   fonts-dejavu-core fonts-dejavu-extra libpng-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb x11-utils xauth
+  # end-to-end window tests: real X key and mouse events
+  xdotool
   # strict XML parse of every figure document in tests, the figures driver and fuzz targets
   libxml2-dev
   # oracles for differential tests

@@ -801,7 +801,11 @@ TEST(AppKeys, CtrlKFocusesTheSearchWhateverHasTheFocus) {
     text_field(false);
   });
   EXPECT_TRUE(had_focus);
-  EXPECT_TRUE(w.app->focus_search);
+  EXPECT_FALSE(w.app->focus_search);  // the search box took the request in the same frame
+  ImGui::SetCurrentContext(w.gui->imgui());
+  EXPECT_NE(ImGui::GetActiveID(), 0u);  // and its field holds the focus
+  w.frame();
+  EXPECT_TRUE(w.gui->widget_has_focus());
 }
 
 TEST(AppKeys, ComputeShortcuts) {
@@ -903,7 +907,7 @@ TEST(AppPanels, SidePanelDragsBetweenItsLimits) {
     return cursor;
   };
   EXPECT_EQ(move(328, false), ImGuiMouseCursor_ResizeEW);  // over the edge
-  EXPECT_EQ(move(600, false), ImGuiMouseCursor_Arrow);
+  EXPECT_EQ(move(340, false), ImGuiMouseCursor_Arrow);  // the central panel's margin
   move(328, false);
   move(328, true);
   move(100, true);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,7 +64,10 @@ class ObservingApp : public GuiApp {
   void update(GuiContext& gui) override {
     app_->update(gui);
     CapPage* page = app_capability_page(*app_);
-    if (!asked_ && page && page->result && !page->busy) {
+    // The top bar's height is measured from its content: its first frame lays the panels out again.
+    const bool settled = app_->top_height == last_top_;
+    last_top_ = app_->top_height;
+    if (!asked_ && settled && page && page->result && !page->busy) {
       seen_->result = page->result;
       seen_->figures = page->figures.size();
       for (const FigureTexture& f : page->figures) {
@@ -83,6 +88,7 @@ class ObservingApp : public GuiApp {
   std::unique_ptr<App> app_;
   Observed* seen_;
   bool asked_ = false;
+  float last_top_ = -1;
 };
 
 TEST_F(AppWindow, ComputesTheOpenedPageAndPaintsThePanelsInTheThemesColours) {
@@ -117,6 +123,14 @@ TEST_F(AppWindow, ComputesTheOpenedPageAndPaintsThePanelsInTheThemesColours) {
       const std::uint8_t* p = &seen.shot->pixels[(std::size_t(y) * seen.shot->width + std::size_t(x)) * 4];
       return Rgb{p[0], p[1], p[2]};
     };
+    if (const char* dir = std::getenv("QOR_SHOT_DIR")) {  // keep the screenshot to look at
+      std::FILE* f = std::fopen((std::string(dir) + "/" + c.theme + ".ppm").c_str(), "wb");
+      if (f) {
+        std::fprintf(f, "P6\n%u %u\n255\n", seen.shot->width, seen.shot->height);
+        for (std::size_t i = 0; i < seen.shot->pixels.size(); i += 4) std::fwrite(&seen.shot->pixels[i], 1, 3, f);
+        std::fclose(f);
+      }
+    }
     const int top = static_cast<int>(seen.top_height);
     ASSERT_GE(top, 20);
     // Interior pixels inside each panel's inner margin, where no content reaches.
@@ -125,9 +139,20 @@ TEST_F(AppWindow, ComputesTheOpenedPageAndPaintsThePanelsInTheThemesColours) {
     EXPECT_EQ(at(5, top + 300), c.faint);  // the side panel, 330 wide
     EXPECT_EQ(at(327, top + 300), c.faint);
     EXPECT_EQ(at(5, 855), c.faint);
-    EXPECT_EQ(at(332, top + 300), c.panel);  // the central panel beside it
-    EXPECT_EQ(at(1300, 855), c.panel);
-    EXPECT_EQ(at(700, 855), c.panel);
+    EXPECT_EQ(at(332, top + 300), c.panel);  // the central panel's margins beside the page column
+    EXPECT_EQ(at(1312, 855), c.panel);
+    EXPECT_EQ(at(340, 855), c.panel);
+    // The Compute button's fill, the same in both themes, and the cards' fill in the page column.
+    std::size_t compute = 0, card = 0;
+    const Rgb card_fill = c.theme == "dark" ? Rgb{0x1d, 0x1c, 0x25} : Rgb{0xff, 0xff, 0xff};
+    for (int y = top; y < 860; ++y)
+      for (int x = 360; x < 1290; ++x) {
+        Rgb p = at(x, y);
+        compute += p == Rgb{0xe0, 0x30, 0x6f};
+        card += p == card_fill;
+      }
+    EXPECT_GT(compute, 1500u);
+    EXPECT_GT(card, 100000u);
   }
 }
 
