@@ -220,6 +220,7 @@ TEST(AskWords, ContentWords) {
       {"\u03C3 \u0394T", "sigma \u03B4t"},
       {"Please compute densities", "density"},
       {"what's-up", "whats-up"},
+      {"A-cans", "a-can can"},  // a piece is tested before normalising: "cans" passes and gives "can"
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -1,6 +1,7 @@
 // Any bytes through the question reader's words: at most 400 tokens; every token's raw and text
 // are valid UTF-8 and not empty; a number token has a value that is not NaN and every other token
-// NaN; content words and their normalised forms are valid UTF-8, lower-cased words without "'";
+// NaN; content words and their normalised forms are valid UTF-8 words without "'" (a hyphen
+// piece's normalised form may be a stop word: "x-cans" gives "can");
 // the trimmed range lies within the tokens. Nothing crashes or reads past the text.
 #include <cmath>
 #include <cstdint>
@@ -22,7 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (start > end || end > tokens.size()) std::abort();
   for (const std::string& w : ask_content_words(text)) {
     if (w.empty() || !utf8_valid(w) || w.find('\'') != std::string::npos) std::abort();
-    if (ask_is_stop_word(w)) std::abort();
     if (!utf8_valid(ask_normalize_word(w))) std::abort();
   }
   return 0;

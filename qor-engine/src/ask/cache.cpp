@@ -5,6 +5,7 @@
 // [SECTION] Cache
 #include <cstring>
 #include <exception>
+#include <string>
 
 #include "ask/index.h"
 
@@ -12,110 +13,86 @@
 
 namespace {
 
-// SipHash with one compression round per block and three finalisation rounds, fed in pieces.
-class SipHash13 {
- public:
-  void write(std::string_view bytes) {
-    length_ += bytes.size();
-    std::size_t i = 0;
-    if (fill_ > 0) {
-      while (fill_ < 8 && i < bytes.size()) buf_[fill_++] = static_cast<unsigned char>(bytes[i++]);
-      if (fill_ < 8) return;
-      block(load(buf_));
-      fill_ = 0;
-    }
-    for (; i + 8 <= bytes.size(); i += 8) block(load(reinterpret_cast<const unsigned char*>(bytes.data()) + i));
-    while (i < bytes.size()) buf_[fill_++] = static_cast<unsigned char>(bytes[i++]);
-  }
+std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
 
-  void write_u64(std::uint64_t x) {
-    char b[8];
-    for (int k = 0; k < 8; ++k) b[k] = static_cast<char>((x >> (8 * k)) & 0xFF);
-    write(std::string_view(b, 8));
-  }
+// One SipHash round on the four state words.
+inline void sip_round(std::uint64_t& v0, std::uint64_t& v1, std::uint64_t& v2, std::uint64_t& v3) {
+  v0 += v1;
+  v1 = rotl(v1, 13);
+  v1 ^= v0;
+  v0 = rotl(v0, 32);
+  v2 += v3;
+  v3 = rotl(v3, 16);
+  v3 ^= v2;
+  v0 += v3;
+  v3 = rotl(v3, 21);
+  v3 ^= v0;
+  v2 += v1;
+  v1 = rotl(v1, 17);
+  v1 ^= v2;
+  v2 = rotl(v2, 32);
+}
 
-  void write_byte(unsigned char b) { write(std::string_view(reinterpret_cast<const char*>(&b), 1)); }
+std::uint64_t load_le(const unsigned char* p) {
+  std::uint64_t x = 0;
+  for (int k = 0; k < 8; ++k) x |= static_cast<std::uint64_t>(p[k]) << (8 * k);
+  return x;
+}
 
-  std::uint64_t finish() {
-    std::uint64_t last = static_cast<std::uint64_t>(length_ & 0xFF) << 56;
-    for (std::size_t k = 0; k < fill_; ++k) last |= static_cast<std::uint64_t>(buf_[k]) << (8 * k);
-    block(last);
-    v2_ ^= 0xFF;
-    round();
-    round();
-    round();
-    return v0_ ^ v1_ ^ v2_ ^ v3_;
-  }
-
- private:
-  static std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
-  static std::uint64_t load(const unsigned char* p) {
-    std::uint64_t x = 0;
-    for (int k = 0; k < 8; ++k) x |= static_cast<std::uint64_t>(p[k]) << (8 * k);
-    return x;
-  }
-  void round() {
-    v0_ += v1_;
-    v1_ = rotl(v1_, 13);
-    v1_ ^= v0_;
-    v0_ = rotl(v0_, 32);
-    v2_ += v3_;
-    v3_ = rotl(v3_, 16);
-    v3_ ^= v2_;
-    v0_ += v3_;
-    v3_ = rotl(v3_, 21);
-    v3_ ^= v0_;
-    v2_ += v1_;
-    v1_ = rotl(v1_, 17);
-    v1_ ^= v2_;
-    v2_ = rotl(v2_, 32);
-  }
-  void block(std::uint64_t m) {
-    v3_ ^= m;
-    round();
-    v0_ ^= m;
-  }
-
-  // The key is zero: k0 = k1 = 0.
-  std::uint64_t v0_ = 0x736f6d6570736575ULL;
-  std::uint64_t v1_ = 0x646f72616e646f6dULL;
-  std::uint64_t v2_ = 0x6c7967656e657261ULL;
-  std::uint64_t v3_ = 0x7465646279746573ULL;
-  unsigned char buf_[8] = {};
-  std::size_t fill_ = 0;
-  std::uint64_t length_ = 0;
-};
+void append_u64(std::string& out, std::uint64_t x) {
+  for (int k = 0; k < 8; ++k) out.push_back(static_cast<char>((x >> (8 * k)) & 0xFF));
+}
 
 }  // namespace
 
 std::uint64_t ask_siphash13(std::string_view bytes) {
-  SipHash13 h;
-  h.write(bytes);
-  return h.finish();
+  // The key is zero: k0 = k1 = 0, so the state starts as the four constants.
+  std::uint64_t v0 = 0x736f6d6570736575ULL, v1 = 0x646f72616e646f6dULL;
+  std::uint64_t v2 = 0x6c7967656e657261ULL, v3 = 0x7465646279746573ULL;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t blocks = bytes.size() / 8;
+  for (std::size_t b = 0; b < blocks; ++b) {
+    const std::uint64_t m = load_le(p + 8 * b);
+    v3 ^= m;
+    sip_round(v0, v1, v2, v3);
+    v0 ^= m;
+  }
+  std::uint64_t last = static_cast<std::uint64_t>(bytes.size() & 0xFF) << 56;
+  for (std::size_t k = 0; k < bytes.size() % 8; ++k) last |= static_cast<std::uint64_t>(p[8 * blocks + k]) << (8 * k);
+  v3 ^= last;
+  sip_round(v0, v1, v2, v3);
+  v0 ^= last;
+  v2 ^= 0xFF;
+  sip_round(v0, v1, v2, v3);
+  sip_round(v0, v1, v2, v3);
+  sip_round(v0, v1, v2, v3);
+  return v0 ^ v1 ^ v2 ^ v3;
 }
 
 // [SECTION] Fingerprint
 
 std::uint64_t ask_model_fingerprint(const Model& model) {
-  SipHash13 h;
-  h.write(model.model);
-  h.write_byte(0xFF);
-  h.write(model.version);
-  h.write_byte(0xFF);
-  h.write_u64(model.forms.size());
+  // The byte stream is written out first (this thread's buffer, which only grows), then hashed.
+  static thread_local std::string stream;
+  stream.clear();
+  stream += model.model;
+  stream += '\xFF';
+  stream += model.version;
+  stream += '\xFF';
+  append_u64(stream, model.forms.size());
   for (const Relation& r : model.relations) {
-    h.write(r.key);
-    h.write_byte(0xFF);
+    stream += r.key;
+    stream += '\xFF';
   }
   for (const Procedure& p : model.procedures) {
-    h.write(p.key);
-    h.write_byte(0xFF);
-    h.write(p.name);
-    h.write_byte(0xFF);
-    h.write_u64(p.templates.size());
-    h.write_u64(p.inputs.size());
+    stream += p.key;
+    stream += '\xFF';
+    stream += p.name;
+    stream += '\xFF';
+    append_u64(stream, p.templates.size());
+    append_u64(stream, p.inputs.size());
   }
-  return h.finish();
+  return ask_siphash13(stream);
 }
 
 // [SECTION] Cache
