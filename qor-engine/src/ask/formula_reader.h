@@ -72,7 +72,7 @@ std::optional<ReaderCandidate> ask_read_relation(const Model& model, const Formu
 
 // The words of the first set that are not in the second and are not "how", in the first set's
 // iteration order.
-std::vector<std::string> ask_words_not_in(const std::unordered_set<std::string>& first,
+std::vector<std::string> ask_next_word_not_in(const std::unordered_set<std::string>& first,
                                           const std::unordered_set<std::string>& second);
 
 // Splits `text` at every `separator` (empty pieces kept) and inserts each piece's normalised form.
