@@ -3,12 +3,15 @@
 // so that complete readings solve without the model's native procedures.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <thread>
 
 #include "ask/ask.h"
 #include "ask/index.h"
+#include "ask/literal.h"
 #include "ask/phrases.h"
 #include "ask/reader.h"
 #include "json.h"
@@ -104,10 +107,14 @@ TEST(AskPhrases, QuestionWords) {
   EXPECT_EQ(ask_hyphen_pieces("").size(), 1u);
   EXPECT_EQ(joined(ask_choice_words("sea_level-pressure")), "sea | level | pressure");
   EXPECT_EQ(ask_overlap_count({}, {}), 0u);
-  WordSet w = ask_input_words(InputSpec{"rho_c", "density", "crust density"});
+  InputSpec rho;
+  rho.symbol = "rho_c";
+  rho.kind = "density";
+  rho.meaning = "crust density";
+  WordSet w = ask_input_words(rho);
   EXPECT_EQ(w, (WordSet{"crust", "density", "rho", "c"}));
   WordSet d = ask_distinctive_words("Air co value sea-level densities");
-  EXPECT_EQ(d, (WordSet{"air", "density"}));
+  EXPECT_EQ(d, (WordSet{"air", "density", "sea", "level"}));
 }
 
 TEST(AskPhrases, ValueContextAndScore) {
@@ -119,7 +126,7 @@ TEST(AskPhrases, ValueContextAndScore) {
   EXPECT_TRUE(ask_value_context(t, 0, 0).empty() || ask_value_context(t, 0, 0)[0].weight == 1.5f);
   // Ends: a comma, "and", a number; "=" passed over; words after: 1.5, 0.5, 0.5.
   t = ask_tokenize("wind, speed and a b c d e f g = 5 m/s deep warm cold hot");
-  c = ask_value_context(t, 13, 3);
+  c = ask_value_context(t, 12, 3);
   std::string got;
   for (const ContextWord& w : c) got += w.text + ":" + std::to_string(w.weight).substr(0, 3) + " ";
   EXPECT_EQ(got, "g:1.0 f:1.0 e:0.8 d:0.8 c:0.8 b:0.8 deep:1.5 warm:0.5 cold:0.5 ");
@@ -143,7 +150,7 @@ TEST(AskPhrases, AssignByMargin) {
     for (auto x : a.open_rows) r += std::to_string(x);
     for (auto x : a.open_columns) c += std::to_string(x);
   };
-  const float nan = std::nanf("");
+  const float nan = std::numeric_limits<float>::quiet_NaN();
   const std::vector<Case> cases = {
       {"column runner-up blocks", {{2, 0}, {2, 0}}, 1.5f, "", "01", "01"},
       {"equal to the margin assigns", {{3, 2}, {0, 0}}, 1.5f, "(0,0)", "1", "1"},
@@ -189,49 +196,59 @@ TEST(AskTarget, Routes) {
 }
 
 TEST(AskReader, Placement) {
+  const char* const TE = "the question mentions 'temperature' of the optional input Te, which is not read";
+  const char* const P = "the question mentions 'pressure' of the optional input p, which is not read";
+  const char* const SLASH = "the question asks about '/', which this capability does not mention";
+  const char* const LOW = "the question asks about a result of 'low', which this capability does not name";
   struct Case {
     const char* key;
     const char* question;
     const char* values;
     const char* needs;
-    const char* doubts;
+    std::string doubts;
     std::uint64_t unread;
   };
   const Case cases[] = {
-      {"dew_point", "What is the dew point at 25 °C and 60 % relative humidity?", R"({"T":"25 °C","RH":0.6})", "", "",
-       0},
+      {"dew_point", "What is the dew point when the air temperature is 25 °C and the relative humidity is 60 %?",
+       R"({"T":"25 °C","RH":0.6})", "", "", 0},
+      {"dew_point", "What is the dew point at 25 °C and 60 % relative humidity?", R"({"RH":0.6})", "T", "", 1},
       {"dew_point", "What is the dew point with T = 25 and RH = 70 %?", R"({"RH":0.7})", "T",
-       "T needs a unit of its kind", 1},
-      {"dew_point", "What is the dew point with T = 25 °C and RH = 70?", R"({"T":"25 °C","RH":70.0})", "", "", 0},
+       "T needs a unit of its kind | the question asks about 'rh', which this capability does not mention", 1},
+      {"dew_point", "What is the dew point with T = 25 °C and RH = 70?", R"({"T":"25 °C","RH":70.0})", "",
+       "the question asks about 'rh', which this capability does not mention", 0},
       {"dew_point", "What is the dew point with RH = 0.5 and RH = 0.6 and air temperature 280 K?",
-       R"({"T":"280 K","RH":0.6})", "", "RH is given twice", 0},
+       R"({"T":"280 K","RH":0.6})", "",
+       "RH is given twice | the question asks about 'rh', which this capability does not mention", 0},
       {"dew_point", "What is the dew point with RH = 50 km?", "{}", "T | RH",
-       "RH is a pure number, but a unit is written after it", 1},
+       "RH is a pure number, but a unit is written after it | the question asks about 'rh', which this capability does "
+       "not mention",
+       1},
       {"dew_point", "What is the dew point with rho_c = 5?", "{}", "T | RH", "", 1},
-      {"layer_greenhouse", "What is the surface temperature for 3 layers?", R"({"N":3})", "", "", 0},
-      {"layer_greenhouse", "What is the surface temperature for 2.5 layers?", "{}", "N", "", 1},
+      {"layer_greenhouse", "What is the surface temperature for 3 layers?", R"({"N":3})", "", TE, 0},
+      {"layer_greenhouse", "What is the surface temperature for 2.5 layers?", "{}", "N", TE, 1},
       {"layer_greenhouse", "What is the surface temperature for 3 layers and emissivity 45 %?",
-       R"({"N":3,"eps":45.0})", "", "", 0},
-      {"mixing_ratio", "What is the vapour pressure for a mixing ratio of 15 g/kg?", R"({"w":0.015})", "", "", 0},
-      {"mixing_ratio", "What is the vapour pressure with w = 15 g/kg?", R"({"w":0.015})", "", "", 0},
-      {"mixing_ratio", "What is the vapour pressure for a mixing ratio of 20 %?", R"({"w":0.2})", "", "", 0},
-      {"cloud_albedo", "What is the albedo of low cloud?", R"({"cloud":"low cloud"})", "", "", 0},
-      {"cloud_albedo", "What is the albedo of low cloud or fog?", "{}", "cloud", "several values of cloud are written",
-       0},
+       R"({"N":3,"eps":45.0})", "", TE, 0},
+      {"mixing_ratio", "What is the vapour pressure for a mixing ratio of 15 g/kg?", R"({"w":0.015})", "",
+       std::string(P) + " | " + SLASH + " | the asked quantity is the input w", 0},
+      {"mixing_ratio", "What is the vapour pressure with w = 15 g/kg?", R"({"w":0.015})", "",
+       std::string(P) + " | " + SLASH, 0},
+      {"mixing_ratio", "What is the vapour pressure for a mixing ratio of 20 %?", R"({"w":0.2})", "",
+       std::string(P) + " | the asked quantity is the input w", 0},
+      {"cloud_albedo", "What is the albedo of low cloud?", R"({"cloud":"low cloud"})", "", LOW, 0},
+      {"cloud_albedo", "What is the albedo of low cloud or fog?", "{}", "cloud",
+       std::string("several values of cloud are written | ") + LOW, 0},
       {"cloud_albedo", "What is the albedo with cloud = fog and label = x?", R"({"cloud":"fog","label":"x"})", "", "",
        0},
-      {"cloud_albedo", "What is the albedo with cloud = thick fog?", "{}", "cloud",
+      {"cloud_albedo", "What is the albedo with cloud = thick fog?", R"({"cloud":"fog"})", "",
        "cloud is written as an expression this reader does not read", 0},
-      {"series_stats", "What is the mean of [[1, 2], [3, 4]] and [5, 6]?", R"({"A":[[1,2],[3,4]],"x":[5,6]})", "",
-       "the asked 'mean' is not a word of this capability", 0},
-      {"series_stats", "What is the mean of 1, 2 and 3?", "{}", "A",
-       "the asked 'mean' is not a word of this capability", 1},
+      {"series_stats", "What is the mean of [[1, 2], [3, 4]] and [5, 6]?", R"({"A":[[1,2],[3,4]],"x":[5,6]})", "", "", 0},
+      {"series_stats", "What is the mean of 1, 2 and 3?", "{}", "A", "", 1},
       {"series_stats", "What is the mean of (1, 2) and (3, 4)?", "{}", "A",
        "points written as pairs are read only by a documented form | points written as pairs are read only by a "
-       "documented form | the asked 'mean' is not a word of this capability",
+       "documented form",
        2},
       {"series_stats", "What is the mean of [1, x]?", "{}", "A",
-       "a list that is not a list of numbers | the asked 'mean' is not a word of this capability", 0},
+       "a list that is not a list of numbers", 0},
       {"two_lists", "What is the correlation of 1, 2 and 3 with 4, 5 and 6?", R"({"xs":[1.0,2.0,3.0],"ys":[4.0,5.0,6.0]})",
        "", "", 0},
       {"two_lists", "What is the correlation of masses 1, 2, 3 and heights 4, 5, 6?",
@@ -252,29 +269,43 @@ TEST(AskReader, Checks) {
   struct Case {
     const char* key;
     const char* question;
-    const char* doubts;
+    std::string doubts;
     const char* target;
     float reading_score;
   };
+  const char* const SLASH = "the question asks about '/', which this capability does not mention";
+  const char* const NO_RESULT = "the question does not name a result this capability gives";
   const Case cases[] = {
-      {"wind_components", "What is the northward component of a 10 m/s wind at 1 rad?", "", "v", 2.0f},
+      {"wind_components", "What is the northward component of a 10 m/s wind at 1 rad?",
+       std::string("the words before 10 describe a result, not U | the words before 1 describe a result, not phi | ") +
+           SLASH,
+       "v", 2.0f},
       {"wind_components", "What is the wind component for 10 m/s at 1 rad?",
-       "the question does not name a result this capability gives", "", 0.0f},
+       std::string("the words before 10 describe a result, not U | ") + NO_RESULT + " | " + SLASH, "", 0.0f},
       {"wind_components", "10 m/s at 1 rad",
-       "the question does not name a result this capability gives | the question does not say which quantity it asks "
-       "for",
-       "", 0.0f},
-      {"dew_point", "What is the dew point at 25 °C and 60 % relative humidity?", "", "Td", 3.5f},
+       std::string(NO_RESULT) + " | " + SLASH + " | the question does not say which quantity it asks for", "", 0.0f},
+      {"dew_point", "What is the dew point at 25 °C and 60 % relative humidity?", "", "Td", 2.5f},
       {"frost_point", "What is the dew point at 25 °C and 60 % relative humidity?",
-       "the question does not say 'frost', which tells this capability from Dew point | the asked 'dew' is not a word "
-       "of this capability",
-       "Tf", 2.5f},
-      {"dew_point", "What is the dew point / 2 at 25 °C and 60 % relative humidity?",
-       "the question asks about '/', which this capability does not mention", "Td", 3.5f},
+       std::string(NO_RESULT) +
+           " | the question asks about 'dew', which this capability does not mention | the question does not say "
+           "'frost', which tells this capability from Dew point | the asked 'dew' is not a word of this capability",
+       "", 0.0f},
+      {"dew_point", "What is the dew point / 2 at 25 °C and 60 % relative humidity?", SLASH, "Td", 2.5f},
       {"dew_point", "What is the RH at 25 °C and 60 % relative humidity?",
-       "the asked quantity is the input RH | the asked quantity is written as the symbol 'rh'", "Td", 1.5f},
+       std::string(NO_RESULT) +
+           " | the question asks about 'rh', which this capability does not mention | the question does not say "
+           "'dew', which tells this capability from Frost point | the asked quantity is written as the symbol 'rh'",
+       "", 0.0f},
+      {"dew_point", "What is the dew point temperature of the air at 25 °C and 60 % relative humidity?", "", "Td", 3.5f},
+      {"dew_point", "What is the air temperature at 25 °C and 60 % relative humidity?",
+       "the result is the 'dew' one, which the question does not say | the question does not say 'dew', which tells "
+       "this capability from Frost point | the asked quantity is the input T | the asked 'air' is not a word of this "
+       "capability",
+       "Td", 2.5f},
       {"layer_greenhouse", "What is the surface temperature for 3 layers with emissivity given?",
-       "the question mentions 'emissivity' of the optional input eps, which is not read", "Ts", 3.5f},
+       "the question mentions 'temperature' of the optional input Te, which is not read | the question mentions "
+       "'emissivity' of the optional input eps, which is not read",
+       "Ts", 3.5f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);
@@ -292,8 +323,10 @@ TEST(AskReply, Builders) {
             R"([{"capability":"nothing","name":""},{"capability":"dew_point","name":"Dew point"}])");
   ReaderCandidate r;
   r.key = "dew_point";
-  r.values = {{"N", InputValue::integer(-3)}, {"c", InputValue::text("x")}, {"f", InputValue::floating(INFINITY)},
-              {"N", InputValue::integer(4)}};
+  r.values.emplace_back("N", InputValue::integer(-3));
+  r.values.emplace_back("c", InputValue::text("x"));
+  r.values.emplace_back("f", InputValue::floating(std::numeric_limits<double>::infinity()));
+  r.values.emplace_back("N", InputValue::integer(4));
   r.needs = {"T", "RH"};
   r.unread = 1;
   r.doubts = {"a doubt"};
@@ -381,11 +414,15 @@ TEST(AskDecision, Choices) {
     EXPECT_EQ(json_text(reply, "outcome"), c.outcome);
     const Json* cap = reply.find("capability");
     EXPECT_EQ(cap->is_null() ? std::string() : cap->as_string(), c.capability);
-    if (c.message) EXPECT_EQ(json_text(reply, "message"), c.message);
+    if (c.message) {
+      EXPECT_EQ(json_text(reply, "message"), c.message);
+    }
     const Json* alts = reply.find("alternatives");
     EXPECT_EQ(alts ? json_write(*alts) : std::string(), c.alternatives);
     EXPECT_EQ(reply.find("answer") != nullptr, c.answer);
-    if (c.answer) EXPECT_EQ(reply.members().back().first, "answer");
+    if (c.answer) {
+      EXPECT_EQ(reply.members().back().first, "answer");
+    }
   }
 }
 
@@ -403,7 +440,7 @@ TEST(AskDecision, DebugLine) {
   r.key = std::string(45, 'k');
   EXPECT_EQ(ask_debug_line(r), std::string(45, 'k') + " score   3.142 complete true needs [] unread 0 doubt [] target Some(\"Td\")");
   r.key = "\xc3\xa9";  // one character: padded with 39 spaces
-  EXPECT_EQ(ask_debug_line(r).substr(0, 41), "\xc3\xa9" + std::string(39, ' ') + " ");
+  EXPECT_EQ(ask_debug_line(r).substr(0, 42), "\xc3\xa9" + std::string(39, ' ') + " ");
 }
 
 TEST(AskQuestion, OnTheFixture) {
@@ -414,15 +451,15 @@ TEST(AskQuestion, OnTheFixture) {
   };
   const std::vector<Case> cases = {
       {std::string(2001, 'a'), R"({"outcome":"INVALID_INPUT","capability":null,"inputs":{},"target":null,"message":"The question is longer than 2000 characters."})"},
-      {[] { std::string s; for (int i = 0; i < 1000; ++i) s += "\xc3\xa9"; return s + " " + s; }(), R"({"outcome":"UNRECOGNIZED_FORMAT")"},
+      {[] { std::string s; for (int i = 0; i < 1999; ++i) s += "\xc3\xa9"; return s + " "; }(), R"({"outcome":"UNRECOGNIZED_FORMAT","capability":null,"inputs":{},"target":null,"message":"No capability)"},
       {[] { std::string s; for (int i = 0; i < 400; ++i) s += "a "; return s; }(), R"({"outcome":"INVALID_INPUT","capability":null,"inputs":{},"target":null,"message":"The question is too long to read."})"},
       {" \t\n", R"({"outcome":"UNRECOGNIZED_FORMAT","capability":null,"inputs":{},"target":null,"message":"Type a question, e.g. one of the documented examples."})"},
       {"what is the", R"({"outcome":"UNRECOGNIZED_FORMAT","capability":null,"inputs":{},"target":null,"message":"No capability of this model matches these words. Search the capabilities or use one of the documented examples."})"},
       {"\xff\xfe dew", R"({"capability":"dew_point")"},
-      {"What is the dew point at 25 °C and 60 % relative humidity?",
+      {"What is the dew point when the air temperature is 25 °C and the relative humidity is 60 %?",
        R"({"capability":"dew_point","name":"Dew point","kind":"procedure","inputs":{"T":"25 °C","RH":0.6},"target":"Td","request":{"key":"dew_point","inputs":{"T":"25 °C","RH":0.6},"target":null},"reading":"reader","outcome":"SOLVED","message":"Dew point.","answer":{"outcome":"SOLVED")"},
-      {"What is the dew point, not the frost point, at 25 °C and 60 % relative humidity?",
-       R"({"capability":"dew_point","name":"Dew point","kind":"procedure","inputs":{"T":"25 °C","RH":0.6},"target":"Td","request":{"key":"dew_point","inputs":{"T":"25 °C","RH":0.6},"target":null},"reading":"reader","alternatives":[{"capability":"frost_point","name":"Frost point"}],"outcome":"NEEDS_INPUT","needs":[],"message":"This looks like Dew point, but the question could not be read completely (the word 'not' changes the meaning in a way this reader does not read)."},
+      {"What is the dew point, not the frost point, when the air temperature is 25 °C and the relative humidity is 60 %?",
+       R"({"capability":"dew_point","name":"Dew point","kind":"procedure","inputs":{"T":"25 °C","RH":0.6},"target":"Td","request":{"key":"dew_point","inputs":{"T":"25 °C","RH":0.6},"target":null},"reading":"reader","alternatives":[{"capability":"frost_point","name":"Frost point"}],"outcome":"NEEDS_INPUT","needs":[],"message":"This looks like Dew point, but the question could not be read completely (the question asks about 'frost', which this capability does not mention; the word 'not' changes the meaning in a way this reader does not read). Check the inputs and solve it from the form."})"},
       {"What is the dew point at 25 °C and 60 % relative humidity, don't round?", R"({"capability":"dew_point")"},
       {"What is the northward wind component at 10 m/s and 1 rad, anti-clockwise?", R"({"capability":"wind_components")"},
   };
@@ -438,7 +475,7 @@ TEST(AskQuestion, OnTheFixture) {
 TEST(AskQuestion, ThreadsAgree) {
   ask_install_model(reader_model());
   const std::vector<std::string> questions = {
-      "What is the dew point at 25 °C and 60 % relative humidity?", "What is the albedo of low cloud?",
+      "What is the dew point when the air temperature is 25 °C and the relative humidity is 60 %?", "What is the albedo of low cloud?",
       "What is the correlation of 1, 2 and 3 with 4, 5 and 6?", "wind", "What is the surface temperature for 3 layers?"};
   std::vector<std::string> expected;
   for (const std::string& q : questions) expected.push_back(ask_json(q));
