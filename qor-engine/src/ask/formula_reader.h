@@ -14,8 +14,8 @@
 #include <unordered_set>
 #include <utility>
 #include <vector>
-#include "ask/candidate.h"
 #include "ask/index.h"
+#include "ask/reader.h"
 #include "ask/search.h"
 #include "ask/words.h"
 #include "units.h"
