@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ask/ask.h"
 #include "ask/formula_reader.h"
 #include "ask/index.h"
 #include "ask/words.h"
@@ -282,6 +283,46 @@ TEST(AskFormulaTest, AnyBytesGiveAResult) {
   for (const std::string& t : texts) {
     FormulaReaderResult r = read(t, ALL);
     for (const ReaderCandidate& c : r.readings) EXPECT_TRUE(c.target.has_value());
+  }
+}
+
+// Through `ask`: a complete formula reading is solved by the engine, an incomplete one shows its
+// notes, and a question that no capability reads shows the formula notes in its refusal.
+TEST(AskFormulaTest, AnsweredThroughAsk) {
+  ask_install_model(pack());
+  struct Case {
+    std::string question;
+    std::string reply;
+  };
+  const std::vector<Case> cases = {
+      {"What is the final speed of a stone dropped from rest after 3 s?",
+       R"({"capability":"fall","name":"Speed gained in a fall","kind":"formula","inputs":{"u":"0.0 m/s","g":)"
+       R"("9.80665 m/s^2","t":"3 s"},"target":"v","request":{"key":"fall","inputs":{"u":"0.0 m/s","g":"9.80665 )"
+       R"(m/s^2","t":"3 s"},"target":"v"},"reading":"reader","outcome":"SOLVED","message":"Speed gained in a )"
+       R"(fall.","answer":{"outcome":"SOLVED","message":"","value":29.41995,"unit":"m/s","solved_for":"v","si":)"
+       R"([["u",0.0],["g",9.80665],["t",3.0]],"target":"v","phrase":"final speed","assumptions":["no air )"
+       R"(resistance","the situation is: free fall"],"name":"Speed gained in a fall","equation":"v = u + g t"}})"},
+      {"How far does a car travel at 20 m/s in 30 s on a steady, straight road?",
+       R"({"capability":"travel","name":"Distance travelled","kind":"formula","inputs":{"v":"20 m/s","t":"30 s"},)"
+       R"("target":"d","request":{"key":"travel","inputs":{"v":"20 m/s","t":"30 s"},"target":"d"},"reading":)"
+       R"("reader","outcome":"SOLVED","message":"Distance travelled.","answer":{"outcome":"SOLVED","message":"",)"
+       R"("value":600.0,"unit":"m","solved_for":"d","si":[["v",20.0],["t",30.0]],"target":"d","phrase":"distance )"
+       R"(travelled","assumptions":["constant speed","the situation is: steady motion, straight path"],"name":)"
+       R"("Distance travelled","equation":"d = v t"}})"},
+      {"What is the distance for speeds [1, 2] on a steady straight road?",
+       R"({"capability":"travel","name":"Distance travelled","kind":"formula","inputs":{},"target":"d","request":)"
+       R"({"key":"travel","inputs":{},"target":"d"},"reading":"reader","outcome":"NEEDS_INPUT","needs":["v","t"],)"
+       R"("message":"This looks like Distance travelled, but the question could not be read completely (it needs: )"
+       R"(v, t; a list of values). Check the inputs and solve it from the form."})"},
+      {"What does the stone get when dropped?",
+       R"({"outcome":"OUT_OF_SCOPE","capability":null,"inputs":{},"target":null,"message":"No capability of this )"
+       R"(model reads this question (the wording 'get' is not read by this reader; the asked quantity is not )"
+       R"(named). Search the capabilities, or use a documented example.","alternatives":[{"capability":"fall",)"
+       R"("name":"Speed gained in a fall"}]})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    EXPECT_EQ(ask_json(c.question), c.reply);
   }
 }
 
