@@ -28,8 +28,8 @@ bool qor_ask_skips(std::string_view line);
 
 struct QorAskMode {
   enum Kind { Rank, Tokens, Match, Ask } kind = Rank;
-  bool json_lines = false;
   std::size_t limit = 60;
+  bool json_lines = false;
 };
 
 // The line a line prints in `mode`, or nothing for a blank or comment line.

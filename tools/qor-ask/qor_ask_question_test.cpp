@@ -51,9 +51,9 @@ TEST(QorAskQuestion, HeatIndexDocumentedQuestion) {
   std::vector<std::string> lines = lines_of(run("", "", HEAT + "\n"));
   ASSERT_EQ(lines.size(), 1u);
   const std::string prefix =
-      R"({"capability":"heat_index","name":"Heat index (NWS)","kind":"procedure","inputs":{"T":305.15,"RH":0.7},)"
-      R"("target":"HI","request":{"key":"heat_index","inputs":{"T":305.15,"RH":0.7},"target":null},)"
-      R"("reading":"form","outcome":"SOLVED","message":"Heat index (NWS).","answer":)";
+      R"j({"capability":"heat_index","name":"Heat index (NWS)","kind":"procedure","inputs":{"T":305.15,"RH":0.7},)j"
+      R"j("target":"HI","request":{"key":"heat_index","inputs":{"T":305.15,"RH":0.7},"target":null},)j"
+      R"j("reading":"form","outcome":"SOLVED","message":"Heat index (NWS).","answer":)j";
   ASSERT_EQ(lines[0].substr(0, prefix.size()), prefix);
   // The answer is the engine's Outcome JSON, written last.
   Json reply = parse(lines[0]);

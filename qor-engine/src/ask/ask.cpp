@@ -236,7 +236,13 @@ Json ask(std::string_view question) {
         reading.values = m0.inputs;
         reading.target = f0.target;
         auto it = model.procedure_index.find(f0.key);
-        if (it != model.procedure_index.end()) reading.target = ask_asked_target(model.procedures[it->second], tokens);
+        if (it != model.procedure_index.end()) {
+          const Procedure& p = model.procedures[it->second];
+          if (const ProcedureWords* words = ask_index_procedure_words(index, model, p))
+            reading.target = ask_asked_target_with(p, *words, ask_question_words(tokens));
+          else
+            reading.target = ask_asked_target(p, tokens);
+        }
         return ask_solve_reading(model, reading, "form", Json::array());
       }
       Json reply = ask_refusal(f0.outcome.empty() ? std::string_view("UNRECOGNIZED_FORMAT") : f0.outcome,
@@ -284,13 +290,17 @@ Json ask(std::string_view question) {
     readings = std::move(f.readings);
     notes = std::move(f.notes);
   }
+  const QuestionWords prepared = ask_question_words(tokens);
   const float threshold = scored[0].score * 0.3f;
   for (std::size_t k = 0; k < scored.size() && k < 12; ++k) {
     if (!(scored[k].score >= threshold)) break;
     const AskEntry& entry = index.entries.at(scored[k].entry);
     auto it = model.procedure_index.find(entry.key);
     if (it == model.procedure_index.end()) continue;
-    ReaderCandidate r = ask_read_procedure(index, model, model.procedures[it->second], tokens);
+    const Procedure& p = model.procedures[it->second];
+    const ProcedureWords* words = ask_index_procedure_words(index, model, p);
+    ReaderCandidate r = words != nullptr ? ask_read_prepared(index, model, p, *words, prepared)
+                                         : ask_read_procedure(index, model, p, tokens);
     r.score = scored[k].score + r.reading_score;
     for (const std::string& n : notes)
       if (n.size() >= 11 && n.compare(0, 11, "the wording") == 0) r.doubts.push_back(n);

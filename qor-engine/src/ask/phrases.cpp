@@ -46,17 +46,6 @@ bool is_sentence_end(const QuestionToken& t) {
   return t.kind == TokenKind::Other && !t.raw.empty() && std::string_view(".?!;").find(t.raw) != std::string_view::npos;
 }
 
-// The word set of an output: content words of its meaning, its symbol's pieces and its symbol.
-WordSet output_words(const OutputSpec& out) {
-  WordSet set;
-  for (std::string& w : ask_content_words(out.meaning)) set.insert(std::move(w));
-  std::string lower = str_lower(out.symbol);
-  for (std::string_view piece : split_all(lower, '_'))
-    if (!piece.empty()) set.insert(ask_normalize_word(piece));
-  set.insert(ask_normalize_word(lower));
-  return set;
-}
-
 }  // namespace
 
 // [SECTION] Word lists
@@ -366,90 +355,6 @@ MarginAssignment ask_assign_by_margin(const std::vector<std::vector<float>>& mat
 }
 
 // [SECTION] Asked target
-
-std::optional<std::string> ask_asked_target(const Procedure& procedure, const std::vector<QuestionToken>& tokens) {
-  const std::vector<std::string> forms = ask_word_forms(ask_asked_words(tokens));
-  const std::vector<OutputSpec>& outputs = procedure.outputs;
-
-  std::optional<std::string> head;
-  if (forms.size() == 1) {
-    head = forms[0];
-  } else {
-    for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
-      if (utf8_length(*it) >= 2) {
-        head = *it;
-        break;
-      }
-    }
-  }
-
-  if (head) {
-    // Route by name.
-    std::vector<std::size_t> candidates;
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-      NounPhrase np = ask_noun_phrase_of(outputs[i].meaning);
-      bool named = !np.head.empty() && ask_normalize_word(np.head.back()) == *head;
-      if (!named) {
-        std::string lower = str_lower(outputs[i].symbol);
-        for (std::string_view piece : split_all(lower, '_'))
-          if (ask_normalize_word(piece) == *head) named = true;
-      }
-      if (named) candidates.push_back(i);
-    }
-    if (candidates.empty())
-      for (std::size_t i = 0; i < outputs.size(); ++i) candidates.push_back(i);
-    std::size_t best_count = 0, best_at = 0, best_ties = 0;
-    bool any = false;
-    for (std::size_t i : candidates) {
-      WordSet set = output_words(outputs[i]);
-      if (!set.count(*head)) continue;
-      std::size_t count = 0;
-      for (const std::string& f : forms) count += set.count(f);
-      if (!any || count > best_count) {
-        best_count = count;
-        best_at = i;
-        best_ties = 1;
-      } else if (count == best_count) {
-        ++best_ties;
-      }
-      any = true;
-    }
-    if (any) {
-      if (best_ties == 1) return outputs[best_at].symbol;
-      return std::nullopt;
-    }
-    NounPhrase np = ask_noun_phrase_of(procedure.name);
-    if (!np.head.empty() && ask_normalize_word(np.head.back()) == *head && !outputs.empty()) {
-      for (const OutputSpec& o : outputs)
-        if (o.symbol == procedure.primary) return o.symbol;
-      if (outputs.size() == 1) return outputs[0].symbol;
-    }
-    return std::nullopt;
-  }
-
-  // Route by window.
-  auto [start, end] = ask_question_span(tokens);
-  WordSet window;
-  for (std::size_t i = start; i < end && i < tokens.size(); ++i) {
-    if (tokens[i].kind != TokenKind::Word) continue;
-    std::string form = ask_normalize_word(without_apostrophes(tokens[i].text));
-    if (ask_is_content(form)) window.insert(std::move(form));
-  }
-  if (outputs.empty()) return std::nullopt;
-  std::size_t best = 0, best_at = 0, ties = 0;
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
-    WordSet words;
-    for (std::string& w : ask_content_words(outputs[i].meaning)) words.insert(std::move(w));
-    words.insert(ask_normalize_word(str_lower(outputs[i].symbol)));
-    std::size_t overlap = ask_overlap_count(words, window);
-    if (overlap > best) {
-      best = overlap;
-      best_at = i;
-      ties = 1;
-    } else if (overlap == best) {
-      ++ties;
-    }
-  }
-  if (best > 0 && ties == 1) return outputs[best_at].symbol;
-  return std::nullopt;
-}
+//
+// ask_asked_target is defined with the procedure reader (reader.cpp), which prepares the words it
+// compares once per procedure and once per question.

@@ -120,16 +120,18 @@ struct Reading {
   const AskIndex& index;
   const Model& model;
   const Procedure& proc;
+  const ProcedureWords& pw;
+  const QuestionWords& qw;
   const std::vector<QuestionToken>& tokens;
+  const WordSet& q;  // the question's word pieces, normalised
   ReaderCandidate cand;
   std::vector<unsigned char> used;
   Placed placed;
-  WordSet q;  // the question's word pieces, normalised
 
-  Reading(const AskIndex& i, const Model& m, const Procedure& p, const std::vector<QuestionToken>& t)
-      : index(i), model(m), proc(p), tokens(t), used(t.size(), 0) {
+  Reading(const AskIndex& i, const Model& m, const Procedure& p, const ProcedureWords& w, const QuestionWords& question)
+      : index(i), model(m), proc(p), pw(w), qw(question), tokens(*question.tokens), q(question.q),
+        used(tokens.size(), 0) {
     cand.key = p.key;
-    for (const std::string& w : ask_word_pieces(t)) q.insert(ask_normalize_word(w));
   }
 
   void doubt(std::string text) { cand.doubts.push_back(std::move(text)); }
@@ -155,9 +157,9 @@ void Reading::assignments() {
     const QuestionToken& w = tokens[i];
     if (w.kind != TokenKind::Word || (tokens[i + 1].raw != "=" && tokens[i + 1].raw != ":")) continue;
     const InputSpec* input = nullptr;
-    for (const InputSpec& in : proc.inputs) {
-      if (str_lower(in.symbol) == w.text) {
-        input = &in;
+    for (std::size_t k = 0; k < proc.inputs.size(); ++k) {
+      if (pw.input_symbols_lower[k] == w.text) {
+        input = &proc.inputs[k];
         break;
       }
     }
@@ -173,7 +175,7 @@ void Reading::assignments() {
     switch (v.kind) {
       case TokenKind::Number: {
         if (!ask_is_number_type(input->type)) break;
-        std::optional<UnitReading> unit = ask_read_unit(tokens, n, i + 2);
+        const std::optional<UnitReading>& unit = qw.units[i + 2];
         if (has_dimensions(model, *input)) {
           if (unit && unit_fits(model, *input, *unit)) {
             for (std::size_t k = 1; k <= unit->count; ++k) used[i + 2 + k] = 1;
@@ -336,16 +338,22 @@ void Reading::free_numbers() {
   std::vector<Free> numbers;
   for (std::size_t i = 0; i < n; ++i) {
     if (tokens[i].kind != TokenKind::Number || used[i] || (i > 0 && tokens[i - 1].raw == "^")) continue;
-    Free f{i, ask_read_unit(tokens, n, i), i + 1 < n && tokens[i + 1].raw == "%", {}};
+    Free f{i, qw.units[i], i + 1 < n && tokens[i + 1].raw == "%", {}};
     std::size_t span = f.percent ? 1 : (f.unit ? f.unit->count : 0);
     f.context = ask_value_context(tokens, i, span);
     numbers.push_back(std::move(f));
   }
   std::vector<const InputSpec*> inputs;
-  for (const InputSpec& in : proc.inputs)
-    if (ask_is_number_type(in.type) && !placed.has(in.symbol)) inputs.push_back(&in);
-  std::vector<WordSet> words;
-  for (const InputSpec* in : inputs) words.push_back(ask_input_words(*in));
+  std::vector<std::size_t> positions;
+  for (std::size_t k = 0; k < proc.inputs.size(); ++k) {
+    const InputSpec& in = proc.inputs[k];
+    if (ask_is_number_type(in.type) && !placed.has(in.symbol)) {
+      inputs.push_back(&in);
+      positions.push_back(k);
+    }
+  }
+  std::vector<const WordSet*> words;
+  for (std::size_t k : positions) words.push_back(&pw.input_words[k]);
 
   std::vector<std::vector<float>> matrix;
   for (const Free& f : numbers) {
@@ -356,7 +364,7 @@ void Reading::free_numbers() {
       bool eligible = has_dimensions(model, in) ? (f.unit && unit_fits(model, in, *f.unit))
                                                 : (!f.unit || ask_unit_dimensionless(f.unit->unit.dim));
       if (in.type == "integer") eligible = eligible && is_whole(x) && !f.percent;
-      row.push_back(eligible ? ask_context_score(f.context, words[c], index) : 0.0f);
+      row.push_back(eligible ? ask_context_score(f.context, *words[c], index) : 0.0f);
     }
     matrix.push_back(std::move(row));
   }
@@ -377,12 +385,12 @@ void Reading::free_numbers() {
       ok = ok && (in.type != "integer" || is_whole(tokens[f.at].value));
       ok = ok && (!f.unit || ask_unit_dimensionless(f.unit->unit.dim));
       if (ok) {
-        for (const std::string& w : ask_content_words(in.meaning))
+        for (const std::string& w : pw.input_meaning_words[positions[c]])
           if (!ask_is_data_noun(w) && utf8_length(w) >= 2) ok = false;
       }
       if (ok) {
-        for (const OutputSpec& o : proc.outputs)
-          if (ask_context_score(f.context, content_set(o.meaning), index) != 0.0f) ok = false;
+        for (const ProcedureWords::Output& o : pw.outputs)
+          if (ask_context_score(f.context, o.meaning_words, index) != 0.0f) ok = false;
       }
       if (ok) {
         a.pairs.emplace_back(r, c);
@@ -392,19 +400,11 @@ void Reading::free_numbers() {
   }
 
   // Words before a number that describe a result rather than the input it went to.
-  std::vector<WordSet> output_sets;
-  if (!a.pairs.empty()) {
-    for (const OutputSpec& o : proc.outputs) {
-      WordSet set = content_set(o.meaning);
-      add_symbol_pieces(set, o.symbol);
-      output_sets.push_back(std::move(set));
-    }
-  }
   for (auto [r, c] : a.pairs) {
     const Free& f = numbers[r];
-    float own = ask_context_score(f.context, words[c], index);
-    for (const WordSet& set : output_sets) {
-      if (ask_context_score(f.context, set, index) > own) {
+    float own = ask_context_score(f.context, *words[c], index);
+    for (const ProcedureWords::Output& o : pw.outputs) {
+      if (ask_context_score(f.context, o.result_words, index) > own) {
         doubt("the words before " + tokens[f.at].raw + " describe a result, not " + inputs[c]->symbol);
         break;
       }
@@ -417,7 +417,7 @@ void Reading::free_numbers() {
     const QuestionToken& t = tokens[f.at];
     if (has_dimensions(model, in)) {
       placed.insert(in.symbol, InputValue::text(t.raw + " " + (f.unit ? f.unit->text : std::string())));
-    } else if (f.percent && str_lower(in.meaning).find("percent") == std::string::npos) {
+    } else if (f.percent && !pw.input_percent[positions[c]]) {
       placed.insert(in.symbol, InputValue::floating(t.value / 100));
     } else {
       double x = f.percent ? t.value : scaled(t.value, f.unit);
@@ -431,7 +431,7 @@ void Reading::free_numbers() {
 }
 
 void Reading::choices() {
-  const std::vector<std::string> pieces = ask_word_pieces(tokens);
+  const std::vector<std::string>& pieces = qw.pieces;
   for (const InputSpec& in : proc.inputs) {
     if (in.type != "choice" || placed.has(in.symbol)) continue;
     const std::string* match = nullptr;
@@ -455,13 +455,14 @@ void Reading::choices() {
 }
 
 void Reading::collect() {
-  for (const InputSpec& in : proc.inputs) {
+  for (std::size_t k = 0; k < proc.inputs.size(); ++k) {
+    const InputSpec& in = proc.inputs[k];
     if (const InputValue* v = placed.find(in.symbol)) {
       cand.values.emplace_back(in.symbol, *v);
     } else if (in.required) {
       cand.needs.push_back(in.symbol);
     } else if (in.type != "choice") {
-      for (const std::string& w : ask_content_words(in.meaning)) {
+      for (const std::string& w : pw.input_meaning_words[k]) {
         if (ask_is_data_noun(w)) continue;
         if (q.count(w) && distinctive(w)) {
           doubt("the question mentions '" + w + "' of the optional input " + in.symbol + ", which is not read");
@@ -474,12 +475,12 @@ void Reading::collect() {
 
 void Reading::checks() {
   // Asked output.
-  cand.target = ask_asked_target(proc, tokens);
-  const OutputSpec* target_out = nullptr;
+  cand.target = ask_asked_target_with(proc, pw, qw);
+  const ProcedureWords::Output* target_out = nullptr;
   if (cand.target) {
-    for (const OutputSpec& o : proc.outputs) {
-      if (o.symbol == *cand.target) {
-        target_out = &o;
+    for (std::size_t o = 0; o < proc.outputs.size(); ++o) {
+      if (proc.outputs[o].symbol == *cand.target) {
+        target_out = &pw.outputs[o];
         break;
       }
     }
@@ -487,39 +488,28 @@ void Reading::checks() {
   if (!cand.target) {
     doubt("the question does not name a result this capability gives");
   } else if (target_out != nullptr) {
-    NounPhrase np = ask_noun_phrase_of(target_out->meaning);
-    bool said = false;
-    for (std::size_t k = 0; np.head.size() >= 2 && k + 1 < np.head.size() && !said; ++k) {
-      for (const std::string& piece : ask_hyphen_pieces(np.head[k])) {
-        if (utf8_length(piece) >= 3 && ask_is_content(piece) && !q.count(piece)) {
-          doubt("the result is the '" + piece + "' one, which the question does not say");
-          said = true;
-          break;
-        }
+    for (const std::string& piece : target_out->qualifiers) {
+      if (!q.count(piece)) {
+        doubt("the result is the '" + piece + "' one, which the question does not say");
+        break;
       }
     }
   }
 
   // Words the capability does not know.
-  std::optional<std::size_t> entry;
-  for (std::size_t e = 0; e < index.entries.size(); ++e) {
-    if (index.entries[e].key == proc.key) {
-      entry = e;
-      break;
-    }
-  }
-  if (entry) {
+  if (pw.entry) {
+    const std::size_t entry = *pw.entry;
     bool said = false;
     for (const QuestionToken& t : tokens) {
       if (t.kind != TokenKind::Word || !is_acronym(t.raw, true)) continue;
       std::string w = ask_normalize_word(t.text);
-      if (index.idf.count(w) && !ask_entry_has_word(index.entries, *entry, w)) {
+      if (index.idf.count(w) && !ask_entry_has_word(index.entries, entry, w)) {
         doubt("the question asks about '" + w + "', which this capability does not mention");
         said = true;
         break;
       }
     }
-    auto [start, end] = ask_question_span(tokens);
+    auto [start, end] = qw.span;
     for (std::size_t i = start; i < end && i < tokens.size() && !said; ++i) {
       const QuestionToken& t = tokens[i];
       if (t.kind == TokenKind::Word) {
@@ -531,7 +521,7 @@ void Reading::checks() {
           std::string piece = ask_normalize_word(without_apostrophes(text.substr(from, at - from)));
           from = at + 1;
           if (ask_is_stop_word(piece) || utf8_length(piece) < 2) continue;
-          if (ask_entry_has_word(index.entries, *entry, piece)) continue;
+          if (ask_entry_has_word(index.entries, entry, piece)) continue;
           bool arithmetic =
               std::find(ARITHMETIC_WORDS.begin(), ARITHMETIC_WORDS.end(), piece) != ARITHMETIC_WORDS.end();
           if (is_acronym(t.raw, false) || arithmetic || distinctive(piece)) {
@@ -547,49 +537,16 @@ void Reading::checks() {
   }
 
   // Siblings: capabilities of the same inputs, told apart by the words of their names.
-  {
-    std::vector<std::string> keys;
-    auto collect_keys = [&](const InputSignature& sig) {
-      auto it = index.signatures.find(sig);
-      if (it == index.signatures.end()) return;
-      for (const std::string& k : it->second)
-        if (std::find(keys.begin(), keys.end(), k) == keys.end()) keys.push_back(k);
-    };
-    collect_keys(ask_input_signature(proc.inputs, true));
-    InputSignature all = ask_input_signature(proc.inputs, false);
-    all.emplace_back("*", "all");
-    collect_keys(all);
-    if (keys.size() > 1) {
-      const WordSet own = ask_distinctive_words(proc.name);
-      std::size_t seen = 0;
-      for (const std::string& k : keys) {
-        if (k == proc.key) continue;
-        if (seen++ == 64) break;
-        auto it = model.procedure_index.find(k);
-        if (it == model.procedure_index.end()) continue;
-        const Procedure& sibling = model.procedures[it->second];
-        const WordSet theirs = ask_distinctive_words(sibling.name);
-        std::vector<std::string> missing;
-        for (const std::string& w : own)
-          if (!theirs.count(w)) missing.push_back(w);
-        if (missing.empty()) continue;
-        std::sort(missing.begin(), missing.end());
-        bool any = std::any_of(missing.begin(), missing.end(), [&](const std::string& w) { return q.count(w) > 0; });
-        if (!any || q.empty()) {
-          doubt("the question does not say '" + missing[0] + "', which tells this capability from " + sibling.name);
-          break;
-        }
-      }
+  for (const auto& [missing, name] : pw.siblings) {
+    bool any = std::any_of(missing.begin(), missing.end(), [&](const std::string& w) { return q.count(w) > 0; });
+    if (!any || q.empty()) {
+      doubt("the question does not say '" + missing[0] + "', which tells this capability from " + name);
+      break;
     }
   }
 
   // Asked words and the reading score.
-  auto [start, end] = ask_question_span(tokens);
-  std::size_t begin = start;
-  if (start < tokens.size() && tokens[start].kind == TokenKind::Word && ask_is_question_word(tokens[start].text))
-    begin = start + 1;
-  NounPhrase asked;
-  if (!ask_asked_words(tokens).empty()) asked = ask_noun_phrase(tokens, begin, end);
+  const NounPhrase& asked = qw.asked;
   if (asked.head.empty()) doubt("the question does not say which quantity it asks for");
   WordSet asked_set;
   auto add_content = [](WordSet& set, std::string_view w) {
@@ -600,30 +557,19 @@ void Reading::checks() {
   for (const std::string& w : asked.complement) add_content(asked_set, w);
 
   if (cand.target) {
-    WordSet target_set;
-    if (target_out != nullptr) {
-      target_set = content_set(target_out->meaning);
-      target_set.insert(ask_normalize_word(str_lower(target_out->symbol)));
-    }
+    static const WordSet NONE;
+    const WordSet& target_set = target_out != nullptr ? target_out->target_words : NONE;
     const std::size_t overlap = ask_overlap_count(asked_set, target_set);
     cand.reading_score = static_cast<float>(overlap) + (*cand.target == proc.primary ? 1.5f : 0.0f);
-    for (const InputSpec& in : proc.inputs) {
-      if (ask_overlap_count(asked_set, ask_input_words(in)) > overlap) {
-        doubt("the asked quantity is the input " + in.symbol);
+    for (std::size_t k = 0; k < proc.inputs.size(); ++k) {
+      if (ask_overlap_count(asked_set, pw.input_words[k]) > overlap) {
+        doubt("the asked quantity is the input " + proc.inputs[k].symbol);
         break;
       }
     }
   }
 
-  WordSet capability = content_set(proc.name);
-  for (std::string& w : ask_content_words(proc.topic)) capability.insert(std::move(w));
-  for (const std::string& k : proc.keywords)
-    for (std::string& w : ask_content_words(k)) capability.insert(std::move(w));
-  if (target_out != nullptr) {
-    for (std::string& w : ask_content_words(target_out->meaning)) capability.insert(std::move(w));
-    add_symbol_pieces(capability, target_out->symbol);
-    capability.insert(ask_normalize_word(str_lower(target_out->symbol)));
-  }
+  const WordSet& capability = target_out != nullptr ? target_out->capability : pw.capability;
   for (const std::string& word : asked.head) {
     std::string w = ask_normalize_word(word);
     if (!ask_is_content(w)) continue;
@@ -642,35 +588,232 @@ void Reading::checks() {
     break;
   }
 
-  if (!asked.complement.empty()) {
-    WordSet known = content_set(proc.name);
-    for (const OutputSpec& o : proc.outputs) {
-      for (std::string& w : ask_content_words(o.meaning)) known.insert(std::move(w));
-      known.insert(ask_normalize_word(str_lower(o.symbol)));
-    }
-    for (const InputSpec& in : proc.inputs)
-      for (std::string& w : ask_content_words(in.meaning)) known.insert(std::move(w));
-    for (const std::string& k : proc.keywords)
-      for (std::string& w : ask_content_words(k)) known.insert(std::move(w));
-    bool said = false;
-    for (const std::string& word : asked.complement) {
-      for (const std::string& piece : ask_hyphen_pieces(word)) {
-        if (ask_is_content(piece) && !known.count(piece)) {
-          doubt("the question asks about a result of '" + piece + "', which this capability does not name");
-          said = true;
-          break;
-        }
+  bool said = false;
+  for (const std::string& word : asked.complement) {
+    for (const std::string& piece : ask_hyphen_pieces(word)) {
+      if (ask_is_content(piece) && !pw.complement_words.count(piece)) {
+        doubt("the question asks about a result of '" + piece + "', which this capability does not name");
+        said = true;
+        break;
       }
-      if (said) break;
     }
+    if (said) break;
   }
 }
 
 }  // namespace
 
-ReaderCandidate ask_read_procedure(const AskIndex& index, const Model& model, const Procedure& procedure,
-                                   const std::vector<QuestionToken>& tokens) {
-  Reading r(index, model, procedure, tokens);
+ProcedureWords ask_procedure_words(const AskIndex& index, const Model& model, const Procedure& procedure) {
+  ProcedureWords pw;
+  pw.key = procedure.key;
+  for (const InputSpec& in : procedure.inputs) {
+    pw.input_words.push_back(ask_input_words(in));
+    pw.input_meaning_words.push_back(ask_content_words(in.meaning));
+    pw.input_symbols_lower.push_back(str_lower(in.symbol));
+    pw.input_percent.push_back(str_lower(in.meaning).find("percent") != std::string::npos);
+  }
+  pw.capability = content_set(procedure.name);
+  for (std::string& w : ask_content_words(procedure.topic)) pw.capability.insert(std::move(w));
+  for (const std::string& k : procedure.keywords)
+    for (std::string& w : ask_content_words(k)) pw.capability.insert(std::move(w));
+  pw.complement_words = content_set(procedure.name);
+  for (const OutputSpec& o : procedure.outputs) {
+    ProcedureWords::Output out;
+    const std::string lower = str_lower(o.symbol);
+    const std::string whole = ask_normalize_word(lower);
+    out.meaning_words = content_set(o.meaning);
+    out.result_words = out.meaning_words;
+    add_symbol_pieces(out.result_words, o.symbol);
+    out.words = out.result_words;
+    out.words.insert(whole);
+    out.window_words = out.meaning_words;
+    out.window_words.insert(whole);
+    out.target_words = out.window_words;
+    out.capability = pw.capability;
+    for (const std::string& w : out.result_words) out.capability.insert(w);
+    out.capability.insert(whole);
+    NounPhrase np = ask_noun_phrase_of(o.meaning);
+    if (!np.head.empty()) out.named_head = ask_normalize_word(np.head.back());
+    for (const std::string& h : np.head) out.phrase_words.push_back(ask_normalize_word(h));
+    for (std::size_t k = 0; np.head.size() >= 2 && k + 1 < np.head.size(); ++k)
+      for (const std::string& piece : ask_hyphen_pieces(np.head[k]))
+        if (utf8_length(piece) >= 3 && ask_is_content(piece)) out.qualifiers.push_back(piece);
+    std::size_t from = 0;
+    while (from <= lower.size()) {
+      std::size_t at = lower.find('_', from);
+      if (at == std::string::npos) at = lower.size();
+      out.symbol_pieces.push_back(ask_normalize_word(std::string_view(lower).substr(from, at - from)));
+      from = at + 1;
+    }
+    for (const std::string& w : out.meaning_words) pw.complement_words.insert(w);
+    pw.complement_words.insert(whole);
+    pw.outputs.push_back(std::move(out));
+  }
+  for (const InputSpec& in : procedure.inputs)
+    for (std::string& w : ask_content_words(in.meaning)) pw.complement_words.insert(std::move(w));
+  for (const std::string& k : procedure.keywords)
+    for (std::string& w : ask_content_words(k)) pw.complement_words.insert(std::move(w));
+  NounPhrase name = ask_noun_phrase_of(procedure.name);
+  if (!name.head.empty()) pw.name_head = ask_normalize_word(name.head.back());
+
+  for (std::size_t e = 0; e < index.entries.size(); ++e) {
+    if (index.entries[e].key == procedure.key) {
+      pw.entry = e;
+      break;
+    }
+  }
+
+  std::vector<std::string> keys;
+  auto collect_keys = [&](const InputSignature& sig) {
+    auto it = index.signatures.find(sig);
+    if (it == index.signatures.end()) return;
+    for (const std::string& k : it->second)
+      if (std::find(keys.begin(), keys.end(), k) == keys.end()) keys.push_back(k);
+  };
+  collect_keys(ask_input_signature(procedure.inputs, true));
+  InputSignature all = ask_input_signature(procedure.inputs, false);
+  all.emplace_back("*", "all");
+  collect_keys(all);
+  if (keys.size() > 1) {
+    const WordSet own = ask_distinctive_words(procedure.name);
+    std::size_t seen = 0;
+    for (const std::string& k : keys) {
+      if (k == procedure.key) continue;
+      if (seen++ == 64) break;
+      auto it = model.procedure_index.find(k);
+      if (it == model.procedure_index.end()) continue;
+      const Procedure& sibling = model.procedures[it->second];
+      const WordSet theirs = ask_distinctive_words(sibling.name);
+      std::vector<std::string> missing;
+      for (const std::string& w : own)
+        if (!theirs.count(w)) missing.push_back(w);
+      if (missing.empty()) continue;
+      std::sort(missing.begin(), missing.end());
+      pw.siblings.emplace_back(std::move(missing), sibling.name);
+    }
+  }
+  return pw;
+}
+
+QuestionWords ask_question_words(const std::vector<QuestionToken>& tokens) {
+  QuestionWords qw;
+  qw.tokens = &tokens;
+  qw.pieces = ask_word_pieces(tokens);
+  for (const std::string& w : qw.pieces) qw.q.insert(ask_normalize_word(w));
+  qw.span = ask_question_span(tokens);
+  qw.asked_words = ask_asked_words(tokens);
+  qw.asked_forms = ask_word_forms(qw.asked_words);
+  const auto [start, end] = qw.span;
+  std::size_t begin = start;
+  if (start < tokens.size() && tokens[start].kind == TokenKind::Word && ask_is_question_word(tokens[start].text))
+    begin = start + 1;
+  if (!qw.asked_words.empty()) qw.asked = ask_noun_phrase(tokens, begin, end);
+  for (std::size_t i = start; i < end && i < tokens.size(); ++i) {
+    if (tokens[i].kind != TokenKind::Word) continue;
+    std::string form = ask_normalize_word(without_apostrophes(tokens[i].text));
+    if (ask_is_content(form)) qw.window.insert(std::move(form));
+  }
+  qw.units.resize(tokens.size());
+  for (std::size_t i = 0; i < tokens.size(); ++i)
+    if (tokens[i].kind == TokenKind::Number) qw.units[i] = ask_read_unit(tokens, tokens.size(), i);
+  return qw;
+}
+
+std::optional<std::string> ask_asked_target_with(const Procedure& procedure, const ProcedureWords& words,
+                                                 const QuestionWords& question) {
+  const std::vector<std::string>& forms = question.asked_forms;
+  const std::vector<OutputSpec>& outputs = procedure.outputs;
+
+  std::optional<std::string> head;
+  if (forms.size() == 1) {
+    head = forms[0];
+  } else {
+    for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
+      if (utf8_length(*it) >= 2) {
+        head = *it;
+        break;
+      }
+    }
+  }
+
+  if (head) {
+    // Route by name: the outputs whose meaning or symbol names the head word, else all.
+    std::vector<std::size_t> candidates;
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+      const ProcedureWords::Output& o = words.outputs[i];
+      bool named = o.named_head && *o.named_head == *head;
+      if (!named) named = std::find(o.symbol_pieces.begin(), o.symbol_pieces.end(), *head) != o.symbol_pieces.end();
+      if (named) candidates.push_back(i);
+    }
+    if (candidates.empty())
+      for (std::size_t i = 0; i < outputs.size(); ++i) candidates.push_back(i);
+    std::vector<std::pair<std::uint64_t, std::string>> matches;
+    for (std::size_t i : candidates) {
+      const WordSet& set = words.outputs[i].words;
+      if (!set.count(*head)) continue;
+      std::uint64_t count = 0;
+      for (const std::string& f : forms) count += set.count(f);
+      matches.emplace_back(count, outputs[i].symbol);
+    }
+    if (!matches.empty()) {
+      std::uint64_t best = 0;
+      std::size_t ties = 0, at = 0;
+      for (std::size_t k = 0; k < matches.size(); ++k) {
+        if (matches[k].first > best) {
+          best = matches[k].first;
+          ties = 1;
+          at = k;
+        } else if (matches[k].first == best) {
+          ++ties;
+        }
+      }
+      if (ties == 1) return matches[at].second;
+      return std::nullopt;
+    }
+    if (words.name_head && *words.name_head == *head && !outputs.empty()) {
+      for (const OutputSpec& o : outputs)
+        if (o.symbol == procedure.primary) return o.symbol;
+      if (outputs.size() == 1) return outputs[0].symbol;
+    }
+    return std::nullopt;
+  }
+
+  // Route by window.
+  if (outputs.empty()) return std::nullopt;
+  std::size_t best = 0, best_at = 0, ties = 0;
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    std::size_t overlap = ask_overlap_count(words.outputs[i].window_words, question.window);
+    if (overlap > best) {
+      best = overlap;
+      best_at = i;
+      ties = 1;
+    } else if (overlap == best) {
+      ++ties;
+    }
+  }
+  if (best > 0 && ties == 1) return outputs[best_at].symbol;
+  return std::nullopt;
+}
+
+std::optional<std::string> ask_asked_target(const Procedure& procedure, const std::vector<QuestionToken>& tokens) {
+  static const Model no_model{};
+  const ProcedureWords words = ask_procedure_words(AskIndex{}, no_model, procedure);
+  return ask_asked_target_with(procedure, words, ask_question_words(tokens));
+}
+
+const ProcedureWords* ask_index_procedure_words(const AskIndex& index, const Model& model, const Procedure& procedure) {
+  if (model.procedures.empty() || &procedure < model.procedures.data() ||
+      &procedure >= model.procedures.data() + model.procedures.size())
+    return nullptr;
+  const std::size_t k = static_cast<std::size_t>(&procedure - model.procedures.data());
+  if (k >= index.procedure_words.size() || !index.procedure_words[k] || index.procedure_words[k]->key != procedure.key)
+    return nullptr;
+  return index.procedure_words[k].get();
+}
+
+ReaderCandidate ask_read_prepared(const AskIndex& index, const Model& model, const Procedure& procedure,
+                                  const ProcedureWords& words, const QuestionWords& question) {
+  Reading r(index, model, procedure, words, question);
   r.assignments();
   r.lists();
   r.free_numbers();
@@ -678,4 +821,13 @@ ReaderCandidate ask_read_procedure(const AskIndex& index, const Model& model, co
   r.collect();
   r.checks();
   return std::move(r.cand);
+}
+
+ReaderCandidate ask_read_procedure(const AskIndex& index, const Model& model, const Procedure& procedure,
+                                   const std::vector<QuestionToken>& tokens) {
+  const QuestionWords question = ask_question_words(tokens);
+  if (const ProcedureWords* words = ask_index_procedure_words(index, model, procedure))
+    return ask_read_prepared(index, model, procedure, *words, question);
+  const ProcedureWords words = ask_procedure_words(index, model, procedure);
+  return ask_read_prepared(index, model, procedure, words, question);
 }
