@@ -1,7 +1,6 @@
 // The formula reader.
 //
-// [SECTION] Question words (pieces, phrases, the asked noun phrase)
-// [SECTION] Stated values (context words, context score, assignment by margin)
+// [SECTION] Table phrases
 // [SECTION] Question analysis
 // [SECTION] Reading one formula capability
 // [SECTION] Entry
@@ -14,81 +13,16 @@
 #include <string_view>
 
 #include "ask/literal.h"
+#include "ask/phrases.h"
 #include "num.h"
 #include "panic.h"
 
 namespace {
 
-// [SECTION] Question words (pieces, phrases, the asked noun phrase)
-
-template <std::size_t N>
-bool in_list(std::string_view word, const std::string_view (&list)[N]) {
-  return std::find(std::begin(list), std::end(list), word) != std::end(list);
-}
-
-constexpr std::string_view QUESTION_WORDS[] = {
-    "how",     "what",    "find",    "give",     "which",    "state",     "obtain",
-    "compute", "express", "predict", "estimate", "evaluate", "calculate", "determine"};
-
-constexpr std::string_view DATA_NOUNS[] = {
-    "set",    "data",   "list",   "item",   "value",   "given",   "score",     "point",      "these",
-    "those",  "above",  "below",  "entry",  "group",   "sample",  "number",    "series",     "result",
-    "figure", "record", "dataset", "reading", "following", "collection", "observation", "measurement"};
-
-constexpr std::string_view LEAD_IN_WORDS[] = {
-    "verify", "check", "show",  "prove", "decide",  "test",  "confirm", "is",      "are",  "does",
-    "do",     "can",   "will",  "would", "should",  "could", "if",      "given",   "suppose", "assume",
-    "consider", "let", "use",   "using", "with",    "for",   "in",      "a",       "an",   "there",
-    "we",     "i",     "you",   "they",  "it",      "here",  "this",    "that",    "these", "those",
-    "imagine", "assess", "tell", "say",  "on",      "at",    "after",   "when",    "two",  "three"};
-
-constexpr std::string_view PHRASE_FILLERS[] = {
-    "a",      "is",    "an",     "be",     "are",      "was",      "the",       "its",
-    "new",    "were",  "this",   "that",   "will",     "much",     "many",      "their",
-    "these",  "would", "value",  "exact",  "total",    "values",   "needed",    "required",
-    "expected", "resulting", "numerical", "approximate", "corresponding"};
-
-constexpr std::string_view BOUNDARY_WORDS[] = {
-    "given", "with",  "when",  "if",     "where",  "using",   "that",   "which", "whose", "assuming", "for",
-    "from",  "of",    "in",    "at",     "to",     "by",      "on",     "after", "before", "under",   "between",
-    "while", "as",    "than",  "and",    "or",     "is",      "are",    "was",   "were",  "be",       "will",
-    "does",  "do",    "would", "should", "can",    "could",   "must",   "has",   "have",  "had",      "about",
-    "around", "over", "across", "among", "within", "per",     "versus", "vs",    "into",  "onto",     "through"};
-
-std::string without_apostrophes(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    if (c != '\'') out.push_back(c);
-  }
-  return out;
-}
-
-// Word tokens split at "-", empty pieces dropped, apostrophes removed.
-std::vector<std::string> word_pieces(const std::vector<QuestionToken>& tokens) {
-  std::vector<std::string> pieces;
-  for (const QuestionToken& t : tokens) {
-    if (t.kind != TokenKind::Word) continue;
-    std::string_view text = t.text;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-      std::size_t dash = text.find('-', start);
-      if (dash == std::string_view::npos) dash = text.size();
-      if (dash > start) pieces.push_back(without_apostrophes(text.substr(start, dash - start)));
-      start = dash + 1;
-    }
-  }
-  return pieces;
-}
+// [SECTION] Table phrases
 
 // The words of a table phrase: "-" and "_" read as spaces, tokenized, split into pieces.
-std::vector<std::string> phrase_words(std::string_view phrase) {
-  std::string spaced(phrase);
-  for (char& c : spaced) {
-    if (c == '-' || c == '_') c = ' ';
-  }
-  return word_pieces(ask_tokenize(spaced));
-}
+std::vector<std::string> phrase_words(std::string_view phrase) { return ask_choice_words(phrase); }
 
 // Whether `words` occur in order as a contiguous run of `list`.
 bool occurs_in(const std::vector<std::string>& words, const std::vector<std::string>& list) {
@@ -99,192 +33,8 @@ bool occurs_in(const std::vector<std::string>& words, const std::vector<std::str
   return false;
 }
 
-bool is_sentence_end(const QuestionToken& t) {
-  return t.kind == TokenKind::Other && !t.raw.empty() && std::string_view(".?!;").find(t.raw) != std::string_view::npos;
-}
-
-// (position of the last question word or 0, position of the first sentence end after it or the
-// token count).
-std::pair<std::size_t, std::size_t> question_span(const std::vector<QuestionToken>& tokens) {
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (tokens[i].kind == TokenKind::Word && in_list(tokens[i].text, QUESTION_WORDS)) start = i;
-  }
-  std::size_t end = tokens.size();
-  for (std::size_t i = start + 1; i < tokens.size(); ++i) {
-    if (is_sentence_end(tokens[i])) {
-      end = i;
-      break;
-    }
-  }
-  return {start, end};
-}
-
-// The head words of the noun phrase that begins at `p`, read below min(end, token count).
-std::vector<std::string> noun_phrase_head(const std::vector<QuestionToken>& tokens, std::size_t p, std::size_t end) {
-  const std::size_t limit = std::min(end, tokens.size());
-  std::vector<std::string> head;
-  while (p < limit) {
-    const QuestionToken& t = tokens[p];
-    if (t.kind != TokenKind::Word) {
-      if (!head.empty()) break;
-      if (t.kind == TokenKind::Number || t.raw == "'" || t.raw == "%") {
-        ++p;
-        continue;
-      }
-      break;
-    }
-    std::string candidate = without_apostrophes(t.text);
-    if (head.empty()) {
-      if (!in_list(candidate, PHRASE_FILLERS)) head.push_back(std::move(candidate));
-    } else {
-      if (in_list(candidate, BOUNDARY_WORDS)) break;
-      head.push_back(std::move(candidate));
-    }
-    ++p;
-    if (head.size() == 8) break;
-  }
-  return head;
-}
-
-std::vector<std::string> asked_words(const std::vector<QuestionToken>& tokens) {
-  auto [start, end] = question_span(tokens);
-  if (start < tokens.size() && tokens[start].kind == TokenKind::Word && in_list(tokens[start].text, QUESTION_WORDS)) {
-    return noun_phrase_head(tokens, start + 1, end);
-  }
-  if (tokens.empty() || tokens[0].kind != TokenKind::Word || in_list(tokens[0].text, LEAD_IN_WORDS)) return {};
-  return noun_phrase_head(tokens, 0, end);
-}
-
 std::unordered_set<std::string> word_set(const std::vector<std::string>& words) {
   return std::unordered_set<std::string>(words.begin(), words.end());
-}
-
-std::size_t overlap_count(const std::unordered_set<std::string>& a, const std::unordered_set<std::string>& b) {
-  std::size_t n = 0;
-  for (const std::string& w : a) n += b.count(w);
-  return n;
-}
-
-// [SECTION] Stated values (context words, context score, assignment by margin)
-
-// Appends a counted context word's contributions: the whole text and, with "-", every piece.
-void add_context_word(std::vector<FormulaContextWord>& out, std::string_view text, float weight) {
-  auto add = [&](std::string_view part) {
-    std::string form = ask_normalize_word(without_apostrophes(part));
-    if (ask_is_stop_word(form)) return;
-    out.push_back({std::move(form), weight});
-  };
-  add(text);
-  if (text.find('-') == std::string_view::npos) return;
-  std::size_t start = 0;
-  while (true) {
-    std::size_t dash = text.find('-', start);
-    if (dash == std::string_view::npos) {
-      add(text.substr(start));
-      break;
-    }
-    add(text.substr(start, dash - start));
-    start = dash + 1;
-  }
-}
-
-// Whether a token ends a context walk; words are counted by the caller.
-bool ends_context(const QuestionToken& t) {
-  if (t.kind == TokenKind::Number || t.kind == TokenKind::List) return true;
-  if (t.kind == TokenKind::Other) return std::string_view(".?!;,").find(t.raw) != std::string_view::npos;
-  return t.text == "and";
-}
-
-std::vector<FormulaContextWord> value_context(const std::vector<QuestionToken>& tokens, std::size_t p, std::size_t span) {
-  std::vector<FormulaContextWord> out;
-  std::size_t counted = 0;
-  for (std::size_t i = p; i-- > 0 && counted < 6;) {
-    const QuestionToken& t = tokens[i];
-    if (ends_context(t)) break;
-    if (t.kind != TokenKind::Word) continue;
-    add_context_word(out, t.text, counted < 2 ? 1.0f : 0.8f);
-    ++counted;
-  }
-  counted = 0;
-  for (std::size_t i = p + span + 1; i < tokens.size() && counted < 3; ++i) {
-    const QuestionToken& t = tokens[i];
-    if (ends_context(t)) break;
-    if (t.kind != TokenKind::Word) continue;
-    add_context_word(out, t.text, counted == 0 ? 1.5f : 0.5f);
-    ++counted;
-  }
-  return out;
-}
-
-float context_score(const std::vector<FormulaContextWord>& context, const std::unordered_set<std::string>& words,
-                    const std::unordered_map<std::string, float>& idf) {
-  if (context.empty() || words.empty()) return 0.0f;
-  float score = 0.0f;
-  std::unordered_set<std::string> counted;
-  for (const FormulaContextWord& c : context) {
-    if (!words.count(c.text) || !counted.insert(c.text).second) continue;
-    auto found = idf.find(c.text);
-    float factor = found == idf.end() ? 1.0f : std::max(found->second, 0.5f);
-    score += factor * c.weight;
-  }
-  return score;
-}
-
-struct Assignment {
-  std::vector<std::pair<std::size_t, std::size_t>> pairs;
-  std::vector<std::size_t> open_rows;
-  std::vector<std::size_t> open_columns;
-};
-
-Assignment assign_by_margin(const std::vector<std::vector<float>>& m, std::size_t columns, float margin) {
-  const std::size_t rows = m.size();
-  std::vector<char> row_open(rows, 1), row_amb(rows, 0), col_open(columns, 1), col_amb(columns, 0);
-  Assignment a;
-  if (rows != 0 && columns != 0) {
-    for (std::size_t pass = 0; pass < rows + columns; ++pass) {
-      bool found = false;
-      std::size_t br = 0, bc = 0;
-      float best = 0.0f;
-      for (std::size_t r = 0; r < rows; ++r) {
-        if (!row_open[r] || row_amb[r]) continue;
-        for (std::size_t c = 0; c < columns; ++c) {
-          if (!col_open[c] || col_amb[c]) continue;
-          float v = m[r][c];
-          if (v > best) {  // false for NaN
-            best = v;
-            br = r;
-            bc = c;
-            found = true;
-          }
-        }
-      }
-      if (!found) break;
-      float row_runner = 0.0f, col_runner = 0.0f;
-      for (std::size_t c = 0; c < columns; ++c) {
-        if (c != bc && m[br][c] > row_runner) row_runner = m[br][c];
-      }
-      for (std::size_t r = 0; r < rows; ++r) {
-        if (r != br && m[r][bc] > col_runner) col_runner = m[r][bc];
-      }
-      if (row_runner * margin > best) {
-        row_amb[br] = 1;
-      } else if (col_runner * margin > best) {
-        col_amb[bc] = 1;
-      } else {
-        row_open[br] = 0;
-        col_open[bc] = 0;
-        a.pairs.emplace_back(br, bc);
-      }
-    }
-  }
-  for (std::size_t r = 0; r < rows; ++r) {
-    if (row_open[r]) a.open_rows.push_back(r);
-  }
-  for (std::size_t c = 0; c < columns; ++c) {
-    if (col_open[c]) a.open_columns.push_back(c);
-  }
-  return a;
 }
 
 // [SECTION] Question analysis
@@ -341,7 +91,7 @@ struct LabelRef {
 FormulaQuestion ask_formula_question(const Model& model, const AskIndex& /*index*/,
                                      const std::vector<QuestionToken>& tokens) {
   FormulaQuestion q;
-  q.pieces = word_pieces(tokens);
+  q.pieces = ask_word_pieces(tokens);
 
   wording_notes(q, terms_array(model, "unsupported"), false);
   wording_notes(q, terms_array(model, "sign"), true);
@@ -371,7 +121,7 @@ FormulaQuestion ask_formula_question(const Model& model, const AskIndex& /*index
       } else {
         quantity.text = t.raw;
       }
-      quantity.context = value_context(tokens, i, span);
+      quantity.context = ask_value_context(tokens, i, span);
       q.quantities.push_back(std::move(quantity));
       i += span + 1;
       continue;
@@ -399,9 +149,9 @@ FormulaQuestion ask_formula_question(const Model& model, const AskIndex& /*index
   }
 
   std::vector<std::string> asked;
-  std::size_t p = question_span(tokens).first;
+  std::size_t p = ask_question_span(tokens).first;
   if (p < tokens.size() && tokens[p].text == "how") asked.emplace_back("how");
-  for (const std::string& word : asked_words(tokens)) {
+  for (const std::string& word : ask_asked_words(tokens)) {
     std::size_t start = 0;
     while (start <= word.size()) {
       std::size_t dash = word.find('-', start);
@@ -465,7 +215,7 @@ std::optional<ReaderCandidate> ask_read_relation(const Model& model, const Formu
   if (matching.size() > 1) {
     std::vector<std::pair<std::size_t, const RelationSymbol*>> counted;
     for (const RelationSymbol* s : matching) {
-      counted.emplace_back(overlap_count(word_set(ask_content_words(s->desc)), question.asked_set), s);
+      counted.emplace_back(ask_overlap_count(word_set(ask_content_words(s->desc)), question.asked_set), s);
     }
     std::stable_sort(counted.begin(), counted.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     if (counted[0].first == 0 || counted[1].first == counted[0].first) return std::nullopt;
@@ -513,12 +263,12 @@ std::optional<ReaderCandidate> ask_read_relation(const Model& model, const Formu
     for (const Dimension* d : given_dims) fitting += d != nullptr && *d == q.dimension;
     for (std::size_t g = 0; g < givens.size(); ++g) {
       if (given_dims[g] == nullptr || *given_dims[g] != q.dimension) continue;
-      float cell = context_score(q.context, given_words[g], index.idf);
+      float cell = ask_context_score(q.context, given_words[g], index);
       if (fitting == 1) cell += 1.0f;
       matrix[r][g] = cell;
     }
   }
-  Assignment assignment = assign_by_margin(matrix, givens.size(), 1.25f);
+  MarginAssignment assignment = ask_assign_by_margin(matrix, 1.25f);
   if (!assignment.open_rows.empty()) return std::nullopt;
   std::unordered_map<std::string, InputValue> placed;
   for (const auto& [row, column] : assignment.pairs) {
@@ -564,7 +314,7 @@ std::optional<ReaderCandidate> ask_read_relation(const Model& model, const Formu
     ask_insert_split_pieces(target_words, target->kind, '_');
     ask_insert_split_pieces(target_words, target->role, '_');
     for (const std::string& word : question.extra) {
-      if (target_words.count(word) || in_list(word, DATA_NOUNS)) continue;
+      if (target_words.count(word) || ask_is_data_noun(word)) continue;
       c.doubts.push_back("the asked '" + word + "' is not part of " + target->desc);
       break;
     }
@@ -621,6 +371,3 @@ FormulaReaderResult ask_read_formula(const AskIndex& index, const std::vector<Qu
                                      const std::vector<ScoredEntry>& scored) {
   return ask_read_formula_of(ask_model(), index, tokens, scored);
 }
-
-static_assert(std::size(QUESTION_WORDS) == 14 && std::size(DATA_NOUNS) == 26 && std::size(LEAD_IN_WORDS) == 50 &&
-              std::size(PHRASE_FILLERS) == 29 && std::size(BOUNDARY_WORDS) == 55);

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 #include "ask/index.h"
+#include "ask/phrases.h"
 #include "ask/reader.h"
 #include "ask/search.h"
 #include "ask/words.h"
@@ -23,16 +24,10 @@
 // At most this many scored entries are visited for formula capabilities.
 inline constexpr std::size_t ASK_FORMULA_MAX_ENTRIES = 40;
 
-// A weighted word near a stated value.
-struct FormulaContextWord {
-  std::string text;
-  float weight = 0.0f;
-};
-
 // One number stated in the question.
 struct FormulaQuantity {
   std::string text;                         // raw number text, or "{number} {unit}"
-  std::vector<FormulaContextWord> context;  // the weighted words around it
+  std::vector<ContextWord> context;  // the weighted words around it
   Dimension dimension{};                    // the unit's exponents; all zero without a unit
 };
 
