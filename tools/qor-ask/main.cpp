@@ -1,6 +1,9 @@
 // qor-ask: reads lines from standard input to the end and prints what each answers.
 //
-//   qor-ask (--rank N | --tokens | --match) [--pack FILE]
+//   qor-ask [--rank N | --tokens | --match | --json-lines] [--pack FILE]
+//
+// Without a mode each line is a question and prints its AskReply; QOR_ASK_DEBUG=1 passes through
+// to standard error.
 //
 // Without --pack the reader reads the program's own model (shared_model); --pack loads a pack
 // document from a file and installs it as the reader's Model instead.
@@ -19,7 +22,7 @@
 namespace {
 
 int usage() {
-  std::fputs("usage: qor-ask (--rank N | --tokens | --match) [--pack FILE]\n", stderr);
+  std::fputs("usage: qor-ask [--rank N | --tokens | --match | --json-lines] [--pack FILE]\n", stderr);
   return 2;
 }
 
@@ -34,6 +37,8 @@ int main(int argc, char** argv) {
       pack_file = argv[++i];
     } else if (arg == "--tokens" && !mode) {
       mode = QorAskMode{QorAskMode::Tokens, 0};
+    } else if (arg == "--json-lines" && !mode) {
+      mode = QorAskMode{QorAskMode::Ask, 0, true};
     } else if (arg == "--match" && !mode) {
       mode = QorAskMode{QorAskMode::Match, 0};
     } else if (arg == "--rank" && i + 1 < argc && !mode) {
@@ -46,7 +51,7 @@ int main(int argc, char** argv) {
       return usage();
     }
   }
-  if (!mode) return usage();
+  if (!mode) mode = QorAskMode{QorAskMode::Ask, 0, false};
   PackLoaded loaded;
   if (pack_file) {
     std::ifstream in(*pack_file, std::ios::binary);

@@ -1,6 +1,8 @@
 // qor-ask: answering lines.
 #include "qor_ask.h"
 #include "qor_ask_match.h"
+#include "ask/ask.h"
+#include "json.h"
 
 #include <cmath>
 
@@ -36,7 +38,13 @@ bool qor_ask_skips(std::string_view line) {
 }
 
 std::optional<std::string> qor_ask_line(const QorAskMode& mode, std::string_view line) {
+  if (mode.kind == QorAskMode::Ask && mode.json_lines) {
+    JsonParsed parsed = json_parse(line);
+    if (!parsed.ok() || !parsed.value->is_string()) return std::string("!Driver: the line is not a JSON string");
+    return ask_json(parsed.value->as_string());
+  }
   if (qor_ask_skips(line)) return std::nullopt;
+  if (mode.kind == QorAskMode::Ask) return ask_json(line);
   if (mode.kind == QorAskMode::Tokens) return qor_ask_tokens_json(ask_tokenize(line));
   if (mode.kind == QorAskMode::Match) return qor_ask_match(line);
   return rank_capabilities(line, mode.limit);

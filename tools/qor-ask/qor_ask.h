@@ -6,7 +6,10 @@
 // - tokens: prints the line's tokens as a JSON array of [kind, text, raw, value, after_space],
 //   kind one of "word", "number", "list", "other", value a number for a number token (±1e999
 //   for an infinity) and null for the others;
-// - match: the documented-question templates the question matches (see qor_ask_match.h).
+// - match: the documented-question templates the question matches (see qor_ask_match.h);
+// - ask (the default): the question's AskReply as compact JSON. With json_lines every line is a
+//   JSON string holding the question (so a question may be empty, blank, begin with "#" or hold
+//   tabs and line breaks); a line that is not one prints "!Driver: " and why.
 #pragma once
 
 #include <cstddef>
@@ -24,8 +27,9 @@ std::string qor_ask_tokens_json(const std::vector<QuestionToken>& tokens);
 bool qor_ask_skips(std::string_view line);
 
 struct QorAskMode {
-  enum Kind { Rank, Tokens, Match } kind = Rank;
+  enum Kind { Rank, Tokens, Match, Ask } kind = Rank;
   std::size_t limit = 60;
+  bool json_lines = false;
 };
 
 // The line a line prints in `mode`, or nothing for a blank or comment line.

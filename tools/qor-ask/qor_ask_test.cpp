@@ -57,9 +57,9 @@ TEST(QorAsk, ProgramOnAFixturePack) {
             R"j("snippet":"Pressure of a gas in a closed volume"}])j"
             "\n[]\n[exit 0]");
   EXPECT_EQ(run_program("--tokens", "x\n"), "[[\"word\",\"x\",\"x\",null,true]]\n[exit 0]");
-  EXPECT_EQ(run_program("--rank", ""), "usage: qor-ask (--rank N | --tokens | --match) [--pack FILE]\n[exit 2]");
-  EXPECT_EQ(run_program("--rank x", ""), "usage: qor-ask (--rank N | --tokens | --match) [--pack FILE]\n[exit 2]");
-  EXPECT_EQ(run_program("", ""), "usage: qor-ask (--rank N | --tokens | --match) [--pack FILE]\n[exit 2]");
+  EXPECT_EQ(run_program("--rank", ""), "usage: qor-ask [--rank N | --tokens | --match | --json-lines] [--pack FILE]\n[exit 2]");
+  EXPECT_EQ(run_program("--rank x", ""), "usage: qor-ask [--rank N | --tokens | --match | --json-lines] [--pack FILE]\n[exit 2]");
+  EXPECT_EQ(run_program("--bogus", ""), "usage: qor-ask [--rank N | --tokens | --match | --json-lines] [--pack FILE]\n[exit 2]");
   EXPECT_EQ(run_program("--rank 1 --pack /nonexistent", ""), "qor-ask: cannot read /nonexistent\n[exit 2]");
 }
 

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "ask/forms.h"
+#include "ask/reader.h"
 #include "panic.h"
 #include "py/strmethods.h"
 #include "utf8.h"
@@ -242,5 +243,10 @@ AskIndex ask_build_index_of(const Model& model) {
     }
     for (const auto& [word, weight] : best) index.postings[word].push_back({e, weight});
   }
+
+  // The procedure reader's words of every procedure.
+  index.procedure_words.reserve(model.procedures.size());
+  for (const Procedure& p : model.procedures)
+    index.procedure_words.push_back(std::make_shared<const ProcedureWords>(ask_procedure_words(index, model, p)));
   return index;
 }

@@ -7,6 +7,8 @@
 // [SECTION] The reader's Model
 // [SECTION] Documented-question templates
 // [SECTION] Index
+
+struct ProcedureWords;  // the procedure reader's words of one procedure (ask/reader.h)
 // [SECTION] Building
 // [SECTION] Cache
 #pragma once
@@ -90,6 +92,8 @@ struct FormTemplate {
 
 // [SECTION] Index
 
+struct ProcedureWords;  // the procedure reader's words of one procedure (ask/reader.h)
+
 struct WeightedWordSet {
   float weight = 0.0f;
   std::unordered_set<std::string> words;  // content words, lower case
@@ -146,6 +150,7 @@ struct AskIndex {
   std::vector<float> vocabulary_idf;                                 // per vocabulary word
   std::vector<VocabularyChars> vocabulary_chars;                     // per vocabulary word
   std::vector<std::vector<std::vector<std::string>>> example_words;  // per entry, per example: content words
+  std::vector<std::shared_ptr<const ProcedureWords>> procedure_words;  // per procedure of the Model, in order
 };
 
 // [SECTION] Building
