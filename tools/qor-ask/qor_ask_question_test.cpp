@@ -159,4 +159,51 @@ TEST(QorAskQuestion, EveryDocumentedQuestionOfTheProgramsPack) {
   EXPECT_EQ(own, asked.size());
 }
 
+// Free questions on the program's model, their readings worked out from the reader's rules: a
+// number with no words of its input before or after it stays unplaced; "°" has the angle's
+// dimension, so "225 °" is no value of a plain-number direction; a dimensionless unit carries its
+// scale ("20 g/kg" is 0.02) and its "/" is a sign the capability does not mention; "not" makes
+// every reading doubtful.
+TEST(QorAskQuestion, FreeQuestionsOnTheProgramsModel) {
+  struct Case {
+    const char* q;
+    const char* capability;  // "" for a refusal
+    const char* outcome;
+    const char* inputs;
+    const char* message_part;
+  };
+  const Case cases[] = {
+      {"What is the density of pure water at a water temperature of 4 °C?", "pure_water_density", "SOLVED",
+       R"({"T":"4 °C"})", "Density of pure water (SMOW, Bigg 1967)."},
+      {"What is the dewpoint at 25 °C and 60 % relative humidity?", "dewpoint_from_relative_humidity", "NEEDS_INPUT",
+       R"({"RH":0.6})", "(it needs: T; 1 stated value(s) could not be placed)"},
+      {"What are the wind components for a wind speed of 10 m/s and direction 225 °?", "wind_components",
+       "NEEDS_INPUT", R"({"speed":"10 m/s"})", "it needs: direction; 1 stated value(s) could not be placed"},
+      {"What is the virtual temperature for an air temperature of 30 °C and mixing ratio w = 20 g/kg?",
+       "virtual_temperature", "NEEDS_INPUT", R"({"T":"30 °C","w":0.02})",
+       "(the question asks about '/', which this capability does not mention)"},
+      {"What is the heat index, not the dew point, at 32 °C and 70 % humidity?", "heat_index", "NEEDS_INPUT",
+       R"({"RH":0.7})", "the word 'not' changes the meaning in a way this reader does not read"},
+      {"potential temperature", "potential_temperature", "NEEDS_INPUT", "{}", "(it needs: T, p)"},
+      {"xyzzy plugh", "", "UNRECOGNIZED_FORMAT", "{}",
+       "No capability of this model matches these words. Search the capabilities or use one of the documented "
+       "examples."},
+  };
+  std::string input;
+  for (const Case& c : cases) input += std::string(c.q) + "\n";
+  std::vector<std::string> lines = lines_of(run("", "", input));
+  ASSERT_EQ(lines.size(), std::size(cases));
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(c.q);
+    Json reply = parse(lines[k]);
+    const Json* cap = reply.find("capability");
+    ASSERT_NE(cap, nullptr);
+    EXPECT_EQ(cap->is_null() ? std::string() : cap->as_string(), c.capability);
+    EXPECT_EQ(json_text(reply, "outcome"), c.outcome);
+    EXPECT_EQ(json_write(*reply.find("inputs")), c.inputs);
+    EXPECT_NE(std::string(json_text(reply, "message")).find(c.message_part), std::string::npos) << lines[k];
+  }
+}
+
 }  // namespace
