@@ -1,6 +1,6 @@
-// The program's question reader behind the bridges. The reading of questions in words (`ask`) is not part of this
-// build yet: until it is, every question is a refusal without alternatives, which the ask bridge shows as a miss
-// with the closest capabilities of the search ranking. Wiring it in is the one line in search_program_read.
+// The program's question reader behind the bridges: the search ranking and the reading of questions in words
+// (`ask`), both on the process-wide Model.
+#include "ask/ask.h"
 #include "ask/index.h"
 #include "ask/search.h"
 #include "lib/registry.h"
@@ -18,8 +18,7 @@ std::string search_program_rank(std::string_view query, std::size_t limit) {
 
 std::string search_program_read(std::string_view question) {
   search_install_model();
-  (void)question;
-  return R"({"outcome":"OUT_OF_SCOPE","capability":null,"inputs":{},"target":null,"message":""})";
+  return ask_json(question);
 }
 
 }  // namespace
