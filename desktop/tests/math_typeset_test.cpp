@@ -1058,7 +1058,8 @@ TEST(MathRealFonts, GeometryFollowsTheRealWidths) {
   EXPECT_NEAR(runs(typeset_node(parse(R"J(["L", "∑", null, null])J"), ctx, d21))[0]->size, 30.45f, EPS);
   EXPECT_NEAR(typeset_node(parse(R"J(["L", "∫", null, null])J"), ctx, d21).width,
               w("∫", MATH_FAMILY, 36.75f) + 2.52f, EPS);
-  auto bar = items_of<MathFillRect>(typeset_node(parse(R"J(["a", "bar", ["i", "x"]])J"), ctx, d21));
+  MathBox barred = typeset_node(parse(R"J(["a", "bar", ["i", "x"]])J"), ctx, d21);
+  auto bar = items_of<MathFillRect>(barred);
   ASSERT_EQ(bar.size(), 1u);
   EXPECT_NEAR((bar[0]->min.x + bar[0]->max.x) / 2, w("x", MATH_FAMILY_IT, 21) / 2 + 1.68f, EPS);
   // Matrix columns 0.8 s apart, parentheses 0.18 s from the cells.
