@@ -3,6 +3,7 @@
 // search are the program's own.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <deque>
 #include <functional>
@@ -239,10 +240,11 @@ struct Fake {
 
 struct Window {
   Fake fake;
-  std::unique_ptr<GuiContext> gui = GuiContext::create_headless();
+  std::unique_ptr<GuiContext> gui;
   std::unique_ptr<App> app;
 
-  explicit Window(std::function<void(Fake&)> prepare = nullptr) {
+  explicit Window(std::function<void(Fake&)> prepare = nullptr, ImVec2 display = ImVec2(1320, 860))
+      : gui(GuiContext::create_headless(display)) {
     if (prepare) prepare(fake);
     app = app_create({}, *gui, fake.bridge());
     fake.run_jobs();
@@ -264,7 +266,43 @@ struct Window {
   }
   bool shows(std::string_view text, UiKind kind = UiKind::Label) { return ui_recorded(kind, text); }
   CapPage* page() { return app_capability_page(*app); }
+
+  // The item the last recorded frame drew with `text`; the test fails without one.
+  UiItem item(std::string_view text, UiKind kind = UiKind::Label) {
+    for (const UiItem& i : ui_record())
+      if (i.kind == kind && i.text == text) return i;
+    ADD_FAILURE() << "not drawn: " << text;
+    return {};
+  }
+  // A click of the mouse's left button at the middle of a rectangle, as the window system delivers it: the pointer
+  // arrives, the button goes down in one frame and up in the next; every frame is recorded.
+  void click(const UiItem& target) {
+    ImGui::SetCurrentContext(gui->imgui());
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2((target.min.x + target.max.x) * 0.5f, (target.min.y + target.max.y) * 0.5f);
+    frame();
+    io.MouseDown[0] = true;
+    frame();
+    io.MouseDown[0] = false;
+    frame();
+  }
+  void mouse_away() {
+    ImGui::SetCurrentContext(gui->imgui());
+    ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+  }
+  // Characters typed into the focused field; they reach it in the next frame.
+  void type(const char* text) {
+    ImGui::SetCurrentContext(gui->imgui());
+    ImGui::GetIO().AddInputCharactersUTF8(text);
+  }
 };
+
+// The toolkit's window whose name holds `part` (child windows are named after their parents).
+ImGuiWindow* window_named(std::string_view part) {
+  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (std::string_view(w->Name).find(part) != std::string_view::npos) return w;
+  return nullptr;
+}
 
 AskReading heat_reading() {
   AskReading r;
@@ -497,4 +535,501 @@ TEST(ScreensFrames, TopHeightSettles) {
   }
   for (float h : heights) EXPECT_EQ(h, heights.back());
 }
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------------------------
+// Clicks, the requests of a frame and the scroll position
+// ---------------------------------------------------------------------------------------------------------------
+
+TEST(ScreensClicks, ComputeAndResetStartOneComputeEach) {
+  Window w;
+  w.open("heat_index");
+  w.frame();
+  const std::uint64_t counter = w.app->request_counter;
+  const std::size_t jobs = w.fake.jobs.size();
+  w.click(w.item("Compute", UiKind::Button));
+  EXPECT_EQ(w.app->request_counter, counter + 1);
+  EXPECT_EQ(w.fake.jobs.size(), jobs + 1);
+  w.fake.run_jobs();
+  w.frame();
+  // Reset after an edit: the worked example again, and one compute.
+  w.page()->form.inputs[0].value = "280";
+  w.page()->form.inputs[0].unit = "°F";
+  w.click(w.item("Reset", UiKind::Button));
+  EXPECT_EQ(w.page()->form.inputs[0].value, "305.15");
+  EXPECT_EQ(w.page()->form.inputs[0].unit, "K");
+  EXPECT_EQ(w.app->request_counter, counter + 2);
+  EXPECT_EQ(w.fake.jobs.size(), 1u);
+}
+
+TEST(ScreensClicks, ComputeAndResetInOneFrameStartOneCompute) {
+  // The toolkit has one pointer and one active widget, so its two buttons answer clicks in different frames; both
+  // requests of one frame (a click and a reset, or Enter in a field and a click) meet in the page view's last step.
+  struct Case {
+    bool compute, reset;
+    std::uint64_t computes;
+  };
+  const Case cases[] = {{true, true, 1}, {true, false, 1}, {false, true, 1}, {false, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.compute << c.reset);
+    Window w;
+    w.open("heat_index");
+    w.fake.run_jobs();
+    w.page()->form.inputs[0].value = "1";
+    const std::uint64_t counter = w.app->request_counter;
+    PageRequests requests;
+    requests.compute = c.compute;
+    requests.reset = c.reset;
+    w.gui->run_frame([&] { app_carry_out_requests(*w.app, *w.gui, *w.page(), requests); });
+    EXPECT_EQ(w.app->request_counter, counter + c.computes);
+    EXPECT_EQ(w.fake.jobs.size(), c.computes);
+    EXPECT_EQ(w.page()->form.inputs[0].value, c.reset ? "305.15" : "1");
+  }
+}
+
+TEST(ScreensClicks, EnterInAValueFieldAndAClickOnResetInTheNextFrameStartTwo) {
+  // Enter in the field gives up its focus and asks for a compute; the click that follows is a reset of its own.
+  Window w;
+  w.open("heat_index");
+  w.fake.run_jobs();
+  w.app->focus_input = "T";
+  for (int i = 0; i < 3; ++i) w.frame();
+  ASSERT_TRUE(w.gui->widget_has_focus());
+  const std::uint64_t counter = w.app->request_counter;
+  w.gui->input_key(GuiKey::Enter, {}, GuiKeyAction::Press);
+  w.gui->input_key(GuiKey::Enter, {}, GuiKeyAction::Release);
+  w.frame();
+  EXPECT_EQ(w.app->request_counter, counter + 1);
+  w.frame();
+  w.click(w.item("Reset", UiKind::Button));
+  EXPECT_EQ(w.app->request_counter, counter + 2);
+}
+
+TEST(ScreensClicks, TheOverviewLinkScrollsToTheTop) {
+  // A short window, so the capability page scrolls.
+  Window w(nullptr, ImVec2(1320, 420));
+  w.open("heat_index");
+  w.fake.run_jobs();
+  w.frame();
+  ImGui::SetCurrentContext(w.gui->imgui());
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = ImVec2(900, 300);
+  w.frame();
+  io.MouseWheel = -30;
+  w.frame();
+  w.frame();
+  ImGuiWindow* area = window_named("##page-scroll");
+  ASSERT_NE(area, nullptr);
+  const float scrolled = area->Scroll.y;
+  ASSERT_GT(scrolled, 0);
+  // A frame without a change of page keeps the position.
+  w.frame();
+  EXPECT_EQ(area->Scroll.y, scrolled);
+  // The click's last frame opens the overview and shows it from its top at once.
+  w.click(w.item("Overview · 85 capabilities", UiKind::Link));
+  EXPECT_TRUE(std::holds_alternative<PageOverview>(w.app->page));
+  EXPECT_FALSE(w.app->page_changed);
+  EXPECT_EQ(window_named("##page-scroll")->Scroll.y, 0);
+  EXPECT_TRUE(w.shows("85 capabilities in 20 topics · version 1.0.3"));
+  w.mouse_away();
+}
+
+TEST(ScreensClicks, TwoClicksOnTheThemeButtonStartOneFigureJob) {
+  Window w;
+  w.open("heat_index");
+  w.fake.run_jobs();
+  w.frame();  // the worked example's result, without figures
+  DesktopFigure f;
+  f.slug = "a";
+  f.image = std::make_shared<const FigureImage>(FigureImage{2, 1, std::vector<std::uint8_t>(8, 200)});
+  w.page()->figures = app_upload_figures(*w.gui, {f});
+  w.page()->figures_dark = w.app->dark;
+  const bool dark = w.app->dark;
+  w.frame();
+  w.click(w.item(dark ? "☀ Light" : "☾ Dark", UiKind::Button));
+  EXPECT_EQ(w.app->dark, !dark);
+  EXPECT_EQ(w.fake.jobs.size(), 1u);
+  w.frame();  // the button names the other theme now
+  w.click(w.item(dark ? "☾ Dark" : "☀ Light", UiKind::Button));
+  EXPECT_EQ(w.app->dark, dark);
+  EXPECT_EQ(w.fake.jobs.size(), 1u);  // the figures are in this palette already
+  w.mouse_away();
+}
+
+TEST(ScreensClicks, BrandAndAboutButtons) {
+  Window w([](Fake& f) { f.ask = [](std::string_view) { return heat_reading(); }; });
+  w.ask("heat index");
+  w.app->ask_miss = AskMiss{"an older miss", {}};
+  w.frame();
+  w.app->page_changed = false;
+  w.click(w.item("QORVEN", UiKind::Button));
+  EXPECT_TRUE(std::holds_alternative<PageHome>(w.app->page));
+  EXPECT_FALSE(w.app->ask_reading);
+  EXPECT_TRUE(w.app->ask_miss);  // the no-reading card stays above the home page
+  EXPECT_EQ(w.app->ask_text, "heat index");
+  EXPECT_FALSE(w.app->page_changed);
+  w.click(w.item("About", UiKind::Button));
+  EXPECT_TRUE(w.app->about_open);
+  w.mouse_away();
+}
+
+TEST(ScreensClicks, TypingAQuestionAndEnterAsksItOnce) {
+  int asked = 0;
+  Window w([&](Fake& f) {
+    f.ask = [&](std::string_view) {
+      ++asked;
+      return AskMiss{"Nothing read.", {}};
+    };
+  });
+  w.frame();
+  // Enter in the empty ask box asks nothing.
+  w.click(w.item("Ask in words, e.g. A 3 kg object moves at 4 m/s. What is its kinetic energy?", UiKind::Field));
+  w.mouse_away();
+  w.gui->input_key(GuiKey::Enter, {}, GuiKeyAction::Press);
+  w.gui->input_key(GuiKey::Enter, {}, GuiKeyAction::Release);
+  w.frame();
+  w.frame();
+  EXPECT_EQ(asked, 0);
+  EXPECT_FALSE(w.app->ask_miss);
+  w.click(w.item("Ask in words, e.g. A 3 kg object moves at 4 m/s. What is its kinetic energy?", UiKind::Field));
+  w.mouse_away();
+  w.type("what?");
+  w.frame();
+  EXPECT_EQ(w.app->ask_text, "what?");
+  w.gui->input_key(GuiKey::Enter, {}, GuiKeyAction::Press);
+  w.gui->input_key(GuiKey::Enter, {}, GuiKeyAction::Release);
+  w.frame();
+  w.frame();
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(w.shows("Your question: what?"));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The search box and the model tree
+// ---------------------------------------------------------------------------------------------------------------
+
+TEST(ScreensSearch, EscapeAfterTypingKeepsTheHighlight) {
+  Window w;
+  w.frame();
+  w.app->focus_search = true;
+  w.frame();
+  w.frame();
+  w.type("temperature");
+  w.frame();
+  ASSERT_EQ(w.app->search_text, "temperature");
+  for (int i = 0; i < 2; ++i) {
+    w.gui->input_key(GuiKey::Down, {}, GuiKeyAction::Press);
+    w.gui->input_key(GuiKey::Down, {}, GuiKeyAction::Release);
+    w.frame();
+    w.frame();
+  }
+  ASSERT_EQ(w.app->selected_hit, 2u);
+  // The field's own revert to the text it had when it took the focus is no edit of the user's.
+  w.gui->input_key(GuiKey::Escape, {}, GuiKeyAction::Press);
+  w.frame();
+  EXPECT_EQ(w.app->search_text, "");
+  EXPECT_EQ(w.app->selected_hit, 2u);
+  EXPECT_TRUE(w.shows("Overview · 85 capabilities", UiKind::Link));
+  // The toolkit reports the lost focus at the start of the frame after next.
+  w.frame();
+  w.frame();
+  EXPECT_FALSE(w.gui->widget_has_focus());
+}
+
+TEST(ScreensSearch, BlanksShowTheTreeAndNoHitsShowTheNote) {
+  Window w;
+  w.app->search_text = "   ";
+  w.frame();
+  EXPECT_TRUE(w.shows("Overview · 85 capabilities", UiKind::Link));
+  EXPECT_FALSE(w.shows("Nothing matches. Try fewer or shorter words."));
+  w.app->search_text = "zzqqxxvv";
+  w.frame();
+  EXPECT_TRUE(w.shows("Nothing matches. Try fewer or shorter words."));
+  EXPECT_FALSE(w.shows("Overview · 85 capabilities", UiKind::Link));
+}
+
+TEST(ScreensSearch, TheSelectedHitsFill) {
+  struct Case {
+    bool dark;
+    ThemePremultiplied fill;
+  };
+  const Case cases[] = {{true, {56, 20, 32, 56}}, {false, {22, 5, 11, 26}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dark);
+    Window w;
+    w.app->dark = c.dark;
+    theme_apply(*w.gui, c.dark);
+    w.app->search_text = "temperature";
+    w.app->selected_hit = 1;
+    w.frame();
+    std::vector<UiItem> rows;
+    for (const UiItem& i : ui_record())
+      if (i.kind == UiKind::Frame && i.max.x <= APP_SIDE_WIDTH) rows.push_back(i);
+    ASSERT_GT(rows.size(), 2u);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      EXPECT_EQ(rows[i].colour, i == 1 ? theme_unpremultiply(c.fill) : 0u) << i;
+    // Each row's frame spans the list.
+    EXPECT_EQ(rows[0].max.x - rows[0].min.x, rows[1].max.x - rows[1].min.x);
+  }
+}
+
+TEST(ScreensSearch, TreeTextsAtTheirSizeAndHeadersWithoutAFrame) {
+  Window w;
+  w.open("heat_index");
+  w.fake.run_jobs();
+  w.frame();  // reveals the opened capability: its topic opens
+  const IndexModel* entry = data_index_entry(data_index(), app_installed_model_id());
+  ASSERT_NE(entry, nullptr);
+  const UiPalette& palette = theme_palette(w.app->dark);
+  std::vector<ImRect> headers;
+  for (const IndexTopic& topic : entry->topics) {
+    UiItem header = w.item(topic.name);
+    EXPECT_EQ(header.size, 13.5f) << topic.name;
+    EXPECT_EQ(header.family, GUI_PROPORTIONAL);
+    EXPECT_EQ(header.colour, palette.weak);
+    headers.emplace_back(header.min, header.max);
+  }
+  std::string name;
+  for (const IndexTopic& topic : entry->topics)
+    for (const CapTriple& cap : topic.caps)
+      if (cap.key == "heat_index") name = cap.name;
+  UiItem selected = w.item(name, UiKind::Link);
+  EXPECT_TRUE(selected.selected);
+  EXPECT_EQ(selected.size, 13.5f);
+  EXPECT_EQ(selected.colour, palette.accent);  // accent text on the selection fill
+  int others = 0;
+  for (const UiItem& i : ui_record())
+    if (i.kind == UiKind::Link && i.size == 13.5f && !i.selected) {
+      ++others;
+      EXPECT_EQ(i.colour, palette.text);
+    }
+  EXPECT_GT(others, 0);
+  // No header paints a fill at rest: nothing of the list is drawn in the header colour inside a header's rectangle.
+  ImGui::SetCurrentContext(w.gui->imgui());
+  const ImU32 header_fill = ImGui::ColorConvertFloat4ToU32(ImGui::GetStyle().Colors[ImGuiCol_Header]);
+  ImGuiWindow* list = window_named("##side-list");
+  ASSERT_NE(list, nullptr);
+  int filled = 0;
+  for (const ImDrawVert& v : list->DrawList->VtxBuffer)
+    if (v.col == header_fill)
+      for (ImRect r : headers) {
+        r.Expand(1);
+        filled += r.Contains(v.pos);
+      }
+  EXPECT_EQ(filled, 0);
+  // The same colour does fill the selected capability's label.
+  ImRect selected_rect(selected.min, selected.max);
+  selected_rect.Expand(ImGui::GetStyle().ItemSpacing);  // a selectable's fill reaches into the spacing around it
+  bool selection_painted = false;
+  for (const ImDrawVert& v : list->DrawList->VtxBuffer)
+    selection_painted = selection_painted || (v.col == header_fill && selected_rect.Contains(v.pos));
+  EXPECT_TRUE(selection_painted);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Text styles of every screen
+// ---------------------------------------------------------------------------------------------------------------
+
+struct StyleCase {
+  UiKind kind;
+  std::string text;
+  std::string_view family;
+  float size;
+};
+
+void expect_styles(Window& w, const std::vector<StyleCase>& cases) {
+  for (const StyleCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    UiItem item = w.item(c.text, c.kind);
+    EXPECT_EQ(item.family, c.family);
+    EXPECT_EQ(item.size, c.size);
+  }
+}
+
+constexpr std::string_view BOLD = "bold";
+constexpr std::string_view SANS = GUI_PROPORTIONAL;
+constexpr std::string_view MONO = GUI_MONOSPACE;
+
+TEST(ScreensStyles, HomeTopBarAndTree) {
+  Window w;
+  w.frame();
+  const IndexModel* entry = data_index_entry(data_index(), app_installed_model_id());
+  ASSERT_NE(entry, nullptr);
+  expect_styles(w, {
+                       {UiKind::Button, "QORVEN", BOLD, 19},
+                       {UiKind::Button, "Ask", SANS, 14},
+                       {UiKind::Button, "About", SANS, 14},
+                       {UiKind::Button, w.app->dark ? "☀ Light" : "☾ Dark", SANS, 14},
+                       {UiKind::Label, theme_upper(entry->field), BOLD, 11.5f},
+                       {UiKind::Label, entry->display, BOLD, 26},
+                       {UiKind::Label, entry->summary, SANS, 14.5f},
+                       {UiKind::Label, "85 capabilities in 20 topics · version 1.0.3", SANS, 14.5f},
+                       {UiKind::Link, entry->topics[0].caps[0].name, SANS, 14.5f},
+                       {UiKind::Link, "Overview · 85 capabilities", SANS, 12},
+                   });
+  // The topic card's title; the tree's header of the same name comes first, in the side panel.
+  bool titled = false;
+  for (const UiItem& i : ui_record())
+    if (i.kind == UiKind::Label && i.text == entry->topics[0].name && i.min.x > APP_SIDE_WIDTH) {
+      titled = true;
+      EXPECT_EQ(i.family, BOLD);
+      EXPECT_EQ(i.size, 15);
+    }
+  EXPECT_TRUE(titled);
+  const UiPalette& palette = theme_palette(w.app->dark);
+  EXPECT_EQ(w.item("QORVEN", UiKind::Button).colour, 0u);  // no fill: a button without a frame
+  EXPECT_EQ(w.item("85 capabilities in 20 topics · version 1.0.3").colour, palette.accent);
+  EXPECT_EQ(w.item(theme_upper(entry->field)).colour, palette.weak);
+  // The theme button and About share one row, centred on the brand button's height.
+  UiItem brand = w.item("QORVEN", UiKind::Button);
+  UiItem about = w.item("About", UiKind::Button);
+  EXPECT_FLOAT_EQ((about.min.y + about.max.y) * 0.5f, (brand.min.y + brand.max.y) * 0.5f);
+}
+
+TEST(ScreensStyles, CapabilityPageCards) {
+  Window w([](Fake& f) { f.ask = [](std::string_view) { return heat_reading(); }; });
+  w.ask("heat index");
+  w.frame();
+  CapPage* page = w.page();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(page->result);
+  expect_styles(w, {
+                       {UiKind::Label, "Read as:", BOLD, 14.5f},
+                       {UiKind::Label, "Your question: heat index", SANS, 14.5f},
+                       {UiKind::Label, "Read from the question: T = 32 °C, RH = 70 %.", SANS, 12},
+                       {UiKind::Label, "Or read as:", SANS, 12},
+                       {UiKind::Link, "Dew point", SANS, 12},
+                       {UiKind::Label, theme_upper(data_index_entry(data_index(), app_installed_model_id())->display +
+                                                   " · " + page->topic),
+                        BOLD, 11.5f},
+                       {UiKind::Label, page->title, BOLD, 14.5f},
+                       {UiKind::Label, "Compute", BOLD, 17},
+                       {UiKind::Label, "Fill in the inputs (prefilled with a worked example), then press Compute.", SANS, 12},
+                       {UiKind::Label, "T", MONO, 14},
+                       {UiKind::Label, "meaning of T", SANS, 12},
+                       {UiKind::Button, "Compute", BOLD, 14},
+                       {UiKind::Button, "Reset", SANS, 14},
+                       {UiKind::Label, "Runs on this computer, offline.", SANS, 12},
+                       {UiKind::Label, "Answer", BOLD, 17},
+                       {UiKind::Label, "HI = 310.2 K", MONO, 17},
+                       {UiKind::Label, "heat index", SANS, 12},
+                       {UiKind::Label, "Computed in 0.50 ms on this computer.", SANS, 12},
+                       {UiKind::Label, "No figure is drawn for these inputs.", SANS, 12},
+                   });
+  if (page->cap_data && !page->cap_data->conditions.empty()) expect_styles(w, {{UiKind::Label, "HOLDS WHEN", BOLD, 11.5f}});
+  const UiPalette& palette = theme_palette(w.app->dark);
+  EXPECT_EQ(w.item("Answer").colour, palette.good);
+  EXPECT_EQ(w.item("Read as:").colour, palette.text);
+  bool titled = false;
+  for (const UiItem& i : ui_record())
+    if (i.kind == UiKind::Label && i.text == page->title && i.size == 24) {
+      titled = true;
+      EXPECT_EQ(i.family, BOLD);
+      EXPECT_EQ(i.colour, palette.text);
+    }
+  EXPECT_TRUE(titled);  // the formula card's title; the ask card names the page first, in the accent colour
+  EXPECT_EQ(w.item(page->title).colour, palette.accent);
+  EXPECT_EQ(w.item("T").colour, palette.accent);
+}
+
+TEST(ScreensStyles, ComputeButtonInBothThemes) {
+  for (bool dark : {true, false}) {
+    SCOPED_TRACE(dark);
+    Window w;
+    w.app->dark = dark;
+    theme_apply(*w.gui, dark);
+    w.open("heat_index");
+    w.fake.run_jobs();
+    w.frame();
+    UiItem compute = w.item("Compute", UiKind::Button);
+    EXPECT_EQ(compute.colour, IM_COL32(0xe0, 0x30, 0x6f, 0xff));
+    UiItem reset = w.item("Reset", UiKind::Button);
+    EXPECT_EQ(reset.colour, 0u);  // the theme's own button fill
+    EXPECT_GE(reset.max.x - reset.min.x, 80);
+    EXPECT_GE(reset.max.y - reset.min.y, 30);
+  }
+}
+
+TEST(ScreensStyles, AboutWindow) {
+  Window w;
+  w.app->about_open = true;
+  for (int i = 0; i < 3; ++i) w.frame();
+  expect_styles(w, {
+                       {UiKind::Label, "QORVEN Halvorn", BOLD, 24},
+                       {UiKind::Label, "Version 1.2.0", SANS, 14.5f},
+                       {UiKind::Label, app_catalog_line(data_index()), SANS, 14.5f},
+                       {UiKind::Label, "Keyboard: Ctrl+K search · Enter compute · ↑ ↓ choose a search result · Esc clear the search",
+                        SANS, 14.5f},
+                       {UiKind::Label, std::string(APP_RIGHTS_LINE), SANS, 14.5f},
+                   });
+  const UiPalette& palette = theme_palette(w.app->dark);
+  EXPECT_EQ(w.item("QORVEN Halvorn").colour, palette.accent);
+  EXPECT_EQ(w.item(std::string(APP_RIGHTS_LINE)).colour, palette.weak);
+  // The rights line follows the contact line without space between.
+  EXPECT_NEAR(w.item(std::string(APP_RIGHTS_LINE)).min.y - w.item(std::string(APP_CONTACT_LINE)).max.y,
+              ImGui::GetStyle().ItemSpacing.y, 1);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The inputs card
+// ---------------------------------------------------------------------------------------------------------------
+
+TEST(ScreensInputs, HintsUnitFieldsAndWidths) {
+  Window w([](Fake& f) {
+    CapForm& form = f.forms["heat_index"];
+    form.inputs.push_back(input("n", "", "", "", false, "number"));
+    form.inputs.push_back(input("M", "", "", "", true, "matrix"));
+  });
+  w.open("heat_index");
+  w.fake.run_jobs();
+  w.frame();
+  EXPECT_TRUE(w.shows("leave empty for the default", UiKind::Field));
+  EXPECT_TRUE(w.shows("e.g. [[1, 2], [3, 4]]", UiKind::Field));
+  // T has a unit field 84 wide; RH (unit hint "1") has none and a value field 96 points wider.
+  UiItem unit = w.item("K", UiKind::Field);
+  EXPECT_EQ(unit.max.x - unit.min.x, 84);
+  UiItem t = w.item("305.15", UiKind::Field);
+  UiItem rh = w.item("0.7", UiKind::Field);
+  EXPECT_NEAR((rh.max.x - rh.min.x) - (t.max.x - t.min.x), 96, 1);  // equal columns, up to a pixel
+  int fields = 0;
+  for (const UiItem& i : ui_record()) fields += i.kind == UiKind::Field && i.min.x > APP_SIDE_WIDTH;
+  EXPECT_EQ(fields, 6);  // T with its unit, RH, v, n and M; the choice and the boolean are combo boxes
+}
+
+TEST(ScreensInputs, FormulaModeFindsOneQuantity) {
+  Window w([](Fake& f) {
+    CapForm form;
+    form.key = "kinetic";
+    form.formula_mode = true;
+    form.inputs = {input("m", "3", "kg", "kg"), input("v", "4", "m/s", "m/s"), input("E", "24", "J", "J")};
+    form.target = form.default_target = "v";
+    f.forms["kinetic"] = form;
+  });
+  w.open("kinetic");
+  w.fake.run_jobs();
+  w.frame();
+  EXPECT_TRUE(w.shows("Find"));
+  EXPECT_TRUE(w.shows("Choose the quantity to find, fill in the others (any unit of the right kind), then press Compute."));
+  EXPECT_TRUE(w.shows("v — meaning of v", UiKind::Combo));
+  EXPECT_TRUE(w.shows("3", UiKind::Field));
+  EXPECT_TRUE(w.shows("24", UiKind::Field));
+  EXPECT_FALSE(w.shows("4", UiKind::Field));  // the quantity to find has no cell
+  w.page()->form.target = "m";
+  w.frame();
+  EXPECT_TRUE(w.shows("m — meaning of m", UiKind::Combo));
+  EXPECT_TRUE(w.shows("4", UiKind::Field));
+  EXPECT_FALSE(w.shows("3", UiKind::Field));
+  // A target no input carries: its own text, and every input shown.
+  w.page()->form.target = "zz";
+  w.frame();
+  EXPECT_TRUE(w.shows("zz", UiKind::Combo));
+  for (const char* value : {"3", "4", "24"}) EXPECT_TRUE(w.shows(value, UiKind::Field)) << value;
+  // Reset brings back the default target.
+  w.click(w.item("Reset", UiKind::Button));
+  EXPECT_EQ(w.page()->form.target, "v");
+  w.mouse_away();
+}
+
 }  // namespace

@@ -33,7 +33,7 @@ TEST(UiWidgets, FrameSpansTheRegionAndHoldsItsContentInsideItsMargin) {
   ImVec2 after;
   f.run(400, [&] {
     ui_frame_begin({ImVec2(16, 16), 10, IM_COL32(1, 2, 3, 255), 1.0f, IM_COL32(9, 9, 9, 255), true});
-    ui_label(*f.gui, "regular", 14, IM_COL32_WHITE, "inside");
+    ui_label(*f.gui, GUI_PROPORTIONAL, 14, IM_COL32_WHITE, "inside");
     ui_frame_end();
     after = ImGui::GetCursorScreenPos();
   });
@@ -59,8 +59,8 @@ TEST(UiWidgets, WrapRowBreaksWhenTheNextItemDoesNotFit) {
     f.run(c.width, [&] {
       UiWrapRow row;
       for (const char* t : {"alpha", "beta", "gamma"}) {
-        row.next(UiWrapRow::text_width(*f.gui, "regular", 14, t));
-        ui_label(*f.gui, "regular", 14, IM_COL32_WHITE, t);
+        row.next(UiWrapRow::text_width(*f.gui, GUI_PROPORTIONAL, 14, t));
+        ui_label(*f.gui, GUI_PROPORTIONAL, 14, IM_COL32_WHITE, t);
       }
     });
     EXPECT_EQ(find(UiKind::Label, "alpha")->min.y == find(UiKind::Label, "gamma")->min.y, c.one_line);
@@ -70,9 +70,9 @@ TEST(UiWidgets, WrapRowBreaksWhenTheNextItemDoesNotFit) {
 TEST(UiWidgets, LabelsWrapAndRichLabelsJoinTheirSections) {
   Frame f;
   f.run(200, [&] {
-    ui_label(*f.gui, "regular", 14, IM_COL32_WHITE, "a long text that cannot fit on one line of this narrow window");
-    ui_rich_label(*f.gui, {{"HI", "mono", 17, 1}, {" = ", "mono", 17, 2}, {"305", "bold", 19, 3}, {" K", "regular", 16, 4}});
-    ui_label(*f.gui, "regular", 14, IM_COL32_WHITE, "lean", true);
+    ui_label(*f.gui, GUI_PROPORTIONAL, 14, IM_COL32_WHITE, "a long text that cannot fit on one line of this narrow window");
+    ui_rich_label(*f.gui, {{"HI", GUI_MONOSPACE, 17, 1}, {" = ", GUI_MONOSPACE, 17, 2}, {"305", "bold", 19, 3}, {" K", GUI_PROPORTIONAL, 16, 4}});
+    ui_label(*f.gui, GUI_PROPORTIONAL, 14, IM_COL32_WHITE, "lean", true);
   });
   const UiItem* wrapped = find(UiKind::Label, "a long text that cannot fit on one line of this narrow window");
   ASSERT_TRUE(wrapped);
@@ -88,7 +88,7 @@ TEST(UiWidgets, ButtonsKeepTheirLeastSizeAndFill) {
   f.run(400, [&] {
     clicked = ui_button(*f.gui, {"Go", "bold", 14.5f, IM_COL32_WHITE, IM_COL32(0xe0, 0x30, 0x6f, 0xff),
                                  ImVec2(110, 30), false});
-    ui_link(*f.gui, "regular", 14, IM_COL32(0, 0, 255, 255), "a link");
+    ui_link(*f.gui, GUI_PROPORTIONAL, 14, IM_COL32(0, 0, 255, 255), "a link");
   });
   EXPECT_FALSE(clicked);
   const UiItem* b = find(UiKind::Button, "Go");
@@ -98,6 +98,60 @@ TEST(UiWidgets, ButtonsKeepTheirLeastSizeAndFill) {
   EXPECT_FALSE(b->enabled);
   EXPECT_EQ(b->colour, IM_COL32(0xe0, 0x30, 0x6f, 0xff));
   EXPECT_TRUE(find(UiKind::Link, "a link"));
+}
+
+TEST(UiWidgets, ItalicsLeanEachGlyphAboutItsLinesBaseline) {
+  Frame f;
+  int first = 0, last = 0;
+  float font_size = 0;
+  f.run(120, [&] {
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    first = dl->VtxBuffer.Size;
+    ui_label(*f.gui, GUI_PROPORTIONAL, 14, IM_COL32_WHITE, "Il Il Il Il Il Il Il Il Il", true);
+    last = dl->VtxBuffer.Size;
+    font_size = 14;
+  });
+  ImGui::SetCurrentContext(f.gui->imgui());
+  ImDrawList* dl = ImGui::FindWindowByName("w")->DrawList;
+  ASSERT_GT(last - first, 8);
+  ASSERT_EQ((last - first) % 4, 0);
+  // Every glyph quad (top-left, top-right, bottom-right, bottom-left) leans right by the same amount per point of
+  // height, wrapped lines included.
+  std::vector<float> tops;
+  for (int i = first; i < last; i += 4) {
+    const ImDrawVert* q = &dl->VtxBuffer[i];
+    float lean = (q[0].pos.x - q[3].pos.x) / (q[3].pos.y - q[0].pos.y);
+    EXPECT_NEAR(lean, 0.2f, 1e-3f) << i;
+    EXPECT_NEAR(q[1].pos.x - q[2].pos.x, q[0].pos.x - q[3].pos.x, 1e-3f);
+    if (tops.empty() || q[0].pos.y > tops.back() + font_size / 2) tops.push_back(q[0].pos.y);
+  }
+  EXPECT_GT(tops.size(), 1u);  // the label wrapped
+  const UiItem* label = find(UiKind::Label, "Il Il Il Il Il Il Il Il Il");
+  ASSERT_TRUE(label);
+  EXPECT_TRUE(label->italic);
+  EXPECT_EQ(label->family, GUI_PROPORTIONAL);
+}
+
+TEST(UiWidgets, PushedFontsDrawTheToolkitsWidgetsAtTheirSize) {
+  Frame f;
+  float inner = 0, outer = 0, after = 0, base = 0;
+  f.run(300, [&] {
+    base = ImGui::GetFontSize();
+    ui_push_font(*f.gui, GUI_PROPORTIONAL, 20);
+    outer = ImGui::GetFontSize();
+    ui_push_font(*f.gui, GUI_PROPORTIONAL, 13.5f);
+    inner = ImGui::GetFontSize();
+    ImGui::Selectable("small");
+    ui_pop_font();
+    after = ImGui::GetFontSize();
+    ui_pop_font();
+  });
+  EXPECT_EQ(outer, 20);
+  EXPECT_EQ(inner, 13.5f);
+  EXPECT_EQ(after, 20);  // the outer font at its own pushed size again
+  ImGui::SetCurrentContext(f.gui->imgui());
+  for (ImFont* font : ImGui::GetIO().Fonts->Fonts) EXPECT_EQ(font->Scale, 1.0f);
+  f.run(300, [&] { EXPECT_EQ(ImGui::GetFontSize(), base); });
 }
 
 TEST(UiWidgets, RecordOnlyWhileRecording) {

@@ -22,7 +22,7 @@ void app_overview_topic(GuiContext& gui, const IndexTopic& topic, const UiPalett
   const ThemeTextStyle& body = theme_text_style(TextStyle::Body);
   ui_label(gui, "bold", 15, palette.text, topic.name);
   ui_space_y(2);
-  const ImU32 link = theme_visuals(theme_is_dark(gui)).link;
+  const ImU32 link = palette.accent;  // the theme's link colour
   for (const CapTriple& cap : topic.caps)
     if (ui_link(gui, body.family, body.size, link, cap.name)) chosen = cap.key;
 }

@@ -90,6 +90,23 @@ void app_ask_card(GuiContext& gui, std::string_view model_id, const CapPage& pag
 
 }  // namespace
 
+void app_carry_out_requests(App& app, GuiContext& gui, CapPage& page, const PageRequests& requests) {
+  if (requests.reset) app_reset_form(page.form);
+  if (requests.compute || requests.reset) app_start_compute(app, gui);
+  if (requests.reading_choice) {
+    // This frame's draw list already shows the page's figures: when the page is replaced, its textures live on
+    // until the next frame has begun, after this one was painted.
+    std::vector<FigureTexture> shown = std::move(page.figures);
+    const std::uint64_t serial = page.serial;
+    app_open_with_request(app, gui, requests.reading_choice->first, requests.reading_choice->second);
+    CapPage* now = app_capability_page(app);
+    if (now && now->serial == serial)
+      now->figures = std::move(shown);
+    else
+      retired_figures = std::move(shown);
+  }
+}
+
 void app_card_begin(const UiPalette& palette) {
   ui_frame_begin({ImVec2(16, 16), 10, palette.card, 1.0f, palette.border, true});
 }
@@ -98,11 +115,12 @@ void app_card_end() { ui_frame_end(); }
 void app_central_panel(App& app, GuiContext& gui, const UiPalette& palette) {
   // One fixed identity, so the toolkit keeps one scroll position for every page.
   // It never takes the keyboard focus when it first appears (the search field may have asked for it).
-  ImGui::BeginChild("##page-scroll", ImVec2(0, 0), false, ImGuiWindowFlags_NoFocusOnAppearing);
+  // A changed page starts at its top in this very frame: the offset is set before the area lays out its content.
   if (app.page_changed) {
     app.page_changed = false;
-    ImGui::SetScrollY(0);
+    ImGui::SetNextWindowScroll(ImVec2(-1.0f, 0.0f));
   }
+  ImGui::BeginChild("##page-scroll", ImVec2(0, 0), false, ImGuiWindowFlags_NoFocusOnAppearing);
   app_page_column(app, palette, gui);
   ImGui::EndChild();
 }
@@ -181,20 +199,7 @@ void app_page_view(App& app, const UiPalette& palette, GuiContext& gui, float co
     }
     app_figures_section(gui, *page, palette);
 
-    if (requests.reset) app_reset_form(page->form);
-    if (requests.compute || requests.reset) app_start_compute(app, gui);
-    if (requests.reading_choice) {
-      // This frame's draw list already shows the page's figures: when the page is replaced, its textures live on
-      // until the next frame has begun, after this one was painted.
-      std::vector<FigureTexture> shown = std::move(page->figures);
-      const std::uint64_t serial = page->serial;
-      app_open_with_request(app, gui, requests.reading_choice->first, requests.reading_choice->second);
-      CapPage* now = app_capability_page(app);
-      if (now && now->serial == serial)
-        now->figures = std::move(shown);
-      else
-        retired_figures = std::move(shown);
-    }
+    app_carry_out_requests(app, gui, *page, requests);
   }
   ui_space_y(24);
   ImGui::Dummy(ImVec2(0, 0));

@@ -19,7 +19,7 @@ void app_result_row(GuiContext& gui, const ResultRow& row, const UiPalette& pale
   std::vector<UiSection> line = {{row.symbol, mono.family, 17, palette.accent},
                                  {" = ", mono.family, 17, palette.weak},
                                  {app_shown_value(row.shown), "bold", 19, palette.text}};
-  if (!row.unit.empty()) line.push_back({" " + row.unit, "regular", 16, palette.text});
+  if (!row.unit.empty()) line.push_back({" " + row.unit, GUI_PROPORTIONAL, 16, palette.text});
   // The Copy button stands at the right end; the value line wraps before it.
   float copy_width = ImGui::CalcTextSize("Copy").x + 2 * ImGui::GetStyle().FramePadding.x;
   float right = ImGui::GetContentRegionMaxAbs().x;

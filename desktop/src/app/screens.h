@@ -99,6 +99,10 @@ struct PageRequests {
   std::optional<CapRef> reading_choice;
 };
 
+// What the page view does after its last card: the reset to the worked example, then at most one computation for
+// the compute and reset requests together, then the opening of another reading. `page` is the open page.
+void app_carry_out_requests(App& app, GuiContext& gui, CapPage& page, const PageRequests& requests);
+
 void app_page_column(App& app, const UiPalette& palette, GuiContext& gui);
 void app_page_view(App& app, const UiPalette& palette, GuiContext& gui, float column_width);
 void app_overview_page(App& app, GuiContext& gui, const UiPalette& palette, std::string_view model_id);

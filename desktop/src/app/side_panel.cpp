@@ -13,6 +13,8 @@ struct TreeState {
   std::optional<std::string> chosen;
   bool overview = false;
   ImU32 weak = 0;
+  ImU32 link = 0;           // the theme's link colour
+  ImU32 selected_text = 0;  // the text of a selected label
 };
 
 void app_hit_row(GuiContext& gui, const Hit& hit, ImU32 text, ImU32 weak) {
@@ -23,25 +25,34 @@ void app_hit_row(GuiContext& gui, const Hit& hit, ImU32 text, ImU32 weak) {
   ui_label(gui, small.family, small.size, weak, hit.model_display + " · " + hit.topic);
 }
 
-void app_tree_topic_caps(const IndexTopic& topic, TreeState& tree) {
+// Topic titles and capability names are drawn at this size.
+constexpr float TREE_TEXT_SIZE = 13.5f;
+
+void app_tree_topic_caps(GuiContext& gui, const IndexTopic& topic, TreeState& tree) {
   std::string_view model = app_installed_model_id();
+  ui_push_font(gui, GUI_PROPORTIONAL, TREE_TEXT_SIZE);
   for (const CapTriple& cap : topic.caps) {
     bool selected = tree.open && tree.open->first == model && tree.open->second == cap.key;
     ImGui::PushID(cap.key.c_str());
+    // A selected label shows the selection fill behind text in the selection's stroke colour.
+    if (selected) ImGui::PushStyleColor(ImGuiCol_Text, tree.selected_text);
     ImVec2 at = ImGui::GetCursorScreenPos();
     bool clicked = ImGui::Selectable(cap.name.c_str(), selected);
-    ui_record_add({UiKind::Link, cap.name, at, ImGui::GetItemRectMax(), 0, 13.5f, false, true, selected});
+    if (selected) ImGui::PopStyleColor();
+    ui_record_add({UiKind::Link, cap.name, at, ImGui::GetItemRectMax(),
+                   selected ? tree.selected_text : ImGui::GetColorU32(ImGuiCol_Text), ImGui::GetFontSize(), false,
+                   true, selected, std::string(GUI_PROPORTIONAL)});
     if (selected && tree.reveal) ImGui::SetScrollHereY(0.5f);
     if (clicked) tree.chosen = cap.key;
     ImGui::PopID();
   }
+  ui_pop_font();
 }
 
 void app_tree_topics(GuiContext& gui, const IndexModel& entry, std::size_t count, TreeState& tree) {
   const ThemeTextStyle& small = theme_text_style(TextStyle::Small);
   std::string_view model = app_installed_model_id();
-  if (ui_link(gui, small.family, small.size, theme_visuals(theme_is_dark(gui)).link,
-              "Overview · " + std::to_string(count) + " capabilities"))
+  if (ui_link(gui, small.family, small.size, tree.link, "Overview · " + std::to_string(count) + " capabilities"))
     tree.overview = true;
   for (const IndexTopic& topic : entry.topics) {
     bool reveal = false;
@@ -49,11 +60,17 @@ void app_tree_topics(GuiContext& gui, const IndexModel& entry, std::size_t count
       for (const CapTriple& cap : topic.caps) reveal = reveal || cap.key == tree.reveal->second;
     if (reveal) ImGui::SetNextItemOpen(true);
     ImGui::PushID(model.data(), model.data() + model.size());
+    // A header without a frame: no fill at rest, the theme's hover and press fills otherwise.
+    ui_push_font(gui, GUI_PROPORTIONAL, TREE_TEXT_SIZE);
     ImGui::PushStyleColor(ImGuiCol_Text, tree.weak);
-    bool open = ImGui::CollapsingHeader((topic.name + "##topic").c_str());
+    ImVec2 at = ImGui::GetCursorScreenPos();
+    bool open = ImGui::TreeNodeEx((topic.name + "##topic").c_str(),
+                                  ImGuiTreeNodeFlags_NoTreePushOnOpen | ImGuiTreeNodeFlags_SpanAvailWidth);
     ImGui::PopStyleColor();
-    ui_record_add({UiKind::Label, topic.name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), tree.weak, 13.5f});
-    if (open) app_tree_topic_caps(topic, tree);
+    ui_record_add({UiKind::Label, topic.name, at, ImGui::GetItemRectMax(), tree.weak, ImGui::GetFontSize(), false,
+                   true, false, std::string(GUI_PROPORTIONAL)});
+    ui_pop_font();
+    if (open) app_tree_topic_caps(gui, topic, tree);
     ImGui::PopID();
   }
 }
@@ -91,6 +108,9 @@ void app_side_list(App& app, GuiContext& gui, const UiPalette& palette, const st
   }
   TreeState tree;
   tree.weak = palette.weak;
+  // The theme's link colour and the text of selected items are its accent, taken from this frame's palette.
+  tree.link = palette.accent;
+  tree.selected_text = palette.accent;
   tree.reveal = std::move(app.last_opened);
   app.last_opened.reset();
   if (CapPage* page = app_capability_page(app); page && page->model) tree.open = CapRef(page->model->id, page->key);
@@ -120,15 +140,17 @@ void app_search_box(App& app, GuiContext& gui, const UiPalette& palette) {
     app.focus_search = false;
   }
   UiFieldResponse field = ui_text_field("search", app.search_text, "Search this model  (Ctrl+K)", 0);
-  if (field.changed) app.selected_hit = 0;
-  // The toolkit's field reverts its text and lets go on Escape; the search box empties the text itself.
-  const bool escape = gui.count_presses(GuiKey::Escape) > 0;
-  if ((field.focused || field.deactivated) && escape) app.search_text.clear();
+  // The toolkit's field reverts its text on Escape and lets go: a change made by that revert is not the user's.
+  const bool escape = (field.focused || field.deactivated) && gui.count_presses(GuiKey::Escape) > 0;
+  if (field.changed && !escape) app.selected_hit = 0;
   std::vector<Hit> hits = search_capabilities(app.search_text, 60);
   if (field.focused) {
     if (gui.count_presses(GuiKey::Down) > 0 && app.selected_hit + 1 < hits.size()) ++app.selected_hit;
     if (gui.count_presses(GuiKey::Up) > 0 && app.selected_hit > 0) --app.selected_hit;
   }
+  // Escape is read from the frame's keys while the field was active in this frame, since the field has already
+  // given up the focus by the time it answers.
+  if (escape) app.search_text.clear();
   if (field.deactivated && gui.count_presses(GuiKey::Enter) > 0 && app.selected_hit < hits.size()) {
     const Hit& hit = hits[app.selected_hit];
     app_open_capability(app, gui, hit.model_id, std::string(hit.key), true);

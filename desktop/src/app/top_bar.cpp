@@ -1,5 +1,7 @@
 // The top bar: the brand button that returns home, the ask box with its Ask button, and at the right end the
 // About button and the theme switch.
+#include <algorithm>
+
 #include "app/screens.h"
 #include "app/widgets.h"
 
@@ -14,11 +16,20 @@ void app_theme_switch(App& app, GuiContext& gui) {
   float spacing = ImGui::GetStyle().ItemSpacing.x;
   // Right to left: About at the right end, the theme button to its left.
   float right = ImGui::GetContentRegionMaxAbs().x;
-  float y = ImGui::GetCursorScreenPos().y;
+  // The group is centred vertically in the row: the row is as high as its tallest item so far (the brand button).
+  float row_height = ImGui::GetCurrentWindow()->DC.CurrLineSize.y;
+  float button_height = button.size + 2 * ImGui::GetStyle().FramePadding.y;
+  float lower = std::max(0.0f, (row_height - button_height) * 0.5f);
+  float y = ImGui::GetCursorScreenPos().y + lower;
+  // Lowered by `lower`, the buttons must not make the row taller than it is.
+  auto keep_row = [&] { ImGui::GetCurrentWindow()->DC.CurrLineSize.y = row_height - lower; };
   ImGui::SetCursorScreenPos(ImVec2(std::max(ImGui::GetCursorScreenPos().x, right - about_w - spacing - theme_w), y));
+  keep_row();
   if (ui_button(gui, {theme_text, button.family, button.size, std::nullopt, std::nullopt})) app_switch_theme(app, gui);
   ui_hover_text("Switch theme");
   ImGui::SameLine();
+  ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, y));
+  keep_row();
   if (ui_button(gui, {"About", button.family, button.size, std::nullopt, std::nullopt})) app.about_open = true;
 }
 

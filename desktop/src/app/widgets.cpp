@@ -49,17 +49,52 @@ void ui_label(GuiContext& gui, std::string_view family, float size, ImU32 colour
   int first = dl->VtxBuffer.Size;
   dl->AddText(font, size, at, colour, begin, end, wrap);
   if (italic) {
-    // No sans italic face is embedded: lean the glyph quads, each line about its own baseline.
-    float line = font->FontSize > 0 ? size : size;
-    for (int i = first; i < dl->VtxBuffer.Size; ++i) {
-      ImVec2& p = dl->VtxBuffer[i].pos;
-      float rel = p.y - at.y;
-      float baseline = at.y + (std::floor(rel / line) + 0.8f) * line;
-      p.x += (baseline - p.y) * ITALIC_SHEAR;
+    // No sans italic face is embedded: lean each glyph's quad about the baseline of the line it stands on. Lines
+    // are `size` apart; the baseline lies the font's ascent below a line's top.
+    const float ascent = font->FontSize > 0 ? font->Ascent * size / font->FontSize : 0.8f * size;
+    for (int i = first; i + 3 < dl->VtxBuffer.Size; i += 4) {
+      ImDrawVert* quad = &dl->VtxBuffer[i];
+      float middle = 0.5f * (quad[0].pos.y + quad[2].pos.y);
+      float baseline = at.y + std::floor((middle - at.y) / size) * size + ascent;
+      for (int k = 0; k < 4; ++k) quad[k].pos.x += (baseline - quad[k].pos.y) * ITALIC_SHEAR;
     }
   }
   ImGui::Dummy(ImVec2(extent.x, std::max(extent.y, size)));
-  ui_record_add({UiKind::Label, std::string(text), at, ImVec2(at.x + extent.x, at.y + extent.y), colour, size, italic});
+  ui_record_add({UiKind::Label, std::string(text), at, ImVec2(at.x + extent.x, at.y + extent.y), colour, size, italic,
+                 true, false, std::string(family)});
+}
+
+namespace {
+
+// The fonts pushed by ui_push_font with the sizes they draw at.
+thread_local std::vector<std::pair<ImFont*, float>> pushed_fonts;
+
+// Runs `f` with `font`'s scale set so that the toolkit, which takes a current font's size from its scale when the
+// font becomes current, draws it at `size`; the scale is put back at once, so the font keeps its own size wherever
+// else it is used.
+template <class F>
+void with_scale(ImFont* font, float size, F f) {
+  float own = font->Scale;
+  if (font->FontSize > 0 && size > 0) font->Scale = size / font->FontSize;
+  f();
+  font->Scale = own;
+}
+
+}  // namespace
+
+void ui_push_font(GuiContext& gui, std::string_view family, float size) {
+  ImFont* font = ui_font(gui, family, size);
+  pushed_fonts.emplace_back(font, size);
+  with_scale(font, size, [font] { ImGui::PushFont(font); });
+}
+
+void ui_pop_font() {
+  pushed_fonts.pop_back();
+  // The font below becomes current again, at its own pushed size.
+  if (pushed_fonts.empty())
+    ImGui::PopFont();
+  else
+    with_scale(pushed_fonts.back().first, pushed_fonts.back().second, [] { ImGui::PopFont(); });
 }
 
 void ui_badge(GuiContext& gui, ImU32 colour, std::string_view text) {
@@ -122,7 +157,9 @@ void ui_rich_label(GuiContext& gui, const std::vector<UiSection>& sections) {
   ImGui::Dummy(ImVec2(widest, std::max(1.0f, height)));
   ImU32 first_colour = sections.empty() ? 0 : sections.front().colour;
   float first_size = sections.empty() ? 0 : sections.front().size;
-  ui_record_add({UiKind::Label, whole, origin, ImVec2(origin.x + widest, origin.y + height), first_colour, first_size});
+  std::string first_family = sections.empty() ? std::string() : std::string(sections.front().family);
+  ui_record_add({UiKind::Label, whole, origin, ImVec2(origin.x + widest, origin.y + height), first_colour, first_size,
+                 false, true, false, first_family});
 }
 
 bool ui_link(GuiContext& gui, std::string_view family, float size, ImU32 colour, std::string_view text) {
@@ -143,7 +180,8 @@ bool ui_link(GuiContext& gui, std::string_view family, float size, ImU32 colour,
     dl->AddLine(ImVec2(at.x, y), ImVec2(at.x + extent.x, y), colour, 1.0f);
   }
   if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-  ui_record_add({UiKind::Link, std::string(text), at, ImVec2(at.x + extent.x, at.y + extent.y), colour, size});
+  ui_record_add({UiKind::Link, std::string(text), at, ImVec2(at.x + extent.x, at.y + extent.y), colour, size, false,
+                 true, false, std::string(family)});
   return clicked;
 }
 
@@ -194,7 +232,8 @@ bool ui_button(GuiContext& gui, const UiButton& b) {
   ImVec2 text_at(at.x + (size.x - extent.x) * 0.5f, at.y + (size.y - extent.y) * 0.5f);
   dl->AddText(font, b.size, text_at, ink, b.text.data(), b.text.data() + b.text.size());
   ImGui::EndDisabled();
-  ui_record_add({UiKind::Button, std::string(b.text), at, max, b.fill.value_or(0), b.size, false, b.enabled});
+  ui_record_add({UiKind::Button, std::string(b.text), at, max, b.fill.value_or(0), b.size, false, b.enabled, false,
+                 std::string(b.family)});
   return clicked && b.enabled;
 }
 

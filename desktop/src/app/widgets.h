@@ -31,6 +31,7 @@ struct UiItem {
   bool italic = false;
   bool enabled = true;
   bool selected = false;  // a selectable label shown selected
+  std::string family{};   // the font family of a text; of a several-section label, its first section's
 };
 
 // Starts recording on this thread (emptying the record); what the widgets draw until ui_record_stop is appended.
@@ -53,6 +54,11 @@ ImFont* ui_font(GuiContext& gui, std::string_view family, float size);
 // A label in a family, size and colour that wraps at the region's right edge; `italic` shears its glyphs.
 void ui_label(GuiContext& gui, std::string_view family, float size, ImU32 colour, std::string_view text,
               bool italic = false);
+
+// The toolkit's own widgets that follow (headers, selectable labels) draw their text in a family at a size, until
+// ui_pop_font.
+void ui_push_font(GuiContext& gui, std::string_view family, float size);
+void ui_pop_font();
 
 // The small upper-case section label (the look of theme_badge), recorded.
 void ui_badge(GuiContext& gui, ImU32 colour, std::string_view text);
@@ -80,7 +86,7 @@ void ui_hover_text(std::string_view text, float max_width = UI_TOOLTIP_WIDTH);
 
 struct UiButton {
   std::string_view text;
-  std::string_view family = "regular";
+  std::string_view family = GUI_PROPORTIONAL;
   float size = 14.5f;
   std::optional<ImU32> text_colour;  // the theme's text colour when absent
   std::optional<ImU32> fill;         // the theme's button fill when absent
