@@ -341,6 +341,14 @@ TEST(QorAskQuestion, FreeQuestionsOnTheProgramsModel) {
       {"What is the conventional radiocarbon age of a sample with 25 % modern carbon?", "radiocarbon_age", "SOLVED",
        R"({"F":0.25})", R"("age")", nullptr, nullptr, "Conventional radiocarbon age.", {{"F", 0.25}},
        11136.10260287608},
+      // Seismology: a run of numbers read as a list. The reading is complete, so it is solved, and the
+      // engine refuses the list (the input asks for at least 10 entries): its outcome and message are
+      // the reply's, with its answer.
+      {"What is the b-value for the magnitudes 2.1, 2.4, 3.0 and 2.8 with a magnitude of completeness of 2.0 and a "
+       "bin width of 0.1?",
+       "gutenberg_richter_b_value", "INVALID_INPUT", R"({"mags":[2.1,2.4,3.0,2.8],"Mc":2.0,"dM":0.1})", R"("b")",
+       nullptr, nullptr,
+       "mags: needs at least 10 entries, got 4.", {}, NOT_SOLVED},
   };
   std::string input;
   for (const Case& c : cases) input += std::string(c.q) + "\n";
@@ -378,11 +386,20 @@ TEST(QorAskQuestion, FreeQuestionsOnTheProgramsModel) {
     }
     const std::string message(json_text(reply, "message"));
     EXPECT_EQ(message, c.message);
+    // Only a complete reading is solved, and its answer is the engine's outcome.
     const Json* answer = reply.find("answer");
-    if (std::string_view(c.outcome) != "SOLVED") {
+    const std::string_view outcome = c.outcome;
+    if (outcome == "NEEDS_INPUT" || *c.capability == '\0') {
       EXPECT_EQ(answer, nullptr);
       continue;
     }
+    if (answer == nullptr) {
+      ADD_FAILURE() << "no answer";
+      continue;
+    }
+    EXPECT_EQ(json_text(*answer, "outcome"), outcome);
+    EXPECT_EQ(json_text(*answer, "message"), outcome == "SOLVED" ? std::string_view() : std::string_view(c.message));
+    if (outcome != "SOLVED") continue;
     const Json* si = answer ? answer->find("si") : nullptr;
     if (si == nullptr || si->items().size() != c.si.size()) {
       ADD_FAILURE() << "the answer does not hold the " << c.si.size() << " SI inputs";
