@@ -188,7 +188,11 @@ TEST(QorAskQuestion, EveryDocumentedQuestionOfTheProgramsPack) {
 // - a unit of another kind ("0.001 Pa" for a viscosity) is refused with a doubt, and the number
 //   stays unplaced;
 // - negative numbers (-10 °C) and exponents (1.5e20) are single number tokens; "km/h" reads as
-//   3 tokens, and outside the asked sentence its "/" costs nothing.
+//   3 tokens, and outside the asked sentence its "/" costs nothing;
+// - an asked result whose meaning has a qualifier ("wave speed") needs that word in the question;
+// - a whole number can go to an integer input, and arrives there as an integer;
+// - a run of three or more numbers is a list; when the engine refuses a complete reading, its
+//   outcome, message and answer are the reply's.
 TEST(QorAskQuestion, FreeQuestionsOnTheProgramsModel) {
   const double NOT_SOLVED = std::numeric_limits<double>::quiet_NaN();
   struct Case {
@@ -341,6 +345,12 @@ TEST(QorAskQuestion, FreeQuestionsOnTheProgramsModel) {
       {"What is the conventional radiocarbon age of a sample with 25 % modern carbon?", "radiocarbon_age", "SOLVED",
        R"({"F":0.25})", R"("age")", nullptr, nullptr, "Conventional radiocarbon age.", {{"F", 0.25}},
        11136.10260287608},
+      // A whole number goes to the integer input N as an integer (0.3 is no whole number, so it can only be
+      // the albedo); N takes the coercion road, so the SI inputs are S and albedo alone.
+      {"Solar constant 1361 W/m^2, albedo 0.3 and 2 absorbing layers. What is the surface temperature of the N "
+       "layer greenhouse?",
+       "greenhouse_n_layers", "SOLVED", R"({"S":"1361 W/m^2","albedo":0.3,"N":2})", R"("Ts")", nullptr, nullptr,
+       "Surface temperature with N fully absorbing layers.", {{"S", 1361.0}, {"albedo", 0.3}}, 335.0436744731984},
       // Seismology: a run of numbers read as a list. The reading is complete, so it is solved, and the
       // engine refuses the list (the input asks for at least 10 entries): its outcome and message are
       // the reply's, with its answer.
