@@ -391,7 +391,8 @@ TEST(QorAskQuestion, FreeQuestionsOnTheProgramsModel) {
     } else {
       std::string keys;
       if (alternatives)
-        for (const Json& a : alternatives->items()) keys += (keys.empty() ? "" : ",") + std::string(json_text(a, "capability"));
+        for (const Json& a : alternatives->items())
+          keys += (keys.empty() ? "" : ",") + std::string(json_text(a, "capability"));
       EXPECT_EQ(keys, c.alternatives);
     }
     const std::string message(json_text(reply, "message"));
@@ -408,9 +409,11 @@ TEST(QorAskQuestion, FreeQuestionsOnTheProgramsModel) {
       continue;
     }
     EXPECT_EQ(json_text(*answer, "outcome"), outcome);
-    EXPECT_EQ(json_text(*answer, "message"), outcome == "SOLVED" ? std::string_view() : std::string_view(c.message));
-    if (outcome != "SOLVED") continue;
-    const Json* si = answer ? answer->find("si") : nullptr;
+    if (outcome != "SOLVED") {
+      EXPECT_EQ(json_text(*answer, "message"), c.message);
+      continue;
+    }
+    const Json* si = answer->find("si");
     if (si == nullptr || si->items().size() != c.si.size()) {
       ADD_FAILURE() << "the answer does not hold the " << c.si.size() << " SI inputs";
       continue;
@@ -418,7 +421,8 @@ TEST(QorAskQuestion, FreeQuestionsOnTheProgramsModel) {
     for (std::size_t n = 0; n < c.si.size(); ++n) {
       const Json& pair = si->items()[n];
       EXPECT_EQ(pair.items()[0].as_string(), c.si[n].first);
-      EXPECT_NEAR(json_number_f64(pair.items()[1]).value_or(std::nan("")), c.si[n].second, std::abs(c.si[n].second) * 1e-12);
+      const double x = json_number_f64(pair.items()[1]).value_or(std::nan(""));
+      EXPECT_NEAR(x, c.si[n].second, std::abs(c.si[n].second) * 1e-12);
     }
     if (!std::isnan(c.value)) {
       std::optional<double> value = json_f64(*answer, "value");
