@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "json_escape.h"
 #include "panic.h"
 #include "utf8.h"
 
@@ -248,22 +249,9 @@ class Reader {
   }
 
   bool hex4(char32_t& out) {
-    out = 0;
-    for (int k = 0; k < 4; ++k) {
-      if (at_end()) return fail("EOF while parsing a string");
-      char c = peek();
-      int d;
-      if (c >= '0' && c <= '9')
-        d = c - '0';
-      else if (c >= 'a' && c <= 'f')
-        d = c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F')
-        d = c - 'A' + 10;
-      else
-        return fail("invalid escape");
-      out = out * 16 + static_cast<char32_t>(d);
-      ++pos_;
-    }
+    std::size_t n = json_escape_hex(s_.substr(pos_), 4, out);
+    pos_ += n;
+    if (n < 4) return fail(at_end() ? "EOF while parsing a string" : "invalid escape");
     return true;
   }
 
@@ -283,53 +271,27 @@ class Reader {
         if (at_end()) return fail("EOF while parsing a string");
         char e = peek();
         ++pos_;
-        switch (e) {
-          case '"':
-            out += '"';
-            break;
-          case '\\':
-            out += '\\';
-            break;
-          case '/':
-            out += '/';
-            break;
-          case 'b':
-            out += '\b';
-            break;
-          case 'f':
-            out += '\f';
-            break;
-          case 'n':
-            out += '\n';
-            break;
-          case 'r':
-            out += '\r';
-            break;
-          case 't':
-            out += '\t';
-            break;
-          case 'u': {
-            char32_t cp;
-            if (!hex4(cp)) return false;
-            if (cp >= 0xDC00 && cp <= 0xDFFF) return fail_at("lone trailing surrogate in hex escape", escape_at);
-            if (cp >= 0xD800 && cp <= 0xDBFF) {
-              if (pos_ + 1 < s_.size() && s_[pos_] == '\\' && s_[pos_ + 1] == 'u') {
-                pos_ += 2;
-                char32_t low;
-                if (!hex4(low)) return false;
-                if (low < 0xDC00 || low > 0xDFFF) return fail_at("lone leading surrogate in hex escape", escape_at);
-                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-              } else {
-                if (pos_ >= s_.size()) return fail("EOF while parsing a string");
-                return fail_at("lone leading surrogate in hex escape", escape_at);
-              }
-            }
-            utf8_append(out, cp);
-            break;
-          }
-          default:
-            return fail_at("invalid escape", escape_at);
+        if (auto plain = json_escape_char(e)) {
+          out += *plain;
+          continue;
         }
+        if (e != 'u') return fail_at("invalid escape", escape_at);
+        char32_t cp;
+        if (!hex4(cp)) return false;
+        if (cp >= 0xDC00 && cp <= 0xDFFF) return fail_at("lone trailing surrogate in hex escape", escape_at);
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+          if (pos_ + 1 < s_.size() && s_[pos_] == '\\' && s_[pos_ + 1] == 'u') {
+            pos_ += 2;
+            char32_t low;
+            if (!hex4(low)) return false;
+            if (low < 0xDC00 || low > 0xDFFF) return fail_at("lone leading surrogate in hex escape", escape_at);
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+          } else {
+            if (pos_ >= s_.size()) return fail("EOF while parsing a string");
+            return fail_at("lone leading surrogate in hex escape", escape_at);
+          }
+        }
+        utf8_append(out, cp);
         continue;
       }
       std::size_t len = utf8_sequence_length(s_, pos_);
@@ -421,6 +383,46 @@ bool json_is_number_text(std::string_view text) {
 }
 
 // [SECTION] Writer
+
+std::optional<char> json_escape_char(char letter) {
+  switch (letter) {
+    case '"':
+    case '\\':
+    case '/':
+      return letter;
+    case 'b':
+      return '\b';
+    case 'f':
+      return '\f';
+    case 'n':
+      return '\n';
+    case 'r':
+      return '\r';
+    case 't':
+      return '\t';
+    default:
+      return std::nullopt;
+  }
+}
+
+std::size_t json_escape_hex(std::string_view text, std::size_t count, char32_t& value) {
+  value = 0;
+  std::size_t k = 0;
+  for (; k < count && k < text.size(); ++k) {
+    char c = text[k];
+    char32_t d;
+    if (c >= '0' && c <= '9')
+      d = static_cast<char32_t>(c - '0');
+    else if (c >= 'a' && c <= 'f')
+      d = static_cast<char32_t>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F')
+      d = static_cast<char32_t>(c - 'A' + 10);
+    else
+      break;
+    value = value * 16 + d;
+  }
+  return k;
+}
 
 std::string json_quote(std::string_view text) {
   static const char HEX[] = "0123456789abcdef";
