@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "lib/procedure.h"
+#include "support/native_cases.h"
 #include "support/pack_entry.h"
 #include "support/replay_check.h"
 #include "support/replay_requests.h"
@@ -15,26 +16,10 @@
 
 namespace {
 
-constexpr double INF = std::numeric_limits<double>::infinity();
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-double above(double x) { return std::nextafter(x, INF); }
-double below(double x) { return std::nextafter(x, -INF); }
-
-struct Case {
-  const char* key;
-  NumberInputs inputs;
-  const char* want;
-};
-
-void expect_cases(std::initializer_list<Case> cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.key) + " -> " + c.want);
-    EXPECT_EQ(solve_text(c.key, c.inputs), c.want);
-  }
-}
+using namespace native_cases;
 
 TEST(Magnitudes, WorkedExamples) {
-  expect_cases({
+  expect_number_cases({
       // log10(1.1e28) / 1.5 - 10.7
       {"moment_magnitude", {{"M0", 1.1e21}}, "Mw=7.99426179011 M0_dyne_cm=1.1e28"},
       {"moment_magnitude", {{"M0", 3.5e17}}, "Mw=5.66271202957 M0_dyne_cm=3.5e24"},
@@ -47,7 +32,7 @@ TEST(Magnitudes, Refusals) {
   const char* MOMENT = "refused: the seismic moment must be between 1e6 and 1e25 N m";
   const char* AMPLITUDE = "refused: the amplitude must be positive";
   const char* DISTANCE = "refused: the hypocentral distance must be between 10 and 600 km";
-  expect_cases({
+  expect_number_cases({
       {"moment_magnitude", {{"M0", NaN}}, "refused: M0 must be a finite number"},
       {"moment_magnitude", {{"M0", INF}}, "refused: M0 must be a finite number"},
       {"moment_magnitude", {{"M0", below(1e6)}}, MOMENT},
@@ -80,7 +65,7 @@ TEST(Magnitudes, RefusesInputsThatAreNotNumbers) {
 }
 
 TEST(Magnitudes, BoundsAreAccepted) {
-  expect_cases({
+  expect_number_cases({
       {"moment_magnitude", {{"M0", 1e6}}, "Mw=-2.03333333333 M0_dyne_cm=10000000000000.0"},
       {"moment_magnitude", {{"M0", 1e25}}, "Mw=10.6333333333 M0_dyne_cm=1e32"},
       {"local_magnitude", {{"A", 0.01}, {"r", 10000.0}}, "ML=2.7291"},
@@ -111,21 +96,6 @@ TEST(Magnitudes, WorkSteps) {
     SCOPED_TRACE(c.key);
     EXPECT_EQ(solve_steps(c.key, c.inputs), c.steps);
   }
-}
-
-void expect_agreement(const char* key, const ReplayComparison& c, std::size_t n) {
-  EXPECT_EQ(c.requests, n);
-  EXPECT_EQ(c.agree, c.requests);
-  for (const std::string& d : c.disagreements) ADD_FAILURE() << d;
-  std::printf("%s: %zu requests, %zu outputs, %zu refused, %zu library refusals, %zu agree\n", key, c.requests,
-              c.outputs, c.refused, c.failed, c.agree);
-}
-
-void expect_agreement(const char* key, const ReplayTally& t, std::size_t n) {
-  EXPECT_EQ(t.requests, n);
-  EXPECT_EQ(t.differ, 0u) << t.report;
-  std::printf("%s: %zu requests, %zu outputs, %zu refused, %zu library refusals, %zu differ\n", key, t.requests,
-              t.outputs, t.refused, t.failed, t.differ);
 }
 
 TEST(Magnitudes, AgreesWithReplays) {

@@ -9,31 +9,19 @@
 #include <vector>
 
 #include "lib/dispatch.h"
+#include "support/native_cases.h"
 #include "support/replay_check.h"
 #include "support/replay_runner.h"  // native_answer_text, replay_count
 
 namespace {
 
-CoercedValue num(double x) { return CoercedValue::number(x); }
-
-struct Case {
-  const char* key;
-  NativeArgs args;
-  const char* want;  // native_answer_text
-};
-
-void expect_answers(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.key) + " -> " + c.want);
-    EXPECT_EQ(native_answer_text(solve_native(c.key, c.args)), c.want);
-  }
-}
+using namespace native_cases;
 
 // Worked examples, the values stated for them and the edges of each accepted range. The expected
 // texts are the CPython results of the same steps (the replays), written as the engine writes
 // numbers.
 TEST(RadiationSolar, WorkedExamplesAndStatedValues) {
-  expect_answers({
+  check_native_cases({
       {"wien_peak_wavelength", {{"T", num(5772.0)}}, "lambda_max=5.02039493243e-7 lambda_um=0.502039493243"},
       // both bounds accepted; at 1 K the peak is the constant b itself
       {"wien_peak_wavelength", {{"T", num(1.0)}}, "lambda_max=0.002897771955 lambda_um=2897.771955"},
@@ -87,7 +75,7 @@ TEST(RadiationSolar, WorkedExamplesAndStatedValues) {
 
 // Every refusal with its text, in the order the checks run: the first failing check wins.
 TEST(RadiationSolar, Refusals) {
-  expect_answers({
+  check_native_cases({
       {"wien_peak_wavelength", {{"T", num(INFINITY)}}, "refused: T must be a finite number"},
       {"wien_peak_wavelength", {{"T", num(NAN)}}, "refused: T must be a finite number"},
       {"wien_peak_wavelength", {{"T", num(0.5)}}, "refused: temperature must be between 1 K and 100,000 K"},
@@ -153,7 +141,7 @@ TEST(RadiationSolar, Refusals) {
 // Inputs that are not numbers (the engine never sends them, the dispatcher accepts any) are
 // refused by the finiteness check, not crashed on; Ints are computed as the runtime computes them.
 TEST(RadiationSolar, InputsOfOtherKinds) {
-  expect_answers({
+  check_native_cases({
       {"wien_peak_wavelength", {{"T", CoercedValue::text("5772")}}, "refused: T must be a finite number"},
       {"wien_peak_wavelength",
        {{"T", CoercedValue::integer(5772)}},
@@ -172,7 +160,7 @@ TEST(RadiationSolar, InputsOfOtherKinds) {
 
 // Accepted inputs whose formula leaves the double range: the library's refusal.
 TEST(RadiationSolar, FormulaFailuresOnAcceptedInputs) {
-  expect_answers({
+  check_native_cases({
       {"planetary_equilibrium_temperature",
        {{"S", num(1.7976931348623157e308)}, {"albedo", num(0.0)}},
        "refused: the inputs give no finite value for Te"},

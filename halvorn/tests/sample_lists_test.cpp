@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lib/procedure.h"
+#include "support/native_cases.h"
 #include "support/pack_entry.h"
 #include "support/replay_check.h"
 #include "support/replay_requests.h"
@@ -18,9 +19,7 @@
 
 namespace {
 
-constexpr double INF = std::numeric_limits<double>::infinity();
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-double above(double x) { return std::nextafter(x, INF); }
+using namespace native_cases;
 
 CoercedValue N(double x) { return CoercedValue::number(x); }
 CoercedValue V(std::vector<double> xs) { return CoercedValue::vector(std::move(xs)); }
@@ -248,21 +247,6 @@ TEST(SampleLists, WorkSteps) {
     NativeResult r = solve_native(c.key, c.args);
     EXPECT_EQ(work_budget().steps - before, c.steps);
   }
-}
-
-void expect_agreement(const char* key, const ReplayComparison& c, std::size_t n) {
-  EXPECT_EQ(c.requests, n);
-  EXPECT_EQ(c.agree, c.requests);
-  for (const std::string& d : c.disagreements) ADD_FAILURE() << d;
-  std::printf("%s: %zu requests, %zu outputs, %zu refused, %zu library refusals, %zu agree\n", key, c.requests,
-              c.outputs, c.refused, c.failed, c.agree);
-}
-
-void expect_agreement(const char* key, const ReplayTally& t, std::size_t n) {
-  EXPECT_EQ(t.requests, n);
-  EXPECT_EQ(t.differ, 0u) << t.report;
-  std::printf("%s: %zu requests, %zu outputs, %zu refused, %zu library refusals, %zu differ\n", key, t.requests,
-              t.outputs, t.refused, t.failed, t.differ);
 }
 
 TEST(SampleLists, AgreesWithReplays) {

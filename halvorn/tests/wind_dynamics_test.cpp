@@ -9,31 +9,19 @@
 #include <vector>
 
 #include "lib/dispatch.h"
+#include "support/native_cases.h"
 #include "support/replay_check.h"
 #include "support/replay_runner.h"  // native_answer_text, replay_count
 
 namespace {
 
-CoercedValue num(double x) { return CoercedValue::number(x); }
-
-struct Case {
-  const char* key;
-  NativeArgs args;
-  const char* want;  // native_answer_text
-};
-
-void expect_answers(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.key) + " -> " + c.want);
-    EXPECT_EQ(native_answer_text(solve_native(c.key, c.args)), c.want);
-  }
-}
+using namespace native_cases;
 
 // Worked examples, the values stated for them and the edges of each accepted range. The expected
 // texts are the CPython results of the same steps (the replays), written as the engine writes
 // numbers.
 TEST(WindDynamics, WorkedExamplesAndStatedValues) {
-  expect_answers({
+  check_native_cases({
       // speed sqrt(34), a wind from the west-north-west
       {"wind_speed_direction", {{"u", num(5.0)}, {"v", num(-3.0)}}, "speed=5.83095189485 direction=300.963756532"},
       // calm, also with a negative zero; a wind from due north is 360, never 0
@@ -113,7 +101,7 @@ TEST(WindDynamics, WorkedExamplesAndStatedValues) {
 
 // Every refusal with its text, in the order the checks run: the first failing check wins.
 TEST(WindDynamics, Refusals) {
-  expect_answers({
+  check_native_cases({
       {"wind_speed_direction", {{"u", num(NAN)}, {"v", num(0.0)}}, "refused: u must be a finite number"},
       {"wind_speed_direction", {{"u", num(1.0)}, {"v", num(INFINITY)}}, "refused: v must be a finite number"},
       {"wind_speed_direction", {{"u", num(NAN)}, {"v", num(NAN)}}, "refused: u must be a finite number"},
@@ -215,7 +203,7 @@ TEST(WindDynamics, Refusals) {
 // Inputs that are not numbers (the engine never sends them, the dispatcher accepts any) are
 // refused by the finiteness check, not crashed on.
 TEST(WindDynamics, InputsOfOtherKindsAreRefused) {
-  expect_answers({
+  check_native_cases({
       {"wind_speed_direction", {{"u", CoercedValue::text("5")}, {"v", num(1.0)}}, "refused: u must be a finite number"},
       {"wind_components",
        {{"speed", CoercedValue::boolean(true)}, {"direction", num(1.0)}},
@@ -233,7 +221,7 @@ TEST(WindDynamics, InputsOfOtherKindsAreRefused) {
 // Accepted inputs whose formula divides by zero or leaves the double range: the library's
 // refusals, never an internal error.
 TEST(WindDynamics, FormulaFailuresOnAcceptedInputs) {
-  expect_answers({
+  check_native_cases({
       {"wind_speed_direction",
        {{"u", num(1.7976931348623157e308)}, {"v", num(1.7976931348623157e308)}},
        "refused: the inputs give no finite value for speed"},

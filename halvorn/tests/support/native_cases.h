@@ -9,14 +9,24 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "lib/dispatch.h"
 #include "lib/finish.h"
+#include "support/replay_check.h"
 #include "support/replay_runner.h"
+#include "support/solve_text.h"
 
 namespace native_cases {
+
+inline constexpr double INF = std::numeric_limits<double>::infinity();
+inline constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+// The neighbouring doubles, for the edges of an accepted range.
+inline double above(double x) { return std::nextafter(x, INF); }
+inline double below(double x) { return std::nextafter(x, -INF); }
 
 inline CoercedValue num(double x) { return CoercedValue::number(x); }
 inline CoercedValue text(std::string t) { return CoercedValue::text(std::move(t)); }
@@ -69,6 +79,37 @@ inline void check_native_cases(std::initializer_list<NativeCase> cases) {
   }
 }
 
+// A case with number inputs only (SI values), answered by solve_text.
+struct NumberCase {
+  const char* key;
+  NumberInputs inputs;
+  const char* want;  // the answer line
+};
+
+inline void expect_number_cases(std::initializer_list<NumberCase> cases) {
+  for (const NumberCase& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " -> " + c.want);
+    EXPECT_EQ(solve_text(c.key, c.inputs), c.want);
+  }
+}
+
+// A comparison with the replays in which every one of `n` requests agrees; its counts are printed
+// for the record.
+inline void expect_agreement(const char* key, const ReplayComparison& c, std::size_t n) {
+  EXPECT_EQ(c.requests, n);
+  EXPECT_EQ(c.agree, c.requests);
+  for (const std::string& d : c.disagreements) ADD_FAILURE() << d;
+  std::printf("%s: %zu requests, %zu outputs, %zu refused, %zu library refusals, %zu agree\n", key, c.requests,
+              c.outputs, c.refused, c.failed, c.agree);
+}
+
+inline void expect_agreement(const char* key, const ReplayTally& t, std::size_t n) {
+  EXPECT_EQ(t.requests, n);
+  EXPECT_EQ(t.differ, 0u) << t.report;
+  std::printf("%s: %zu requests, %zu outputs, %zu refused, %zu library refusals, %zu differ\n", key, t.requests,
+              t.outputs, t.refused, t.failed, t.differ);
+}
+
 // A direct call of the bound procedure with these Values in pack order, finished as solve_native
 // finishes it.
 inline std::string call_direct(const std::string& key, std::vector<Value> args) {
@@ -77,12 +118,30 @@ inline std::string call_direct(const std::string& key, std::vector<Value> args) 
   return native_answer_text(finish_native(binding->fn(args)));
 }
 
+// The worked example of each case's pack entry: its inputs in pack order, the outputs in the pack's
+// output order, the answer the case wants.
+inline void expect_pack_worked_examples(std::span<const NumberCase> cases) {
+  for (const NumberCase& c : cases) {
+    SCOPED_TRACE(c.key);
+    std::string why;
+    NativeArgs args = pack_example_args(c.key, why);
+    ASSERT_EQ(why, "");
+    NativeResult r = solve_native(c.key, args);
+    ASSERT_TRUE(r.is_outputs()) << native_answer_text(r);
+    std::vector<std::string> symbols;
+    for (const auto& [symbol, value] : std::get<NativeOutputs>(r.data).values) symbols.push_back(symbol);
+    EXPECT_EQ(symbols, pack_output_symbols(c.key));
+    EXPECT_EQ(native_answer_text(r), c.want);
+  }
+}
+
 // Every key compared with its replay on `n` seeded requests (QOR_REPLAY_N raises it locally); the
 // counts are printed for the record.
-inline void expect_replays_agree(std::initializer_list<const char*> keys, const char* seed, std::size_t n = 300) {
+inline void expect_replays_agree(std::initializer_list<const char*> keys, const char* seed, std::size_t n = 300,
+                                 double moved_share = 0.2) {
   for (const char* key : keys) {
     SCOPED_TRACE(key);
-    ReplayComparison r = replay_compare(key, replay_count(n), seed);
+    ReplayComparison r = replay_compare(key, replay_count(n), seed, moved_share);
     for (const std::string& d : r.disagreements) ADD_FAILURE() << d;
     EXPECT_EQ(r.agree, r.requests);
     EXPECT_GT(r.outputs, r.requests / 2);
