@@ -5,8 +5,10 @@
 #include "json.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "json_escape.h"
 #include "panic.h"
@@ -424,13 +426,35 @@ std::size_t json_escape_hex(std::string_view text, std::size_t count, char32_t& 
   return k;
 }
 
-std::string json_quote(std::string_view text) {
+void json_quote_append(std::string& out, std::string_view text) {
   static const char HEX[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(text.size() + 2);
+  // Bytes written as they are: everything but the quote, the backslash and control characters.
+  static constexpr auto PLAIN = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 256; ++c) plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+    return plain;
+  }();
   out += '"';
-  for (char ch : text) {
-    unsigned char c = static_cast<unsigned char>(ch);
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    const char* run = p;
+    // Eight bytes at a time while none of them needs an escape.
+    constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+    constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
+    while (end - p >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      std::uint64_t quote = w ^ (ONES * '"');
+      std::uint64_t backslash = w ^ (ONES * '\\');
+      std::uint64_t special = ((quote - ONES) & ~quote) | ((backslash - ONES) & ~backslash) | ((w - ONES * 0x20) & ~w);
+      if (special & HIGHS) break;
+      p += 8;
+    }
+    while (p < end && PLAIN[static_cast<unsigned char>(*p)]) ++p;
+    out.append(run, static_cast<std::size_t>(p - run));
+    if (p == end) break;
+    unsigned char c = static_cast<unsigned char>(*p++);
     switch (c) {
       case '"':
         out += "\\\"";
@@ -454,16 +478,18 @@ std::string json_quote(std::string_view text) {
         out += "\\t";
         break;
       default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out += HEX[c >> 4];
-          out += HEX[c & 15];
-        } else {
-          out += ch;
-        }
+        out += "\\u00";
+        out += HEX[c >> 4];
+        out += HEX[c & 15];
     }
   }
   out += '"';
+}
+
+std::string json_quote(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  json_quote_append(out, text);
   return out;
 }
 
@@ -486,7 +512,7 @@ void write(std::string& out, const Json& v, int indent, int level) {
       out += v.number_text();
       break;
     case JsonType::String:
-      out += json_quote(v.as_string());
+      json_quote_append(out, v.as_string());
       break;
     case JsonType::Array: {
       const Json::Array& items = v.items();
@@ -506,7 +532,7 @@ void write(std::string& out, const Json& v, int indent, int level) {
       for (std::size_t i = 0; i < members.size(); ++i) {
         if (i) out += ',';
         newline(level + 1);
-        out += json_quote(members[i].first);
+        json_quote_append(out, members[i].first);
         out += indent < 0 ? ":" : ": ";
         write(out, members[i].second, indent, level + 1);
       }
