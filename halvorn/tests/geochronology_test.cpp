@@ -123,12 +123,7 @@ TEST(Geochronology, DecayConstantsAtTheEndsOfTheDoubles) {
 // Each + - * / < <= counts one step, and the rounding of each non-zero output one more; 60
 // half-lives are computed only when t is not negative.
 TEST(Geochronology, WorkSteps) {
-  struct StepCase {
-    const char* key;
-    NumberInputs inputs;
-    std::uint64_t steps;
-  };
-  StepCase cases[] = {
+  expect_number_steps({
       {"radiometric_age", {{"ratio", 0.5}, {"half_life", 1.25e9}}, 7},
       {"radiometric_age", {{"ratio", 0.5}, {"half_life", TINY}}, 4},
       {"radiocarbon_age", {{"F", 0.5}}, 4},
@@ -139,11 +134,7 @@ TEST(Geochronology, WorkSteps) {
       {"radioactive_decay_remaining", {{"half_life", 5730.0}, {"t", 1e300}}, 4},
       {"potassium_argon_age", {{"ratio", 0.0055}}, 9},
       {"potassium_argon_age", {{"ratio", 0.0055}, {"lam", 5e-11}}, 4},
-  };
-  for (const StepCase& c : cases) {
-    SCOPED_TRACE(c.key);
-    EXPECT_EQ(solve_steps(c.key, c.inputs), c.steps);
-  }
+  });
 }
 
 TEST(Geochronology, AgreesWithReplays) {

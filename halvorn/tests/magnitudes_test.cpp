@@ -79,23 +79,14 @@ TEST(Magnitudes, BoundsAreAccepted) {
 // Each comparison and arithmetic step counts one work step, and so does the rounding of each
 // non-zero output; the logarithms and the finiteness checks count none.
 TEST(Magnitudes, WorkSteps) {
-  struct StepCase {
-    const char* key;
-    NumberInputs inputs;
-    std::uint64_t steps;
-  };
-  StepCase cases[] = {
+  expect_number_steps({
       {"moment_magnitude", {{"M0", 1.1e21}}, 8},
       {"moment_magnitude", {{"M0", 1.0}}, 1},  // the upper bound is not compared
       {"moment_magnitude", {{"M0", 2e25}}, 2},
       {"local_magnitude", {{"A", 0.01}, {"r", 200000.0}}, 12},
       {"local_magnitude", {{"A", 0.0}, {"r", 200000.0}}, 1},
       {"local_magnitude", {{"A", 0.01}, {"r", 1.0}}, 2},
-  };
-  for (const StepCase& c : cases) {
-    SCOPED_TRACE(c.key);
-    EXPECT_EQ(solve_steps(c.key, c.inputs), c.steps);
-  }
+  });
 }
 
 TEST(Magnitudes, AgreesWithReplays) {

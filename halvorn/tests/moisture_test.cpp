@@ -93,24 +93,15 @@ TEST(Moisture, EdgeValues) {
 }
 
 TEST(Moisture, WorkSteps) {
-  struct StepCase {
-    const char* key;
-    NumberInputs inputs;
-    std::uint64_t steps;
-  };
   // Checks 4 each; es 13; the saturation test 1; each non-zero output's rounding 1.
-  StepCase cases[] = {
+  expect_number_steps({
       {"saturation_vapor_pressure", {{"T", 298.15}}, 18},
       {"saturation_mixing_ratio", {{"p", 100000.0}, {"T", 298.15}}, 28},
       {"saturation_mixing_ratio", {{"p", 1000.0}, {"T", 298.15}}, 22},
       {"specific_humidity_from_dewpoint", {{"p", 100000.0}, {"Td", 288.15}}, 29},
       {"relative_humidity_from_dewpoint", {{"T", 298.15}, {"Td", 288.15}}, 39},
       {"relative_humidity_from_dewpoint", {{"T", 298.15}, {"Td", 298.16}}, 9},
-  };
-  for (const StepCase& c : cases) {
-    SCOPED_TRACE(c.key);
-    EXPECT_EQ(solve_steps(c.key, c.inputs), c.steps);
-  }
+  });
 }
 
 // Seeded requests across the accepted ranges, a share with one input moved anywhere (inside or

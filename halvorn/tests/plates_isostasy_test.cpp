@@ -119,12 +119,7 @@ TEST(PlatesIsostasy, EdgeValues) {
 }
 
 TEST(PlatesIsostasy, WorkSteps) {
-  struct StepCase {
-    const char* key;
-    NumberInputs inputs;
-    std::uint64_t steps;
-  };
-  StepCase cases[] = {
+  expect_number_steps({
       {SEAFLOOR, {{"t", 50.0}}, 21},
       {SEAFLOOR, {{"t", 0.0}}, 1},
       {SEAFLOOR, {{"t", 50.0}, {"kappa", 0.0}}, 5},
@@ -136,11 +131,7 @@ TEST(PlatesIsostasy, WorkSteps) {
       {PLATE, PLATE_INPUTS(61.5, -73.7, 11.0, 35.0, -120.0), 9},
       {PALEO, {{"I_deg", 60.0}}, 6},
       {PALEO, {{"I_deg", 0.0}}, 5},
-  };
-  for (const StepCase& c : cases) {
-    SCOPED_TRACE(c.key);
-    EXPECT_EQ(solve_steps(c.key, c.inputs), c.steps);
-  }
+  });
 }
 
 TEST(PlatesIsostasy, AgreesWithReplays) {

@@ -167,20 +167,9 @@ TEST(RadiationSolar, FormulaFailuresOnAcceptedInputs) {
   });
 }
 
-std::uint64_t steps_of(const char* key, const NativeArgs& args) {
-  std::uint64_t before = work_budget().steps;
-  solve_native(key, args);
-  return work_budget().steps - before;
-}
-
 // The counted steps (+ - * / < <=) of the checks, the formula and the rounding of each output.
 TEST(RadiationSolar, WorkSteps) {
-  struct StepCase {
-    const char* key;
-    NativeArgs args;
-    std::uint64_t steps;
-  };
-  StepCase cases[] = {
+  expect_native_steps({
       // 2 comparisons, b / T, lam * 1e6, 2 roundings
       {"wien_peak_wavelength", {{"T", num(5772.0)}}, 6},
       {"wien_peak_wavelength", {{"T", num(0.5)}}, 1},
@@ -189,11 +178,7 @@ TEST(RadiationSolar, WorkSteps) {
       {"solar_elevation_angle", {{"lat", num(23.44)}, {"decl", num(23.44)}, {"H", num(0.0)}}, 16},
       // 3 comparisons, absorbed 3, the division by sigma, 2 roundings
       {"planetary_equilibrium_temperature", {{"S", num(1361.0)}, {"albedo", num(0.3)}}, 9},
-  };
-  for (const StepCase& c : cases) {
-    SCOPED_TRACE(c.key);
-    EXPECT_EQ(steps_of(c.key, c.args), c.steps);
-  }
+  });
 }
 
 // A work limit reached inside a procedure is an internal failure (no answer), never a refusal
@@ -203,34 +188,15 @@ TEST(RadiationSolar, WorkLimitIsNoAnswer) {
     NativeArgs args{{"lat", num(lat)}, {"decl", num(23.44)}, {"H", num(0.0)}};
     for (std::uint64_t allowed = 0; allowed < 16; ++allowed) {
       SCOPED_TRACE(allowed);
-      WorkBudget saved = work_budget();
-      work_budget().limit = work_budget().steps + allowed;
-      NativeResult r = solve_native("solar_elevation_angle", args);
-      work_budget() = saved;
+      NativeResult r = solve_within("solar_elevation_angle", args, allowed);
       EXPECT_TRUE(r.is_none());
     }
   }
 }
 
-// The embedded pack's entries and the procedures agree: the inputs in pack order are the
-// dispatcher's, and the worked example answers the pack's outputs in the pack's order.
+// The embedded pack's entries and the procedures agree.
 TEST(RadiationSolar, PackEntriesAgree) {
-  for (const char* key : {"wien_peak_wavelength", "solar_elevation_angle", "planetary_equilibrium_temperature"}) {
-    SCOPED_TRACE(key);
-    std::string why;
-    NativeArgs args = pack_example_args(key, why);
-    ASSERT_EQ(why, "");
-    const NativeSignature* signature = native_signature(key);
-    ASSERT_NE(signature, nullptr);
-    ASSERT_EQ(args.size(), signature->count);
-    for (std::size_t i = 0; i < signature->count; ++i)
-      EXPECT_TRUE(args.count(std::string(signature->inputs[i].symbol)));
-    NativeResult r = solve_native(key, args);
-    ASSERT_TRUE(r.is_outputs()) << native_answer_text(r);
-    std::vector<std::string> symbols;
-    for (const auto& [symbol, value] : std::get<NativeOutputs>(r.data).values) symbols.push_back(symbol);
-    EXPECT_EQ(symbols, pack_output_symbols(key));
-  }
+  expect_pack_entries_agree({"wien_peak_wavelength", "solar_elevation_angle", "planetary_equilibrium_temperature"});
 }
 
 TEST(RadiationSolar, AgreesWithReplays) {

@@ -86,12 +86,7 @@ TEST(Sediment, EdgeValues) {
 }
 
 TEST(Sediment, WorkSteps) {
-  struct StepCase {
-    const char* key;
-    NumberInputs inputs;
-    std::uint64_t steps;
-  };
-  StepCase cases[] = {
+  expect_number_steps({
       {STREAM, {{"Q", 100.0}, {"S", 0.002}}, 8},
       {STREAM, {{"Q", 100.0}, {"S", 0.002}, {"w", 50.0}}, 11},
       {STREAM, {{"Q", 100.0}, {"S", 0.002}, {"w", 0.0}}, 9},
@@ -99,11 +94,7 @@ TEST(Sediment, WorkSteps) {
       {STOKES, {{"d", 5e-05}, {"rho_s", 2650.0}, {"rho_f", 1000.0}, {"mu", 0.001}}, 17},
       {STOKES, {{"d", 5e-324}, {"rho_s", 2650.0}, {"rho_f", 1000.0}, {"mu", 0.001}}, 15},
       {STOKES, {{"d", 0.001}, {"rho_s", 2650.0}, {"rho_f", 1000.0}, {"mu", 0.001}}, 15},
-  };
-  for (const StepCase& c : cases) {
-    SCOPED_TRACE(c.key);
-    EXPECT_EQ(solve_steps(c.key, c.inputs), c.steps);
-  }
+  });
 }
 
 TEST(Sediment, AgreesWithReplays) { procedure_check::expect_generated_agree({STREAM, STOKES}, "sediment"); }

@@ -98,23 +98,14 @@ TEST(Seismology, SpeedsThatUnderflow) {
 }
 
 TEST(Seismology, WorkSteps) {
-  struct StepCase {
-    const char* key;
-    NumberInputs inputs;
-    std::uint64_t steps;
-  };
-  StepCase cases[] = {
+  expect_number_steps({
       {SP, {{"dt", 10.0}, {"vp", 6000.0}, {"vs", 3500.0}}, 14},
       {SP, {{"dt", 10.0}, {"vp", 3000.0}, {"vs", 3500.0}}, 2},
       {YOUNG, {{"E", 7e10}, {"nu", 0.25}, {"rho", 2700.0}}, 21},
       {YOUNG, {{"E", 0.0}, {"nu", 0.25}, {"rho", 2700.0}}, 1},
       {YOUNG, {{"E", 5e-324}, {"nu", 0.25}, {"rho", 2700.0}}, 17},
       {MODULI, {{"K", 5e10}, {"mu", 3e10}, {"rho", 2700.0}}, 12},
-  };
-  for (const StepCase& c : cases) {
-    SCOPED_TRACE(c.key);
-    EXPECT_EQ(solve_steps(c.key, c.inputs), c.steps);
-  }
+  });
 }
 
 TEST(Seismology, AgreesWithReplays) { procedure_check::expect_generated_agree({SP, YOUNG, MODULI}, "seismology"); }

@@ -209,13 +209,8 @@ TEST(ThermodynamicsMore, EquivalentPotentialTemperatureBeyondTheDoubleRange) {
 }
 
 TEST(ThermodynamicsMore, WorkSteps) {
-  struct StepCase {
-    const char* key;
-    NumberInputs inputs;
-    std::uint64_t steps;
-  };
   // A temperature or pressure check counts its two bound texts and its two comparisons.
-  StepCase cases[] = {
+  expect_number_steps({
       {"moist_static_energy", {{"z", 1500.0}, {"T", 288.15}, {"q", 0.008}}, 15},
       {"moist_static_energy", {{"z", -600.0}, {"T", 288.15}, {"q", 0.008}}, 5},
       {"moist_air_density", {{"p", 100000.0}, {"T", 298.15}, {"w", 0.015}}, 19},
@@ -226,11 +221,7 @@ TEST(ThermodynamicsMore, WorkSteps) {
       {"geopotential_height", {{"z", -2000.0}}, 1},
       {"dry_adiabatic_ascent", {{"T", 293.15}, {"dz", 1500.0}}, 12},
       {"dry_adiabatic_ascent", {{"T", 150.0}, {"dz", 6000.0}}, 10},
-  };
-  for (const StepCase& c : cases) {
-    SCOPED_TRACE(c.key);
-    EXPECT_EQ(solve_steps(c.key, c.inputs), c.steps);
-  }
+  });
 }
 
 constexpr const char* KEYS[] = {

@@ -149,12 +149,7 @@ TEST(Thermodynamics, EdgeValues) {
 // Each check, comparison and arithmetic step of the formulas counts one work step, and so does
 // the rounding of each non-zero output.
 TEST(Thermodynamics, WorkSteps) {
-  struct StepCase {
-    const char* key;
-    NumberInputs inputs;
-    std::uint64_t steps;
-  };
-  StepCase cases[] = {
+  expect_number_steps({
       {"potential_temperature", {{"T", 298.15}, {"p", 85000.0}}, 11},
       {"potential_temperature", {{"T", 100.0}, {"p", 85000.0}}, 3},
       {"temperature_from_potential_temperature", {{"theta", 300.0}, {"p", 70000.0}}, 11},
@@ -167,11 +162,7 @@ TEST(Thermodynamics, WorkSteps) {
       {"standard_atmosphere_height", {{"p", 101325.0}}, 8},  // a zero output is not rounded
       {"pressure_with_lapse_rate", {{"p0", 101325.0}, {"T0", 288.15}, {"gamma", 0.0065}, {"z", 3000.0}}, 21},
       {"pressure_with_lapse_rate", {{"p0", 101325.0}, {"T0", 150.0}, {"gamma", 0.0065}, {"z", 0.0}}, 15},
-  };
-  for (const StepCase& c : cases) {
-    SCOPED_TRACE(c.key);
-    EXPECT_EQ(solve_steps(c.key, c.inputs), c.steps);
-  }
+  });
 }
 
 // Seeded requests across the accepted ranges, a share with one input moved anywhere (inside or

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <initializer_list>
 #include <limits>
@@ -108,6 +109,70 @@ inline void expect_agreement(const char* key, const ReplayTally& t, std::size_t 
   EXPECT_EQ(t.differ, 0u) << t.report;
   std::printf("%s: %zu requests, %zu outputs, %zu refused, %zu library refusals, %zu differ\n", key, t.requests,
               t.outputs, t.refused, t.failed, t.differ);
+}
+
+// The work steps solve_native counts for these inputs.
+inline std::uint64_t native_steps(const std::string& key, const NativeArgs& args) {
+  std::uint64_t before = work_budget().steps;
+  solve_native(key, args);
+  return work_budget().steps - before;
+}
+
+struct StepCase {
+  const char* key;
+  NativeArgs args;
+  std::uint64_t steps;
+};
+
+inline void expect_native_steps(std::initializer_list<StepCase> cases) {
+  for (const StepCase& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(native_steps(c.key, c.args), c.steps);
+  }
+}
+
+// The same on number inputs only (SI values), counted by solve_steps.
+struct NumberStepCase {
+  const char* key;
+  NumberInputs inputs;
+  std::uint64_t steps;
+};
+
+inline void expect_number_steps(std::initializer_list<NumberStepCase> cases) {
+  for (const NumberStepCase& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(solve_steps(c.key, c.inputs), c.steps);
+  }
+}
+
+// solve_native with only `allowed` more work steps; the budget is restored afterwards.
+inline NativeResult solve_within(const std::string& key, const NativeArgs& args, std::uint64_t allowed) {
+  WorkBudget saved = work_budget();
+  work_budget().limit = work_budget().steps + allowed;
+  NativeResult r = solve_native(key, args);
+  work_budget() = saved;
+  return r;
+}
+
+// The embedded pack's entries and the procedures agree: the inputs in pack order are the
+// dispatcher's, and the worked example answers the pack's outputs in the pack's order.
+inline void expect_pack_entries_agree(std::initializer_list<const char*> keys) {
+  for (const char* key : keys) {
+    SCOPED_TRACE(key);
+    std::string why;
+    NativeArgs args = pack_example_args(key, why);
+    ASSERT_EQ(why, "");
+    const NativeSignature* signature = native_signature(key);
+    ASSERT_NE(signature, nullptr);
+    ASSERT_EQ(args.size(), signature->count);
+    for (std::size_t i = 0; i < signature->count; ++i)
+      EXPECT_TRUE(args.count(std::string(signature->inputs[i].symbol)));
+    NativeResult r = solve_native(key, args);
+    ASSERT_TRUE(r.is_outputs()) << native_answer_text(r);
+    std::vector<std::string> symbols;
+    for (const auto& [symbol, value] : std::get<NativeOutputs>(r.data).values) symbols.push_back(symbol);
+    EXPECT_EQ(symbols, pack_output_symbols(key));
+  }
 }
 
 // A direct call of the bound procedure with these Values in pack order, finished as solve_native
