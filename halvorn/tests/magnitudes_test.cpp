@@ -134,13 +134,7 @@ TEST(Magnitudes, AgreesWithReplaysOnSpoiledInputs) {
 // The embedded pack's entries: the name and structured example the procedures are written for,
 // the inputs in the dispatcher's order, the outputs in the answer's order.
 TEST(Magnitudes, PackEntriesAgree) {
-  struct Entry {
-    const char* key;
-    const char* name;
-    const char* example;
-    NativeArgs args;
-  };
-  const Entry entries[] = {
+  expect_pack_entries({
       {"moment_magnitude",
        "Moment magnitude from seismic moment",
        "solve('moment_magnitude', M0='1.1e+21 N*m')",
@@ -149,11 +143,7 @@ TEST(Magnitudes, PackEntriesAgree) {
        "Local (Richter) magnitude from Wood-Anderson amplitude",
        "solve('local_magnitude', A='0.01 m', r='100000 m')",
        {{"A", CoercedValue::number(0.01)}, {"r", CoercedValue::number(100000.0)}}},
-  };
-  for (const Entry& e : entries) {
-    SCOPED_TRACE(e.key);
-    EXPECT_EQ(pack_entry_mismatches(e.key, e.name, e.example, e.args), std::vector<std::string>{});
-  }
+  });
 }
 
 }  // namespace

@@ -125,18 +125,8 @@ TEST(OceanWaveProcedures, EdgeValues) {
 }
 
 TEST(OceanWaveProcedures, AgreeWithReplays) {
-  const char* keys[] = {"wave_dispersion", "shallow_water_wave", "ocean_pressure_from_depth",
-                        "ocean_depth_from_pressure"};
-  for (const char* key : keys) {
-    SCOPED_TRACE(key);
-    ReplayComparison r = replay_compare(key, replay_count(300), "ocean");
-    for (const std::string& d : r.disagreements) ADD_FAILURE() << d;
-    EXPECT_EQ(r.agree, r.requests);
-    EXPECT_GT(r.outputs, r.requests / 2);
-    EXPECT_GT(r.refused, 0u);
-    std::printf("%-32s %zu of %zu agree (%zu outputs, %zu refused, %zu failed)\n", key, r.agree, r.requests, r.outputs,
-                r.refused, r.failed);
-  }
+  expect_replays_agree(
+      {"wave_dispersion", "shallow_water_wave", "ocean_pressure_from_depth", "ocean_depth_from_pressure"}, "ocean");
 }
 
 }  // namespace

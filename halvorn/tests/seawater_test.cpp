@@ -125,19 +125,10 @@ TEST(SeawaterProcedures, EdgeValues) {
 }
 
 TEST(SeawaterProcedures, AgreeWithReplays) {
-  const char* keys[] = {
-      "sound_speed_seawater", "seawater_potential_temperature", "seawater_freezing_point", "seawater_density_surface",
-      "seawater_density",     "seawater_adiabatic_gradient",    "pure_water_density"};
-  for (const char* key : keys) {
-    SCOPED_TRACE(key);
-    ReplayComparison r = replay_compare(key, replay_count(300), "seawater");
-    for (const std::string& d : r.disagreements) ADD_FAILURE() << d;
-    EXPECT_EQ(r.agree, r.requests);
-    EXPECT_GT(r.outputs, r.requests / 2);
-    EXPECT_GT(r.refused, 0u);
-    std::printf("%-32s %zu of %zu agree (%zu outputs, %zu refused, %zu failed)\n", key, r.agree, r.requests, r.outputs,
-                r.refused, r.failed);
-  }
+  expect_replays_agree(
+      {"sound_speed_seawater", "seawater_potential_temperature", "seawater_freezing_point", "seawater_density_surface",
+       "seawater_density", "seawater_adiabatic_gradient", "pure_water_density"},
+      "seawater");
 }
 
 }  // namespace

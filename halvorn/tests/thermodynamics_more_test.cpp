@@ -287,13 +287,7 @@ TEST(ThermodynamicsMore, AgreesWithReplaysOnSpoiledInputs) {
 // The embedded pack's entries: the name and structured example the procedures are written for,
 // the inputs in the dispatcher's order, the outputs in the answer's order.
 TEST(ThermodynamicsMore, PackEntriesAgree) {
-  struct Entry {
-    const char* key;
-    const char* name;
-    const char* example;
-    NativeArgs args;
-  };
-  const Entry entries[] = {
+  expect_pack_entries({
       {"moist_static_energy", "Moist static energy", "solve('moist_static_energy', z='1500 m', T='288.15 K', q=0.008)",
        numbers({{"z", 1500.0}, {"T", 288.15}, {"q", 0.008}})},
       {"moist_air_density", "Density of moist air", "solve('moist_air_density', p='100000 Pa', T='298.15 K', w=0.015)",
@@ -316,11 +310,7 @@ TEST(ThermodynamicsMore, PackEntriesAgree) {
        numbers({{"p", 85000.0}, {"T", 293.15}, {"Td", 288.15}})},
       {"dry_adiabatic_ascent", "Temperature of a dry parcel after adiabatic ascent",
        "solve('dry_adiabatic_ascent', T='293.15 K', dz='1500 m')", numbers({{"T", 293.15}, {"dz", 1500.0}})},
-  };
-  for (const Entry& e : entries) {
-    SCOPED_TRACE(e.key);
-    EXPECT_EQ(pack_entry_mismatches(e.key, e.name, e.example, e.args), std::vector<std::string>{});
-  }
+  });
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "lib/dispatch.h"
 #include "lib/finish.h"
+#include "support/pack_entry.h"
 #include "support/replay_check.h"
 #include "support/replay_runner.h"
 #include "support/solve_text.h"
@@ -172,6 +173,22 @@ inline void expect_pack_entries_agree(std::initializer_list<const char*> keys) {
     std::vector<std::string> symbols;
     for (const auto& [symbol, value] : std::get<NativeOutputs>(r.data).values) symbols.push_back(symbol);
     EXPECT_EQ(symbols, pack_output_symbols(key));
+  }
+}
+
+// A capability's pack entry as its procedure is written for it: the name, the structured worked
+// example and that example's inputs.
+struct PackEntryCase {
+  const char* key;
+  const char* name;
+  const char* example;
+  NativeArgs args;
+};
+
+inline void expect_pack_entries(std::initializer_list<PackEntryCase> entries) {
+  for (const PackEntryCase& e : entries) {
+    SCOPED_TRACE(e.key);
+    EXPECT_EQ(pack_entry_mismatches(e.key, e.name, e.example, e.args), std::vector<std::string>{});
   }
 }
 
