@@ -14,7 +14,7 @@
 #include "lib/dispatch.h"
 #include "py/engine_data.h"
 #include "support/cpython_time.h"
-#include "support/procedure_inputs.h"
+#include "support/procedure_bench.h"
 
 namespace {
 
@@ -102,17 +102,7 @@ const std::map<std::string, double>& cpython_seconds() {
 }
 
 // From the engine's coerced inputs to the finished answer.
-void BM_Solve(benchmark::State& state, const Example* e) {
-  std::string key = e->key;
-  if (!solve_native(key, e->args).is_outputs()) {
-    state.SkipWithError("the worked example does not solve");
-    return;
-  }
-  for (auto _ : state) {
-    NativeResult r = solve_native(key, e->args);
-    benchmark::DoNotOptimize(r);
-  }
-}
+void BM_Solve(benchmark::State& state, const Example* e) { bench_procedure_solve(state, e->key, e->args); }
 
 // The procedure alone: its Values in pack order (defaults as the dispatcher passes them), copied
 // for each call since the procedure owns them, and its result dictionary.

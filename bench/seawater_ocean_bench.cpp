@@ -11,7 +11,7 @@
 
 #include "lib/dispatch.h"
 #include "support/cpython_time.h"
-#include "support/procedure_inputs.h"
+#include "support/procedure_bench.h"
 
 namespace {
 
@@ -54,32 +54,12 @@ void report_cpython(benchmark::State& state, const std::string& key) {
   bench_report_cpython(state, cpython_seconds(), key);
 }
 
-// From the engine's coerced inputs to the finished answer.
 void BM_Procedure(benchmark::State& state, const Example* e) {
-  std::string key = e->key;
-  NativeResult first = solve_native(key, e->args);
-  if (!first.is_outputs()) {
-    state.SkipWithError("the worked example does not solve");
-    return;
-  }
-  for (auto _ : state) {
-    NativeResult r = solve_native(key, e->args);
-    benchmark::DoNotOptimize(r);
-  }
-  report_cpython(state, key);
+  if (bench_procedure_solve(state, e->key, e->args)) report_cpython(state, e->key);
 }
 
-// The procedure body alone: its Values in pack order, straight into the bound function (no
-// dispatch, no conversion of the answer), the same work as the replay function.
 void BM_Body(benchmark::State& state, const Example* e) {
-  const ProcedureBinding* binding = native_binding(e->key);
-  std::vector<Value> inputs = bench_procedure_inputs(e->key, e->args);
-  std::vector<Value> args(inputs.size());
-  for (auto _ : state) {
-    for (std::size_t i = 0; i < inputs.size(); ++i) args[i] = inputs[i];
-    PyResult r = binding->fn(args);
-    benchmark::DoNotOptimize(r);
-  }
+  bench_procedure_body(state, e->key, e->args);
   report_cpython(state, e->key);
 }
 
