@@ -102,23 +102,12 @@ TEST(Magnitudes, AgreesWithReplays) {
 // Inputs drawn around and beyond the accepted ranges: refusals and answers alike.
 TEST(Magnitudes, AgreesWithReplaysAcrossAndBeyondRanges) {
   std::size_t n = replay_count(300);
-  struct Draw {
-    const char* key;
-    std::vector<std::string> requests;
-  };
-  Draw draws[] = {
+  expect_requests_agree({
       {"moment_magnitude", replay_draw_inputs(n, 11, {{"M0", -1e6, 3e6}})},
       {"moment_magnitude", replay_draw_inputs(n, 12, {{"M0", -1e24, 1.2e25}})},
       {"local_magnitude", replay_draw_inputs(n, 13, {{"A", -0.002, 0.02}, {"r", -1000.0, 700000.0}})},
       {"local_magnitude", replay_draw_inputs(n, 14, {{"A", -1e-9, 1e-6}, {"r", 5000.0, 20000.0}})},
-  };
-  for (const Draw& d : draws) {
-    SCOPED_TRACE(d.key);
-    ReplayTally c = replay_requests(d.key, d.requests);
-    EXPECT_GT(c.outputs, 0u);
-    EXPECT_GT(c.refused, 0u);
-    expect_agreement(d.key, c, n);
-  }
+  });
 }
 
 // Inputs spoiled with NaN, infinities and values at the ends of the double range, one or two at a

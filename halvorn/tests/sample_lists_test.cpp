@@ -317,17 +317,7 @@ TEST(SampleLists, AgreesWithReplaysOnWildLists) {
       gr.push_back(replay_inputs_text({{"Mc", Mc}, {"dM", dM}}, {{"mags", mags}}));
     }
   }
-  struct Run {
-    const char* key;
-    const std::vector<std::string>& lines;
-  };
-  for (const Run& r : {Run{"nmo_velocity", nmo}, Run{"isochron_age", iso}, Run{"gutenberg_richter_b_value", gr}}) {
-    SCOPED_TRACE(r.key);
-    ReplayTally c = replay_requests(r.key, r.lines);
-    EXPECT_GT(c.outputs, 0u);
-    EXPECT_GT(c.refused, 0u);
-    expect_agreement(r.key, c, n);
-  }
+  expect_requests_agree({{"nmo_velocity", nmo}, {"isochron_age", iso}, {"gutenberg_richter_b_value", gr}});
 }
 
 // Number inputs spoiled with NaN, infinities and values at the ends of the double range, one or two

@@ -242,11 +242,7 @@ TEST(ThermodynamicsMore, AgreesWithReplays) {
 // Inputs drawn around and beyond the accepted ranges: refusals and answers alike.
 TEST(ThermodynamicsMore, AgreesWithReplaysAcrossAndBeyondRanges) {
   std::size_t n = replay_count(300);
-  struct Draw {
-    const char* key;
-    std::vector<std::string> requests;
-  };
-  Draw draws[] = {
+  expect_requests_agree({
       {"moist_static_energy",
        replay_draw_inputs(n, 21, {{"z", -1000.0, 31000.0}, {"T", 140.0, 360.0}, {"q", -0.01, 0.07}})},
       {"moist_air_density", replay_draw_inputs(n, 22, {{"p", 0.0, 120000.0}, {"T", 140.0, 360.0}, {"w", -0.01, 0.07}})},
@@ -264,14 +260,7 @@ TEST(ThermodynamicsMore, AgreesWithReplaysAcrossAndBeyondRanges) {
       {"equivalent_potential_temperature",
        replay_draw_inputs(n, 29, {{"p", 10000.0, 25000.0}, {"T", 318.0, 333.15}, {"Td", 310.0, 333.15}})},
       {"dry_adiabatic_ascent", replay_draw_inputs(n, 30, {{"T", 140.0, 360.0}, {"dz", -1000.0, 21000.0}})},
-  };
-  for (const Draw& d : draws) {
-    SCOPED_TRACE(d.key);
-    ReplayTally c = replay_requests(d.key, d.requests);
-    EXPECT_GT(c.outputs, 0u);
-    EXPECT_GT(c.refused, 0u);
-    expect_agreement(d.key, c, n);
-  }
+  });
 }
 
 // Inputs spoiled with NaN, infinities and values at the ends of the double range, one or two at a

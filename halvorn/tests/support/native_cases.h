@@ -19,6 +19,7 @@
 #include "lib/finish.h"
 #include "support/pack_entry.h"
 #include "support/replay_check.h"
+#include "support/replay_requests.h"
 #include "support/replay_runner.h"
 #include "support/solve_text.h"
 
@@ -189,6 +190,23 @@ inline void expect_pack_entries(std::initializer_list<PackEntryCase> entries) {
   for (const PackEntryCase& e : entries) {
     SCOPED_TRACE(e.key);
     EXPECT_EQ(pack_entry_mismatches(e.key, e.name, e.example, e.args), std::vector<std::string>{});
+  }
+}
+
+// Requests of `key` written by the test (inputs object texts), each answered by the replay and by
+// solve_native: every one agrees, and among them are answers and refusals both.
+struct RequestDraw {
+  const char* key;
+  std::vector<std::string> requests;
+};
+
+inline void expect_requests_agree(std::initializer_list<RequestDraw> draws) {
+  for (const RequestDraw& d : draws) {
+    SCOPED_TRACE(d.key);
+    ReplayTally c = replay_requests(d.key, d.requests);
+    EXPECT_GT(c.outputs, 0u);
+    EXPECT_GT(c.refused, 0u);
+    expect_agreement(d.key, c, d.requests.size());
   }
 }
 
