@@ -12,8 +12,6 @@
 
 namespace {
 
-std::string text(const Num& x) { return formula_text(x.result()); }
-
 TEST(HeatIndexNws, Branches) {
   struct Case {
     const char* what;

@@ -18,15 +18,6 @@ namespace {
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double LO = -1.0 / 2.718281828459045;  // the double nearest -1/e, as the formula makes it
 
-std::string text(const Num& x) { return formula_text(x.result()); }
-
-template <class Fn>
-std::uint64_t steps_of(Fn f) {
-  std::uint64_t before = work_budget().steps;
-  Num r = f();
-  return work_budget().steps - before;
-}
-
 // Work steps of lambert_w_m1: -1/e (1), the domain test (2), the branch-point test (2), the start
 // test (1), the start value (10 for the series, 3 for the logarithms) and 15 per Halley step.
 constexpr std::uint64_t lambert_steps(bool series, std::uint64_t halley) { return 6 + (series ? 10 : 3) + 15 * halley; }

@@ -13,15 +13,6 @@
 
 namespace {
 
-std::string text(const Num& x) { return formula_text(x.result()); }
-
-template <class Fn>
-std::uint64_t steps_of(Fn f) {
-  std::uint64_t before = work_budget().steps;
-  Num r = f();
-  return work_budget().steps - before;
-}
-
 TEST(MoistFormulas, StatedValues) {
   struct Case {
     const char* what;
