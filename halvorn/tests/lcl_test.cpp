@@ -137,15 +137,7 @@ TEST(LclExact, AgreesWithReplays) {
     calls.push_back({"lambert_w_m1", {x}});
     ours.push_back(lambert_w_m1(F(x)));
   }
-  std::vector<std::string> want = replay_formulas(calls);
-  ASSERT_EQ(want.size(), calls.size());
-  std::size_t differ = 0;
-  for (std::size_t i = 0; i < calls.size(); ++i) {
-    std::string got = text(ours[i]);
-    if (got != want[i] && ++differ <= 10)
-      ADD_FAILURE() << calls[i].function << " #" << i / 2 << ": " << got << " vs " << want[i];
-  }
-  EXPECT_EQ(differ, 0u);
+  expect_formulas_agree(calls, ours);
 }
 
 }  // namespace
