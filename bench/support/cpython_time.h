@@ -21,6 +21,10 @@ struct CpythonTiming {
 inline std::string bench_python_literal(const std::string& text) {
   std::string out = "'";
   for (char c : text) {
+    if (c == '\n') {
+      out += "\\n";
+      continue;
+    }
     if (c == '\\' || c == '\'') out += '\\';
     out += c;
   }
