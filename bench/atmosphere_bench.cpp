@@ -4,7 +4,6 @@
 // beside the same body in CPython (the Python replays, timed with timeit; counter cpython_ns).
 // Target: bodies at least 5 times faster than CPython.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +15,7 @@
 #include "lib/heat_index.h"
 #include "lib/lcl.h"
 #include "lib/moist.h"
+#include "support/cpython_time.h"
 
 namespace {
 
@@ -71,25 +71,9 @@ double cpython_time(const std::string& stmt) {
   static std::map<std::string, double> timed;
   auto it = timed.find(stmt);
   if (it != timed.end()) return it->second;
-  std::string script = "import sys, timeit\nsys.path.insert(0, '" QOR_SOURCE_DIR
-                       "/halvorn/tests/support/replays')\nimport lib, thermo, moisture\n"
-                       "timer = timeit.Timer('" +
-                       stmt +
-                       "', globals=globals())\n"
-                       "n, _ = timer.autorange()\n"
-                       "print(min(timer.repeat(5, n)) / n * 1e9)\n";
-  std::string path = "/tmp/qor_atmosphere_bench_" + std::to_string(::getpid()) + ".py";
-  if (FILE* out = std::fopen(path.c_str(), "w")) {
-    std::fputs(script.c_str(), out);
-    std::fclose(out);
-  }
-  double ns = -1.0;
-  if (FILE* py = popen(("/usr/bin/python3 " + path).c_str(), "r")) {
-    if (std::fscanf(py, "%lf", &ns) != 1) ns = -1.0;
-    pclose(py);
-  }
-  std::remove(path.c_str());
-  return timed[stmt] = ns;
+  std::map<std::string, double> seconds = bench_cpython_seconds("lib, thermo, moisture", {{"stmt", stmt, ""}});
+  auto found = seconds.find("stmt");
+  return timed[stmt] = found == seconds.end() ? -1.0 : found->second * 1e9;
 }
 
 std::string python_call(const Example& e) { return std::string(e.module) + "." + e.key + "(" + e.python_args + ")"; }

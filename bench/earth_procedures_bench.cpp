@@ -13,6 +13,8 @@
 
 #include "lib/dispatch.h"
 #include "py/engine_data.h"
+#include "support/cpython_time.h"
+#include "support/procedure_bench.h"
 
 namespace {
 
@@ -88,64 +90,31 @@ const std::vector<Example>& examples() {
 // dispatcher fills them): the best of five timeit repeats.
 const std::map<std::string, double>& cpython_seconds() {
   static const std::map<std::string, double> times = [] {
-    std::map<std::string, double> out;
-    std::string script =
-        "import sys, timeit\nsys.path.insert(0, '" QOR_SOURCE_DIR "/halvorn/tests/support/replays')\nimport registry\n";
+    std::vector<CpythonTiming> timings;
     for (const Example& e : examples()) {
-      script += std::string("f = registry.TABLE['") + e.key + "'][0]\n" + "a = registry.arguments('" + e.key + "', " +
-                e.python_inputs + ")\n" + "t = timeit.Timer(lambda: f(*a))\n" + "n, _ = t.autorange()\n" + "print('" +
-                e.name + "', min(t.repeat(5, n)) / n)\n";
+      timings.push_back({e.name, "f(*a)",
+                         std::string("f = registry.TABLE['") + e.key + "'][0]\n" + "a = registry.arguments('" + e.key +
+                             "', " + e.python_inputs + ")\n"});
     }
-    std::string command = std::string(QOR_PYTHON3) + " - <<'QOR_EOF'\n" + script + "QOR_EOF\n";
-    FILE* py = popen(command.c_str(), "r");
-    if (py == nullptr) return out;
-    char name[128];
-    double seconds = 0;
-    while (std::fscanf(py, "%127s %lf", name, &seconds) == 2) out[name] = seconds;
-    pclose(py);
-    return out;
+    return bench_cpython_seconds("registry", timings);
   }();
   return times;
 }
 
 // From the engine's coerced inputs to the finished answer.
-void BM_Solve(benchmark::State& state, const Example* e) {
-  std::string key = e->key;
-  if (!solve_native(key, e->args).is_outputs()) {
-    state.SkipWithError("the worked example does not solve");
-    return;
-  }
-  for (auto _ : state) {
-    NativeResult r = solve_native(key, e->args);
-    benchmark::DoNotOptimize(r);
-  }
-}
+void BM_Solve(benchmark::State& state, const Example* e) { bench_procedure_solve(state, e->key, e->args); }
 
 // The procedure alone: its Values in pack order (defaults as the dispatcher passes them), copied
 // for each call since the procedure owns them, and its result dictionary.
 void BM_Body(benchmark::State& state, const Example* e) {
-  const NativeSignature* signature = native_signature(e->key);
   const ProcedureBinding* binding = native_binding(e->key);
-  std::vector<Value> inputs;
-  for (std::size_t i = 0; i < signature->count; ++i) {
-    const NativeInput& in = signature->inputs[i];
-    auto given = e->args.find(std::string(in.symbol));
-    if (given != e->args.end()) {
-      inputs.push_back(value_from_input(given->second));
-    } else {
-      inputs.push_back(in.absent == NativeDefault::Float ? Value::from_float(in.value) : Value::none());
-    }
-  }
+  std::vector<Value> inputs = bench_procedure_inputs(e->key, e->args);
   for (auto _ : state) {
     std::vector<Value> args = inputs;
     PyResult r = binding->fn(args);
     benchmark::DoNotOptimize(r);
   }
-  auto it = cpython_seconds().find(e->name);
-  if (it == cpython_seconds().end()) return;
-  state.counters["cpython_us"] = it->second * 1e6;
-  // The replay's seconds per call times our calls per second: how many times faster we are.
-  state.counters["speedup"] = benchmark::Counter(it->second, benchmark::Counter::kIsIterationInvariantRate);
+  bench_report_cpython(state, cpython_seconds(), e->name);
 }
 
 const bool REGISTERED = [] {

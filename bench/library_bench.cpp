@@ -16,6 +16,7 @@
 #include "py/containers.h"
 #include "py/engine_data.h"
 #include "py/numeric.h"
+#include "support/cpython_time.h"
 
 namespace {
 
@@ -180,29 +181,10 @@ BENCHMARK(BM_signature_lookup);
 
 // [SECTION] potential_temperature
 
-double cpython_potential_temperature_seconds() {
-  static const double seconds = [] {
-    std::string command = std::string(QOR_PYTHON3) +
-                          " - <<'QOR_EOF'\n"
-                          "import sys, timeit\nsys.path.insert(0, '" QOR_SOURCE_DIR
-                          "/halvorn/tests/support/replays')\nimport thermo\n"
-                          "t = timeit.Timer(lambda: thermo.potential_temperature(298.15, 85000.0))\n"
-                          "n, _ = t.autorange()\nprint(min(t.repeat(5, n)) / n)\nQOR_EOF\n";
-    double s = 0;
-    FILE* py = popen(command.c_str(), "r");
-    if (py == nullptr) return 0.0;
-    if (std::fscanf(py, "%lf", &s) != 1) s = 0;
-    pclose(py);
-    return s;
-  }();
-  return seconds;
-}
-
 void report_cpython(benchmark::State& state) {
-  double s = cpython_potential_temperature_seconds();
-  if (s <= 0) return;
-  state.counters["cpython_us"] = s * 1e6;
-  state.counters["speedup"] = benchmark::Counter(s, benchmark::Counter::kIsIterationInvariantRate);
+  static const std::map<std::string, double> seconds =
+      bench_cpython_seconds("thermo", {{"potential_temperature", "thermo.potential_temperature(298.15, 85000.0)", ""}});
+  bench_report_cpython(state, seconds, "potential_temperature");
 }
 
 void BM_potential_temperature_body(benchmark::State& state) {

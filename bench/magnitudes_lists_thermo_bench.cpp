@@ -15,6 +15,7 @@
 
 #include "lib/dispatch.h"
 #include "py/engine_data.h"
+#include "support/cpython_time.h"
 
 namespace {
 
@@ -146,28 +147,14 @@ const std::vector<Example>& EXAMPLES() {
   return all;
 }
 
-// Nanoseconds per call of each replay body in CPython, by benchmark name; empty when python3
-// cannot run.
-const std::map<std::string, double>& cpython_ns() {
+// Seconds per call of each replay body in CPython, by benchmark name; empty when python3 cannot
+// run.
+const std::map<std::string, double>& cpython_seconds() {
   static const std::map<std::string, double> timed = [] {
-    std::string script = "import sys, timeit\nsys.path.insert(0, '" QOR_SOURCE_DIR
-                         "/halvorn/tests/support/replays')\nimport earth, samples, thermo\n"
-                         "def t(name, stmt):\n"
-                         "    timer = timeit.Timer(stmt, globals=globals())\n"
-                         "    n, _ = timer.autorange()\n"
-                         "    best = min(timer.repeat(5, n)) / n\n"
-                         "    print(name, best * 1e9)\n";
+    std::vector<CpythonTiming> timings;
     for (const Example& e : EXAMPLES())
-      script += std::string("t('") + e.name + "', '" + e.module + "." + e.key + "(" + e.python_args + ")')\n";
-    std::map<std::string, double> ns;
-    std::string command = std::string(QOR_PYTHON3) + " - <<'QOR_EOF'\n" + script + "QOR_EOF\n";
-    if (FILE* py = popen(command.c_str(), "r")) {
-      char name[128];
-      double value;
-      while (std::fscanf(py, "%127s %lf", name, &value) == 2) ns[name] = value;
-      pclose(py);
-    }
-    return ns;
+      timings.push_back({e.name, std::string(e.module) + "." + e.key + "(" + e.python_args + ")", ""});
+    return bench_cpython_seconds("earth, samples, thermo", timings);
   }();
   return timed;
 }
@@ -175,11 +162,11 @@ const std::map<std::string, double>& cpython_ns() {
 // The CPython time of the example beside ours: counters cpython_ns and speedup (CPython's time
 // per call over ours, timed around the loop).
 void report_cpython(benchmark::State& state, const Example* e, std::chrono::steady_clock::duration elapsed) {
-  auto it = cpython_ns().find(e->name);
-  if (it == cpython_ns().end() || state.iterations() == 0) return;
+  auto it = cpython_seconds().find(e->name);
+  if (it == cpython_seconds().end() || state.iterations() == 0) return;
   double ours = std::chrono::duration<double, std::nano>(elapsed).count() / static_cast<double>(state.iterations());
-  state.counters["cpython_ns"] = it->second;
-  state.counters["speedup"] = it->second / ours;
+  state.counters["cpython_ns"] = it->second * 1e9;
+  state.counters["speedup"] = it->second * 1e9 / ours;
 }
 
 void procedure(benchmark::State& state, const Example* e) {

@@ -12,6 +12,8 @@
 
 #include "lib/dispatch.h"
 #include "py/engine_data.h"
+#include "support/cpython_time.h"
+#include "support/procedure_bench.h"
 
 namespace {
 
@@ -85,66 +87,23 @@ const Example EXAMPLES[] = {
 // Seconds per call of each replay procedure: the best of five timeit repeats.
 const std::map<std::string, double>& cpython_seconds() {
   static const std::map<std::string, double> times = [] {
-    std::map<std::string, double> out;
-    std::string script = "import sys, timeit\nsys.path.insert(0, '" QOR_SOURCE_DIR
-                         "/halvorn/tests/support/replays')\nimport moisture, dynamics, radiation, lithosphere\n";
-    for (const Example& e : EXAMPLES) {
-      script += std::string("t = timeit.Timer(lambda: ") + e.python_call + ")\n" + "n, _ = t.autorange()\n" +
-                "print('" + e.key + "', min(t.repeat(5, n)) / n)\n";
-    }
-    std::string command = std::string(QOR_PYTHON3) + " - <<'QOR_EOF'\n" + script + "QOR_EOF\n";
-    FILE* py = popen(command.c_str(), "r");
-    if (py == nullptr) return out;
-    char key[128];
-    double seconds = 0;
-    while (std::fscanf(py, "%127s %lf", key, &seconds) == 2) out[key] = seconds;
-    pclose(py);
-    return out;
+    std::vector<CpythonTiming> timings;
+    for (const Example& e : EXAMPLES) timings.push_back({e.key, e.python_call, ""});
+    return bench_cpython_seconds("moisture, dynamics, radiation, lithosphere", timings);
   }();
   return times;
 }
 
 void report_cpython(benchmark::State& state, const std::string& key) {
-  auto it = cpython_seconds().find(key);
-  if (it == cpython_seconds().end()) return;
-  state.counters["cpython_us"] = it->second * 1e6;
-  // The replay's seconds per call, times our calls per second: how many times faster we are.
-  state.counters["speedup"] = benchmark::Counter(it->second, benchmark::Counter::kIsIterationInvariantRate);
+  bench_report_cpython(state, cpython_seconds(), key);
 }
 
-// From the engine's coerced inputs to the finished answer.
 void BM_Procedure(benchmark::State& state, const Example* e) {
-  std::string key = e->key;
-  if (!solve_native(key, e->args).is_outputs()) {
-    state.SkipWithError("the worked example does not solve");
-    return;
-  }
-  for (auto _ : state) {
-    NativeResult r = solve_native(key, e->args);
-    benchmark::DoNotOptimize(r);
-  }
-  report_cpython(state, key);
+  if (bench_procedure_solve(state, e->key, e->args)) report_cpython(state, e->key);
 }
 
-// The procedure body alone: its Values in pack order, straight into the bound function (no
-// dispatch, no conversion of the answer), the same work as the replay function.
 void BM_Body(benchmark::State& state, const Example* e) {
-  const NativeSignature* signature = native_signature(e->key);
-  const ProcedureBinding* binding = native_binding(e->key);
-  std::vector<Value> inputs;
-  for (std::size_t i = 0; i < signature->count; ++i) {
-    const NativeInput& input = signature->inputs[i];
-    auto it = e->args.find(std::string(input.symbol));
-    inputs.push_back(it != e->args.end()                    ? value_from_input(it->second)
-                     : input.absent == NativeDefault::Float ? Value::from_float(input.value)
-                                                            : Value::none());
-  }
-  std::vector<Value> args(inputs.size());
-  for (auto _ : state) {
-    for (std::size_t i = 0; i < inputs.size(); ++i) args[i] = inputs[i];
-    PyResult r = binding->fn(args);
-    benchmark::DoNotOptimize(r);
-  }
+  bench_procedure_body(state, e->key, e->args);
   report_cpython(state, e->key);
 }
 

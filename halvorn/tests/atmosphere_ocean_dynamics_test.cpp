@@ -12,9 +12,6 @@ namespace {
 
 using namespace native_cases;
 
-const double NaN = std::nan("");
-const double INF = INFINITY;
-
 TEST(AtmosphereOceanDynamics, WorkedExamples) {
   check_native_cases({
       {"coriolis_parameter", {{"lat", num(45)}}, "f=0.000103126079314"},

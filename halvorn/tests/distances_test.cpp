@@ -7,15 +7,13 @@
 
 #include "lib/procedure.h"
 #include "py/text.h"
+#include "support/native_cases.h"
 #include "support/procedure_check.h"
 
 namespace {
 
-using procedure_check::solve_steps;
-using procedure_check::solve_text;
+using namespace native_cases;
 
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr const char* E = "epicentral_distance";
 constexpr const char* G = "geodesic_distance_azimuth";
 constexpr const char* APART =
@@ -38,8 +36,8 @@ void expect_cases(std::initializer_list<Case> cases) {
 
 TEST(Distances, WorkedExamples) {
   expect_cases({
-      {E, 35.7, 139.7, 51.5, -0.1, "delta=85.953885479, distance_km=9557.63599066"},
-      {G, 35.7, 139.7, 51.5, -0.1, "distance=9581233.26404, azimuth=336.249359942, back_azimuth=31.6632176332"},
+      {E, 35.7, 139.7, 51.5, -0.1, "delta=85.953885479 distance_km=9557.63599066"},
+      {G, 35.7, 139.7, 51.5, -0.1, "distance=9581233.26404 azimuth=336.249359942 back_azimuth=31.6632176332"},
   });
 }
 
@@ -71,24 +69,24 @@ TEST(Distances, Refusals) {
 TEST(Distances, EdgeValues) {
   expect_cases({
       // Coincident and antipodal points; the half circumference from delta = 180.0.
-      {E, 10.0, 10.0, 10.0, 10.0, "delta=0.0, distance_km=0.0"},
-      {E, 10.0, 10.0, -10.0, -170.0, "delta=180.0, distance_km=20015.086796"},
-      {E, 90.0, -360.0, -90.0, 360.0, "delta=180.0, distance_km=20015.086796"},
+      {E, 10.0, 10.0, 10.0, 10.0, "delta=0.0 distance_km=0.0"},
+      {E, 10.0, 10.0, -10.0, -170.0, "delta=180.0 distance_km=20015.086796"},
+      {E, 90.0, -360.0, -90.0, 360.0, "delta=180.0 distance_km=20015.086796"},
       // The separation bounds are inclusive on the rounded spherical angle.
-      {G, 60.0, 0.0, -60.0, 0.0, "distance=13308145.639, azimuth=180.0, back_azimuth=0.0"},
-      {G, 60.0, 0.0, -60.00000000001, 0.0, "distance=13308145.639, azimuth=180.0, back_azimuth=0.0"},
+      {G, 60.0, 0.0, -60.0, 0.0, "distance=13308145.639 azimuth=180.0 back_azimuth=0.0"},
+      {G, 60.0, 0.0, -60.00000000001, 0.0, "distance=13308145.639 azimuth=180.0 back_azimuth=0.0"},
       {G, 60.0, 0.0, -60.0000001, 0.0, APART},
-      {G, 10.0, 0.0, 10.01, 0.0, "distance=1106.07798267, azimuth=0.0, back_azimuth=180.0"},
+      {G, 10.0, 0.0, 10.01, 0.0, "distance=1106.07798267 azimuth=0.0 back_azimuth=180.0"},
       {G, 10.0, 0.0, 10.0099999, 0.0, APART},
       // Latitude 90 and longitudes of +-360 are accepted; longitudes are wrapped before the difference.
-      {G, 90.0, -360.0, 45.0, 360.0, "distance=5017021.35133, azimuth=180.0, back_azimuth=0.0"},
-      {G, 10.0, 200.0, 20.0, -150.0, "distance=1541856.43395, azimuth=42.9929548883, back_azimuth=225.597278516"},
-      {G, 10.0, -160.0, 20.0, -150.0, "distance=1541856.43395, azimuth=42.9929548883, back_azimuth=225.597278516"},
+      {G, 90.0, -360.0, 45.0, 360.0, "distance=5017021.35133 azimuth=180.0 back_azimuth=0.0"},
+      {G, 10.0, 200.0, 20.0, -150.0, "distance=1541856.43395 azimuth=42.9929548883 back_azimuth=225.597278516"},
+      {G, 10.0, -160.0, 20.0, -150.0, "distance=1541856.43395 azimuth=42.9929548883 back_azimuth=225.597278516"},
       // Along a meridian, both ways.
-      {G, 10.0, 20.0, 50.0, 20.0, "distance=4434992.20845, azimuth=0.0, back_azimuth=180.0"},
-      {G, 50.0, 20.0, 10.0, 20.0, "distance=4434992.20845, azimuth=180.0, back_azimuth=0.0"},
+      {G, 10.0, 20.0, 50.0, 20.0, "distance=4434992.20845 azimuth=0.0 back_azimuth=180.0"},
+      {G, 50.0, 20.0, 10.0, 20.0, "distance=4434992.20845 azimuth=180.0 back_azimuth=0.0"},
       // One point on the equator is enough to be accepted.
-      {G, 0.0, 0.0, 10.0, 30.0, "distance=3501556.15456, azimuth=70.6888089697, back_azimuth=253.375095789"},
+      {G, 0.0, 0.0, 10.0, 30.0, "distance=3501556.15456 azimuth=70.6888089697 back_azimuth=253.375095789"},
   });
 }
 
@@ -131,17 +129,6 @@ TEST(Distances, WorkSteps) {
   }
 }
 
-TEST(Distances, AgreesWithReplays) {
-  std::size_t n = procedure_check::sample_size(300);
-  for (const char* key : {E, G}) {
-    SCOPED_TRACE(key);
-    procedure_check::Tally t = procedure_check::generated(key, n, "distances");
-    EXPECT_EQ(t.requests, n);
-    EXPECT_EQ(t.agree, t.requests);
-    for (const std::string& d : t.disagreements) ADD_FAILURE() << d;
-    std::printf("[ replays  ] %s: %zu of %zu agree (%zu outputs, %zu refused, %zu failed)\n", key, t.agree, t.requests,
-                t.outputs, t.refused, t.failed);
-  }
-}
+TEST(Distances, AgreesWithReplays) { procedure_check::expect_generated_agree({E, G}, "distances"); }
 
 }  // namespace

@@ -7,33 +7,15 @@
 #include <limits>
 #include <string>
 
+#include "support/native_cases.h"
 #include "support/procedure_check.h"
 
 namespace {
 
-using procedure_check::Inputs;
-using procedure_check::solve_steps;
-using procedure_check::solve_text;
+using namespace native_cases;
 
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr double TINY = 5e-324;
 constexpr double HUGE_ = std::numeric_limits<double>::max();
-double above(double x) { return std::nextafter(x, INF); }
-double below(double x) { return std::nextafter(x, -INF); }
-
-struct Case {
-  const char* key;
-  Inputs inputs;
-  const char* want;
-};
-
-void expect_cases(std::initializer_list<Case> cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.key) + " -> " + c.want);
-    EXPECT_EQ(solve_text(c.key, c.inputs), c.want);
-  }
-}
 
 constexpr const char* RATIO = "refused: the daughter/parent ratio must be positive";
 constexpr const char* HALF_LIFE = "refused: the half-life must be positive";
@@ -45,19 +27,19 @@ constexpr const char* NO_DECAY_CONSTANT = "refused: the half-life is too small t
 constexpr const char* NO_AGE = "refused: the decay constants are too small to give a finite age";
 
 TEST(Geochronology, WorkedExamples) {
-  expect_cases({
-      {"radiometric_age", {{"ratio", 0.5}, {"half_life", 1.25e9}}, "age=731203125.901, lambda=5.54517744448e-10"},
+  expect_number_cases({
+      {"radiometric_age", {{"ratio", 0.5}, {"half_life", 1.25e9}}, "age=731203125.901 lambda=5.54517744448e-10"},
       // 8033 ln 2.
       {"radiocarbon_age", {{"F", 0.5}}, "age=5568.05130144"},
       {"radioactive_decay_remaining",
        {{"half_life", 5730.0}, {"t", 10000.0}},
-       "fraction=0.298292436424, decayed=0.701707563576, lambda=0.000120968094339"},
+       "fraction=0.298292436424 decayed=0.701707563576 lambda=0.000120968094339"},
       {"potassium_argon_age", {{"ratio", 0.0055}}, "age=92264335.5068"},
   });
 }
 
 TEST(Geochronology, Refusals) {
-  expect_cases({
+  expect_number_cases({
       {"radiometric_age", {{"ratio", NaN}, {"half_life", NaN}}, "refused: ratio must be a finite number"},
       {"radiometric_age", {{"ratio", 0.5}, {"half_life", INF}}, "refused: half_life must be a finite number"},
       {"radiometric_age", {{"ratio", 0.0}, {"half_life", 0.0}}, HALF_LIFE},
@@ -88,25 +70,25 @@ TEST(Geochronology, Refusals) {
 }
 
 TEST(Geochronology, EdgeValues) {
-  expect_cases({
+  expect_number_cases({
       {"radiocarbon_age", {{"F", 1.0}}, "age=0.0"},
       {"radiocarbon_age", {{"F", 1e-05}}, "age=92483.3302601"},
       {"radioactive_decay_remaining",
        {{"half_life", 5730.0}, {"t", 0.0}},
-       "fraction=1.0, decayed=0.0, lambda=0.000120968094339"},
+       "fraction=1.0 decayed=0.0 lambda=0.000120968094339"},
       {"radioactive_decay_remaining",
        {{"half_life", 5730.0}, {"t", 5730.0}},
-       "fraction=0.5, decayed=0.5, lambda=0.000120968094339"},
+       "fraction=0.5 decayed=0.5 lambda=0.000120968094339"},
       {"radioactive_decay_remaining",
        {{"half_life", 5730.0}, {"t", 60 * 5730.0}},
-       "fraction=8.67361737988e-19, decayed=1.0, lambda=0.000120968094339"},
+       "fraction=8.67361737988e-19 decayed=1.0 lambda=0.000120968094339"},
       // The decayed part keeps its full precision through expm1.
       {"radioactive_decay_remaining",
        {{"half_life", 1.0}, {"t", 1e-10}},
-       "fraction=0.999999999931, decayed=6.93147180536e-11, lambda=0.69314718056"},
-      {"radiometric_age", {{"ratio", 1000000.0}, {"half_life", 1.25e9}}, "age=24914462515.0, lambda=5.54517744448e-10"},
-      {"radiometric_age", {{"ratio", 1.0}, {"half_life", 1.25e9}}, "age=1250000000.0, lambda=5.54517744448e-10"},
-      {"radiometric_age", {{"ratio", 1.0}, {"half_life", 1.0}}, "age=1.0, lambda=0.69314718056"},
+       "fraction=0.999999999931 decayed=6.93147180536e-11 lambda=0.69314718056"},
+      {"radiometric_age", {{"ratio", 1000000.0}, {"half_life", 1.25e9}}, "age=24914462515.0 lambda=5.54517744448e-10"},
+      {"radiometric_age", {{"ratio", 1.0}, {"half_life", 1.25e9}}, "age=1250000000.0 lambda=5.54517744448e-10"},
+      {"radiometric_age", {{"ratio", 1.0}, {"half_life", 1.0}}, "age=1.0 lambda=0.69314718056"},
       {"potassium_argon_age", {{"ratio", 100.0}}, "age=12379141617.3"},
       {"potassium_argon_age", {{"ratio", 0.0055}, {"lam", 1e-06}, {"lam_e", 1e-07}}, "age=53540.766928"},
   });
@@ -116,15 +98,15 @@ TEST(Geochronology, EdgeValues) {
 // the age does: refused with a sentence of their own, not answered with an infinite decay
 // constant, a NaN fraction decayed or an infinite age. Just inside, the answer stands.
 TEST(Geochronology, DecayConstantsAtTheEndsOfTheDoubles) {
-  expect_cases({
+  expect_number_cases({
       {"radiometric_age", {{"ratio", 0.5}, {"half_life", TINY}}, NO_DECAY_CONSTANT},
       {"radiometric_age", {{"ratio", 0.5}, {"half_life", 3.8e-309}}, NO_DECAY_CONSTANT},
-      {"radiometric_age", {{"ratio", 0.5}, {"half_life", 4e-309}}, "age=2.33985000288e-309, lambda=1.7328679514e308"},
+      {"radiometric_age", {{"ratio", 0.5}, {"half_life", 4e-309}}, "age=2.33985000288e-309 lambda=1.7328679514e308"},
       {"radioactive_decay_remaining", {{"half_life", TINY}, {"t", 0.0}}, NO_DECAY_CONSTANT},
       {"radioactive_decay_remaining", {{"half_life", TINY}, {"t", 1e-322}}, NO_DECAY_CONSTANT},
       {"radioactive_decay_remaining",
        {{"half_life", 4e-309}, {"t", 1e-307}},
-       "fraction=2.98023223877e-8, decayed=0.999999970198, lambda=1.7328679514e308"},
+       "fraction=2.98023223877e-8 decayed=0.999999970198 lambda=1.7328679514e308"},
       {"potassium_argon_age", {{"ratio", 0.0055}, {"lam_e", TINY}}, NO_AGE},
       {"potassium_argon_age", {{"ratio", 100.0}, {"lam", 1e-308}, {"lam_e", 5e-309}}, NO_AGE},
       {"potassium_argon_age", {{"ratio", 0.0055}, {"lam", 1e-300}, {"lam_e", 1e-301}}, "age=5.3540766928e298"},
@@ -134,19 +116,14 @@ TEST(Geochronology, DecayConstantsAtTheEndsOfTheDoubles) {
        "refused: the inputs give no finite value for age"},
       {"radioactive_decay_remaining",
        {{"half_life", HUGE_}, {"t", HUGE_}},
-       "fraction=0.5, decayed=0.5, lambda=3.8557591789e-309"},
+       "fraction=0.5 decayed=0.5 lambda=3.8557591789e-309"},
   });
 }
 
 // Each + - * / < <= counts one step, and the rounding of each non-zero output one more; 60
 // half-lives are computed only when t is not negative.
 TEST(Geochronology, WorkSteps) {
-  struct StepCase {
-    const char* key;
-    Inputs inputs;
-    std::uint64_t steps;
-  };
-  StepCase cases[] = {
+  expect_number_steps({
       {"radiometric_age", {{"ratio", 0.5}, {"half_life", 1.25e9}}, 7},
       {"radiometric_age", {{"ratio", 0.5}, {"half_life", TINY}}, 4},
       {"radiocarbon_age", {{"F", 0.5}}, 4},
@@ -157,24 +134,12 @@ TEST(Geochronology, WorkSteps) {
       {"radioactive_decay_remaining", {{"half_life", 5730.0}, {"t", 1e300}}, 4},
       {"potassium_argon_age", {{"ratio", 0.0055}}, 9},
       {"potassium_argon_age", {{"ratio", 0.0055}, {"lam", 5e-11}}, 4},
-  };
-  for (const StepCase& c : cases) {
-    SCOPED_TRACE(c.key);
-    EXPECT_EQ(solve_steps(c.key, c.inputs), c.steps);
-  }
+  });
 }
 
 TEST(Geochronology, AgreesWithReplays) {
-  std::size_t n = procedure_check::sample_size(300);
-  for (const char* key : {"radiometric_age", "radiocarbon_age", "radioactive_decay_remaining", "potassium_argon_age"}) {
-    SCOPED_TRACE(key);
-    procedure_check::Tally t = procedure_check::generated(key, n, "geochronology");
-    EXPECT_EQ(t.requests, n);
-    EXPECT_EQ(t.agree, t.requests);
-    for (const std::string& d : t.disagreements) ADD_FAILURE() << d;
-    std::printf("[ replays  ] %s: %zu of %zu agree (%zu outputs, %zu refused, %zu failed)\n", key, t.agree, t.requests,
-                t.outputs, t.refused, t.failed);
-  }
+  procedure_check::expect_generated_agree(
+      {"radiometric_age", "radiocarbon_age", "radioactive_decay_remaining", "potassium_argon_age"}, "geochronology");
 }
 
 }  // namespace

@@ -12,8 +12,6 @@
 
 namespace {
 
-std::string text(const Num& x) { return formula_text(x.result()); }
-
 TEST(HeatIndexNws, Branches) {
   struct Case {
     const char* what;
@@ -59,15 +57,7 @@ TEST(HeatIndexNws, AgreesWithReplay) {
     calls.push_back({"heat_index_nws", {T, RH}});
     ours.push_back(heat_index_nws(F(T), F(RH)));
   }
-  std::vector<std::string> want = replay_formulas(calls);
-  ASSERT_EQ(want.size(), calls.size());
-  std::size_t differ = 0;
-  for (std::size_t i = 0; i < calls.size(); ++i) {
-    std::string got = text(ours[i]);
-    if (got != want[i] && ++differ <= 10)
-      ADD_FAILURE() << calls[i].args[0] << ", " << calls[i].args[1] << ": " << got << " vs " << want[i];
-  }
-  EXPECT_EQ(differ, 0u);
+  expect_formulas_agree(calls, ours);
 }
 
 }  // namespace

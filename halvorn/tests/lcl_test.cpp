@@ -18,15 +18,6 @@ namespace {
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double LO = -1.0 / 2.718281828459045;  // the double nearest -1/e, as the formula makes it
 
-std::string text(const Num& x) { return formula_text(x.result()); }
-
-template <class Fn>
-std::uint64_t steps_of(Fn f) {
-  std::uint64_t before = work_budget().steps;
-  Num r = f();
-  return work_budget().steps - before;
-}
-
 // Work steps of lambert_w_m1: -1/e (1), the domain test (2), the branch-point test (2), the start
 // test (1), the start value (10 for the series, 3 for the logarithms) and 15 per Halley step.
 constexpr std::uint64_t lambert_steps(bool series, std::uint64_t halley) { return 6 + (series ? 10 : 3) + 15 * halley; }
@@ -146,15 +137,7 @@ TEST(LclExact, AgreesWithReplays) {
     calls.push_back({"lambert_w_m1", {x}});
     ours.push_back(lambert_w_m1(F(x)));
   }
-  std::vector<std::string> want = replay_formulas(calls);
-  ASSERT_EQ(want.size(), calls.size());
-  std::size_t differ = 0;
-  for (std::size_t i = 0; i < calls.size(); ++i) {
-    std::string got = text(ours[i]);
-    if (got != want[i] && ++differ <= 10)
-      ADD_FAILURE() << calls[i].function << " #" << i / 2 << ": " << got << " vs " << want[i];
-  }
-  EXPECT_EQ(differ, 0u);
+  expect_formulas_agree(calls, ours);
 }
 
 }  // namespace

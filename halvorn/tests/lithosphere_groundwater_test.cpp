@@ -13,12 +13,6 @@ namespace {
 
 using namespace native_cases;
 
-const double NaN = std::nan("");
-const double INF = INFINITY;
-
-double above(double x) { return std::nextafter(x, INF); }
-double below(double x) { return std::nextafter(x, -INF); }
-
 NativeArgs heat_flow(double t) { return {{"t", num(t)}}; }
 NativeArgs gravity(double lat, double z) { return {{"lat", num(lat)}, {"z", num(z)}}; }
 NativeArgs geotherm(double T0, double q0, double k, double A, double z) {

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "lib/procedure.h"
+#include "support/native_cases.h"
 #include "support/pack_entry.h"
 #include "support/replay_check.h"
 #include "support/replay_requests.h"
@@ -15,26 +16,10 @@
 
 namespace {
 
-constexpr double INF = std::numeric_limits<double>::infinity();
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-double above(double x) { return std::nextafter(x, INF); }
-double below(double x) { return std::nextafter(x, -INF); }
-
-struct Case {
-  const char* key;
-  NumberInputs inputs;
-  const char* want;
-};
-
-void expect_cases(std::initializer_list<Case> cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.key) + " -> " + c.want);
-    EXPECT_EQ(solve_text(c.key, c.inputs), c.want);
-  }
-}
+using namespace native_cases;
 
 TEST(Magnitudes, WorkedExamples) {
-  expect_cases({
+  expect_number_cases({
       // log10(1.1e28) / 1.5 - 10.7
       {"moment_magnitude", {{"M0", 1.1e21}}, "Mw=7.99426179011 M0_dyne_cm=1.1e28"},
       {"moment_magnitude", {{"M0", 3.5e17}}, "Mw=5.66271202957 M0_dyne_cm=3.5e24"},
@@ -47,7 +32,7 @@ TEST(Magnitudes, Refusals) {
   const char* MOMENT = "refused: the seismic moment must be between 1e6 and 1e25 N m";
   const char* AMPLITUDE = "refused: the amplitude must be positive";
   const char* DISTANCE = "refused: the hypocentral distance must be between 10 and 600 km";
-  expect_cases({
+  expect_number_cases({
       {"moment_magnitude", {{"M0", NaN}}, "refused: M0 must be a finite number"},
       {"moment_magnitude", {{"M0", INF}}, "refused: M0 must be a finite number"},
       {"moment_magnitude", {{"M0", below(1e6)}}, MOMENT},
@@ -80,7 +65,7 @@ TEST(Magnitudes, RefusesInputsThatAreNotNumbers) {
 }
 
 TEST(Magnitudes, BoundsAreAccepted) {
-  expect_cases({
+  expect_number_cases({
       {"moment_magnitude", {{"M0", 1e6}}, "Mw=-2.03333333333 M0_dyne_cm=10000000000000.0"},
       {"moment_magnitude", {{"M0", 1e25}}, "Mw=10.6333333333 M0_dyne_cm=1e32"},
       {"local_magnitude", {{"A", 0.01}, {"r", 10000.0}}, "ML=2.7291"},
@@ -94,38 +79,14 @@ TEST(Magnitudes, BoundsAreAccepted) {
 // Each comparison and arithmetic step counts one work step, and so does the rounding of each
 // non-zero output; the logarithms and the finiteness checks count none.
 TEST(Magnitudes, WorkSteps) {
-  struct StepCase {
-    const char* key;
-    NumberInputs inputs;
-    std::uint64_t steps;
-  };
-  StepCase cases[] = {
+  expect_number_steps({
       {"moment_magnitude", {{"M0", 1.1e21}}, 8},
       {"moment_magnitude", {{"M0", 1.0}}, 1},  // the upper bound is not compared
       {"moment_magnitude", {{"M0", 2e25}}, 2},
       {"local_magnitude", {{"A", 0.01}, {"r", 200000.0}}, 12},
       {"local_magnitude", {{"A", 0.0}, {"r", 200000.0}}, 1},
       {"local_magnitude", {{"A", 0.01}, {"r", 1.0}}, 2},
-  };
-  for (const StepCase& c : cases) {
-    SCOPED_TRACE(c.key);
-    EXPECT_EQ(solve_steps(c.key, c.inputs), c.steps);
-  }
-}
-
-void expect_agreement(const char* key, const ReplayComparison& c, std::size_t n) {
-  EXPECT_EQ(c.requests, n);
-  EXPECT_EQ(c.agree, c.requests);
-  for (const std::string& d : c.disagreements) ADD_FAILURE() << d;
-  std::printf("%s: %zu requests, %zu outputs, %zu refused, %zu library refusals, %zu agree\n", key, c.requests,
-              c.outputs, c.refused, c.failed, c.agree);
-}
-
-void expect_agreement(const char* key, const ReplayTally& t, std::size_t n) {
-  EXPECT_EQ(t.requests, n);
-  EXPECT_EQ(t.differ, 0u) << t.report;
-  std::printf("%s: %zu requests, %zu outputs, %zu refused, %zu library refusals, %zu differ\n", key, t.requests,
-              t.outputs, t.refused, t.failed, t.differ);
+  });
 }
 
 TEST(Magnitudes, AgreesWithReplays) {
@@ -141,23 +102,12 @@ TEST(Magnitudes, AgreesWithReplays) {
 // Inputs drawn around and beyond the accepted ranges: refusals and answers alike.
 TEST(Magnitudes, AgreesWithReplaysAcrossAndBeyondRanges) {
   std::size_t n = replay_count(300);
-  struct Draw {
-    const char* key;
-    std::vector<std::string> requests;
-  };
-  Draw draws[] = {
+  expect_requests_agree({
       {"moment_magnitude", replay_draw_inputs(n, 11, {{"M0", -1e6, 3e6}})},
       {"moment_magnitude", replay_draw_inputs(n, 12, {{"M0", -1e24, 1.2e25}})},
       {"local_magnitude", replay_draw_inputs(n, 13, {{"A", -0.002, 0.02}, {"r", -1000.0, 700000.0}})},
       {"local_magnitude", replay_draw_inputs(n, 14, {{"A", -1e-9, 1e-6}, {"r", 5000.0, 20000.0}})},
-  };
-  for (const Draw& d : draws) {
-    SCOPED_TRACE(d.key);
-    ReplayTally c = replay_requests(d.key, d.requests);
-    EXPECT_GT(c.outputs, 0u);
-    EXPECT_GT(c.refused, 0u);
-    expect_agreement(d.key, c, n);
-  }
+  });
 }
 
 // Inputs spoiled with NaN, infinities and values at the ends of the double range, one or two at a
@@ -173,13 +123,7 @@ TEST(Magnitudes, AgreesWithReplaysOnSpoiledInputs) {
 // The embedded pack's entries: the name and structured example the procedures are written for,
 // the inputs in the dispatcher's order, the outputs in the answer's order.
 TEST(Magnitudes, PackEntriesAgree) {
-  struct Entry {
-    const char* key;
-    const char* name;
-    const char* example;
-    NativeArgs args;
-  };
-  const Entry entries[] = {
+  expect_pack_entries({
       {"moment_magnitude",
        "Moment magnitude from seismic moment",
        "solve('moment_magnitude', M0='1.1e+21 N*m')",
@@ -188,11 +132,7 @@ TEST(Magnitudes, PackEntriesAgree) {
        "Local (Richter) magnitude from Wood-Anderson amplitude",
        "solve('local_magnitude', A='0.01 m', r='100000 m')",
        {{"A", CoercedValue::number(0.01)}, {"r", CoercedValue::number(100000.0)}}},
-  };
-  for (const Entry& e : entries) {
-    SCOPED_TRACE(e.key);
-    EXPECT_EQ(pack_entry_mismatches(e.key, e.name, e.example, e.args), std::vector<std::string>{});
-  }
+  });
 }
 
 }  // namespace

@@ -13,15 +13,6 @@
 
 namespace {
 
-std::string text(const Num& x) { return formula_text(x.result()); }
-
-template <class Fn>
-std::uint64_t steps_of(Fn f) {
-  std::uint64_t before = work_budget().steps;
-  Num r = f();
-  return work_budget().steps - before;
-}
-
 TEST(MoistFormulas, StatedValues) {
   struct Case {
     const char* what;
@@ -97,16 +88,7 @@ TEST(MoistFormulas, AgreeWithReplays) {
     calls.push_back({"theta_e_bolton", {pp, t, td}});
     ours.push_back(theta_e_bolton(F(pp), F(t), F(td), true));
   }
-  std::vector<std::string> want = replay_formulas(calls);
-  ASSERT_EQ(want.size(), calls.size());
-  std::size_t differ = 0, refused = 0;
-  for (std::size_t i = 0; i < calls.size(); ++i) {
-    std::string got = text(ours[i]);
-    refused += got.starts_with("refused: ");
-    if (got != want[i] && ++differ <= 10)
-      ADD_FAILURE() << calls[i].function << " #" << i / 5 << ": " << got << " vs " << want[i];
-  }
-  EXPECT_EQ(differ, 0u);
+  std::size_t refused = expect_formulas_agree(calls, ours);
   EXPECT_GT(refused, 0u);
 }
 

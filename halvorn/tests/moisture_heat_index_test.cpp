@@ -13,12 +13,6 @@ namespace {
 
 using namespace native_cases;
 
-const double NaN = std::nan("");
-const double INF = INFINITY;
-
-double above(double x) { return std::nextafter(x, INF); }
-double below(double x) { return std::nextafter(x, -INF); }
-
 // The kelvin value of a temperature in °F, computed as the replays' generator computes it.
 double kelvin_of_fahrenheit(double f) { return (((f - 32) * 5) / 9) + 273.15; }
 

@@ -6,29 +6,16 @@
 #include <limits>
 
 #include "lib/dispatch.h"
+#include "support/native_cases.h"
 #include "support/replay_check.h"
 #include "support/replay_runner.h"
 #include "support/solve_text.h"
 
 namespace {
 
-constexpr double INF = std::numeric_limits<double>::infinity();
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+using namespace native_cases;
 
-struct Case {
-  const char* key;
-  NumberInputs inputs;
-  const char* want;
-};
-
-void expect_cases(std::initializer_list<Case> cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.key) + " -> " + c.want);
-    EXPECT_EQ(solve_text(c.key, c.inputs), c.want);
-  }
-}
-
-const Case WORKED[] = {
+const NumberCase WORKED[] = {
     {"saturation_vapor_pressure", {{"T", 298.15}}, "es=3162.34559911"},
     {"saturation_mixing_ratio", {{"p", 100000.0}, {"T", 298.15}}, "ws=0.0203107222033 ws_g_per_kg=20.3107222033"},
     {"specific_humidity_from_dewpoint", {{"p", 100000.0}, {"Td", 288.15}}, "q=0.0106612033174 w=0.0107760893974"},
@@ -36,7 +23,7 @@ const Case WORKED[] = {
 };
 
 TEST(Moisture, WorkedExamples) {
-  for (const Case& c : WORKED) {
+  for (const NumberCase& c : WORKED) {
     SCOPED_TRACE(c.key);
     EXPECT_EQ(solve_text(c.key, c.inputs), c.want);
   }
@@ -45,7 +32,7 @@ TEST(Moisture, WorkedExamples) {
 // An output computed from another uses the unrounded value: here rounding first would change the
 // last digit (44.3696944363, 0.0093524513692, 8.17070262699).
 TEST(Moisture, DerivedOutputsUseUnroundedValues) {
-  expect_cases({
+  expect_number_cases({
       {"saturation_mixing_ratio", {{"p", 41490.0}, {"T", 295.9}}, "ws=0.0443696944363 ws_g_per_kg=44.3696944364"},
       {"specific_humidity_from_dewpoint", {{"p", 66993.0}, {"Td", 280.16}}, "q=0.00935245136919 w=0.00944074548221"},
       {"relative_humidity_from_dewpoint", {{"T", 309.17}, {"Td", 270.01}}, "RH=0.0817070262699 RH_percent=8.170702627"},
@@ -59,7 +46,7 @@ TEST(Moisture, Refusals) {
   const char* TD_RANGE = "refused: dewpoint must lie between -45 and 60 °C";
   const char* P_RANGE = "refused: pressure must lie between 1 and 1100 hPa";
   const char* SATURATED = "refused: the saturation vapour pressure must be below the total pressure";
-  expect_cases({
+  expect_number_cases({
       {"saturation_vapor_pressure", {{"T", NaN}}, T_FINITE},
       {"saturation_vapor_pressure", {{"T", 228.14}}, T_RANGE},
       {"saturation_vapor_pressure", {{"T", 333.16}}, T_RANGE},
@@ -90,7 +77,7 @@ TEST(Moisture, Refusals) {
 }
 
 TEST(Moisture, EdgeValues) {
-  expect_cases({
+  expect_number_cases({
       {"saturation_vapor_pressure", {{"T", 273.16}}, "es=611.2"},
       {"saturation_vapor_pressure", {{"T", 228.15}}, "es=11.1770965195"},
       {"saturation_vapor_pressure", {{"T", 333.15}}, "es=19792.3166365"},
@@ -106,40 +93,23 @@ TEST(Moisture, EdgeValues) {
 }
 
 TEST(Moisture, WorkSteps) {
-  struct StepCase {
-    const char* key;
-    NumberInputs inputs;
-    std::uint64_t steps;
-  };
   // Checks 4 each; es 13; the saturation test 1; each non-zero output's rounding 1.
-  StepCase cases[] = {
+  expect_number_steps({
       {"saturation_vapor_pressure", {{"T", 298.15}}, 18},
       {"saturation_mixing_ratio", {{"p", 100000.0}, {"T", 298.15}}, 28},
       {"saturation_mixing_ratio", {{"p", 1000.0}, {"T", 298.15}}, 22},
       {"specific_humidity_from_dewpoint", {{"p", 100000.0}, {"Td", 288.15}}, 29},
       {"relative_humidity_from_dewpoint", {{"T", 298.15}, {"Td", 288.15}}, 39},
       {"relative_humidity_from_dewpoint", {{"T", 298.15}, {"Td", 298.16}}, 9},
-  };
-  for (const StepCase& c : cases) {
-    SCOPED_TRACE(c.key);
-    EXPECT_EQ(solve_steps(c.key, c.inputs), c.steps);
-  }
+  });
 }
 
 // Seeded requests across the accepted ranges, a share with one input moved anywhere (inside or
 // outside its range), against the Python replays: the same doubles or the same refusal text.
 TEST(Moisture, AgreesWithReplays) {
-  for (const char* key : {"saturation_vapor_pressure", "saturation_mixing_ratio", "specific_humidity_from_dewpoint",
-                          "relative_humidity_from_dewpoint"}) {
-    SCOPED_TRACE(key);
-    ReplayComparison c = replay_compare(key, replay_count(300), "moisture", 0.3);
-    for (const std::string& d : c.disagreements) ADD_FAILURE() << d;
-    EXPECT_EQ(c.agree, c.requests);
-    EXPECT_GT(c.outputs, c.requests / 2);
-    EXPECT_GT(c.refused, 0u);
-    std::printf("%s: %zu requests, %zu answered, %zu refused, %zu agree\n", key, c.requests, c.outputs, c.refused,
-                c.agree);
-  }
+  expect_replays_agree({"saturation_vapor_pressure", "saturation_mixing_ratio", "specific_humidity_from_dewpoint",
+                        "relative_humidity_from_dewpoint"},
+                       "moisture", 300, 0.3);
 }
 
 // Spoiled requests (NaN, infinities, the ends of the double range): the checks and their order.
@@ -155,19 +125,6 @@ TEST(Moisture, AgreesWithReplaysOnSpoiledInputs) {
 
 // The worked example of each pack entry: its inputs in pack order, the outputs of the worked
 // examples above in the pack's output order.
-TEST(Moisture, PackWorkedExamples) {
-  for (const Case& c : WORKED) {
-    SCOPED_TRACE(c.key);
-    std::string why;
-    NativeArgs args = pack_example_args(c.key, why);
-    ASSERT_EQ(why, "");
-    NativeResult r = solve_native(c.key, args);
-    ASSERT_TRUE(r.is_outputs()) << native_answer_text(r);
-    std::vector<std::string> symbols;
-    for (const auto& [symbol, value] : std::get<NativeOutputs>(r.data).values) symbols.push_back(symbol);
-    EXPECT_EQ(symbols, pack_output_symbols(c.key));
-    EXPECT_EQ(native_answer_text(r), c.want);
-  }
-}
+TEST(Moisture, PackWorkedExamples) { expect_pack_worked_examples(WORKED); }
 
 }  // namespace

@@ -9,46 +9,15 @@
 
 #include "lib/dispatch.h"
 #include "lib/finish.h"
+#include "support/native_cases.h"
 #include "support/replay_runner.h"
 
 namespace {
 
-const double NaN = std::nan("");
-const double INF = INFINITY;
-
-CoercedValue num(double x) { return CoercedValue::number(x); }
-
-std::string solve(const std::string& key, const NativeArgs& args) {
-  return native_answer_text(solve_native(key, args));
-}
-
-double output(const std::string& key, const NativeArgs& args, const std::string& symbol) {
-  NativeResult r = solve_native(key, args);
-  if (!r.is_outputs()) return NaN;
-  for (const auto& [s, v] : std::get<NativeOutputs>(r.data).values) {
-    if (s == symbol) return std::stod(v.number_text());
-  }
-  return NaN;
-}
-
-struct Case {
-  const char* key;
-  NativeArgs args;
-  const char* want;  // the outputs as "symbol=text ...", or "refused: {message}"
-};
-
-void check_cases(std::initializer_list<Case> cases) {
-  for (const Case& c : cases) {
-    std::string trace = c.key;
-    for (const auto& [symbol, value] : c.args)
-      trace += " " + symbol + "=" + std::to_string(std::get<double>(value.data));
-    SCOPED_TRACE(trace);
-    EXPECT_EQ(solve(c.key, c.args), c.want);
-  }
-}
+using namespace native_cases;
 
 TEST(OceanWaveProcedures, WorkedExamples) {
-  check_cases({
+  check_native_cases({
       {"wave_dispersion",
        {{"T", num(10)}, {"h", num(20)}},
        "L=121.209844039 c=12.1209844039 cg=9.27161212056 kh=1.03674505268 L0=156.077682267"},
@@ -68,7 +37,7 @@ const char* LATITUDE = "refused: latitude must be between -90 and 90 degrees";
 const char* TOO_SHALLOW = "refused: the depth is too small to compute a wavelength";
 
 TEST(OceanWaveProcedures, Refusals) {
-  check_cases({
+  check_native_cases({
       {"wave_dispersion", {{"T", num(std::nextafter(0.5, 0.0))}, {"h", num(20)}}, PERIOD},
       {"wave_dispersion", {{"T", num(std::nextafter(60.0, 61.0))}, {"h", num(20)}}, PERIOD},
       {"wave_dispersion", {{"T", num(10)}, {"h", num(0)}}, WAVE_DEPTH},
@@ -102,7 +71,7 @@ TEST(OceanWaveProcedures, Refusals) {
 // Newton's method nothing to solve: a refusal, not an internal error. Where the product does not
 // underflow, the smallest depths still solve.
 TEST(OceanWaveProcedures, DepthTooSmallForTheDispersionRelation) {
-  check_cases({
+  check_native_cases({
       {"wave_dispersion", {{"T", num(60)}, {"h", num(5e-324)}}, TOO_SHALLOW},
       {"wave_dispersion", {{"T", num(60)}, {"h", num(1e-321)}}, TOO_SHALLOW},
       {"wave_dispersion", {{"T", num(10)}, {"h", num(5e-324)}}, TOO_SHALLOW},
@@ -156,18 +125,8 @@ TEST(OceanWaveProcedures, EdgeValues) {
 }
 
 TEST(OceanWaveProcedures, AgreeWithReplays) {
-  const char* keys[] = {"wave_dispersion", "shallow_water_wave", "ocean_pressure_from_depth",
-                        "ocean_depth_from_pressure"};
-  for (const char* key : keys) {
-    SCOPED_TRACE(key);
-    ReplayComparison r = replay_compare(key, replay_count(300), "ocean");
-    for (const std::string& d : r.disagreements) ADD_FAILURE() << d;
-    EXPECT_EQ(r.agree, r.requests);
-    EXPECT_GT(r.outputs, r.requests / 2);
-    EXPECT_GT(r.refused, 0u);
-    std::printf("%-32s %zu of %zu agree (%zu outputs, %zu refused, %zu failed)\n", key, r.agree, r.requests, r.outputs,
-                r.refused, r.failed);
-  }
+  expect_replays_agree(
+      {"wave_dispersion", "shallow_water_wave", "ocean_pressure_from_depth", "ocean_depth_from_pressure"}, "ocean");
 }
 
 }  // namespace

@@ -7,31 +7,12 @@
 #include <limits>
 #include <string>
 
+#include "support/native_cases.h"
 #include "support/procedure_check.h"
 
 namespace {
 
-using procedure_check::Inputs;
-using procedure_check::solve_steps;
-using procedure_check::solve_text;
-
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double INF = std::numeric_limits<double>::infinity();
-double above(double x) { return std::nextafter(x, INF); }
-double below(double x) { return std::nextafter(x, -INF); }
-
-struct Case {
-  const char* key;
-  Inputs inputs;
-  const char* want;
-};
-
-void expect_cases(std::initializer_list<Case> cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.key) + " -> " + c.want);
-    EXPECT_EQ(solve_text(c.key, c.inputs), c.want);
-  }
-}
+using namespace native_cases;
 
 constexpr const char* SEAFLOOR = "seafloor_depth_age";
 constexpr const char* PRATT = "pratt_isostasy";
@@ -52,16 +33,16 @@ constexpr const char* INCLINATION = "refused: the inclination must be strictly b
   }
 
 TEST(PlatesIsostasy, WorkedExamples) {
-  expect_cases({
-      {SEAFLOOR, {{"t", 50.0}}, "depth=5008.08791695, subsidence=2508.08791695"},
-      {PRATT, {{"h", 3000.0}, {"rho0", 2800.0}, {"D", 100000.0}}, "rho=2718.44660194, drho=81.5533980583"},
-      {PLATE, PLATE_INPUTS(61.5, -73.7, 0.75, 35.0, -120.0), "speed=52.79395817, azimuth=123.020116662"},
-      {PALEO, {{"I_deg", 60.0}}, "paleolatitude=40.8933946491, pole_distance=49.1066053509"},
+  expect_number_cases({
+      {SEAFLOOR, {{"t", 50.0}}, "depth=5008.08791695 subsidence=2508.08791695"},
+      {PRATT, {{"h", 3000.0}, {"rho0", 2800.0}, {"D", 100000.0}}, "rho=2718.44660194 drho=81.5533980583"},
+      {PLATE, PLATE_INPUTS(61.5, -73.7, 0.75, 35.0, -120.0), "speed=52.79395817 azimuth=123.020116662"},
+      {PALEO, {{"I_deg", 60.0}}, "paleolatitude=40.8933946491 pole_distance=49.1066053509"},
   });
 }
 
 TEST(PlatesIsostasy, Refusals) {
-  expect_cases({
+  expect_number_cases({
       {SEAFLOOR, {{"t", NaN}, {"dr", NaN}}, "refused: t must be a finite number"},
       {SEAFLOOR, {{"t", 50.0}, {"dr", INF}}, "refused: dr must be a finite number"},
       {SEAFLOOR, {{"t", 50.0}, {"Tm", NaN}}, "refused: Tm must be a finite number"},
@@ -114,36 +95,31 @@ TEST(PlatesIsostasy, Refusals) {
 }
 
 TEST(PlatesIsostasy, EdgeValues) {
-  expect_cases({
-      {SEAFLOOR, {{"t", 200.0}}, "depth=7516.17583391, subsidence=5016.17583391"},
-      {SEAFLOOR, {{"t", 5e-324}}, "depth=2500.0, subsidence=7.8840629059e-160"},
+  expect_number_cases({
+      {SEAFLOOR, {{"t", 200.0}}, "depth=7516.17583391 subsidence=5016.17583391"},
+      {SEAFLOOR, {{"t", 5e-324}}, "depth=2500.0 subsidence=7.8840629059e-160"},
       // The speed is the same; a negative rotation turns the azimuth by 180 degrees.
-      {PLATE, PLATE_INPUTS(61.5, -73.7, -0.75, 35.0, -120.0), "speed=52.79395817, azimuth=303.020116662"},
+      {PLATE, PLATE_INPUTS(61.5, -73.7, -0.75, 35.0, -120.0), "speed=52.79395817 azimuth=303.020116662"},
       // One degree of arc on MEAN_RADIUS_KM per million years, in mm/yr.
-      {PLATE, PLATE_INPUTS(90.0, 0.0, 1.0, 0.0, 0.0), "speed=111.194926645, azimuth=90.0"},
-      {PLATE, PLATE_INPUTS(90.0, 0.0, -1.0, 0.0, 0.0), "speed=111.194926645, azimuth=270.0"},
-      {PLATE, PLATE_INPUTS(90.0, 0.0, 10.0, 0.0, 0.0), "speed=1111.94926645, azimuth=90.0"},
-      {PLATE, PLATE_INPUTS(90.0, 0.0, -10.0, 0.0, 0.0), "speed=1111.94926645, azimuth=270.0"},
+      {PLATE, PLATE_INPUTS(90.0, 0.0, 1.0, 0.0, 0.0), "speed=111.194926645 azimuth=90.0"},
+      {PLATE, PLATE_INPUTS(90.0, 0.0, -1.0, 0.0, 0.0), "speed=111.194926645 azimuth=270.0"},
+      {PLATE, PLATE_INPUTS(90.0, 0.0, 10.0, 0.0, 0.0), "speed=1111.94926645 azimuth=90.0"},
+      {PLATE, PLATE_INPUTS(90.0, 0.0, -10.0, 0.0, 0.0), "speed=1111.94926645 azimuth=270.0"},
       // A delta that comes back as exactly 0.5 or 179.5 is accepted.
-      {PLATE, PLATE_INPUTS(90.0, 0.0, 1.0, 89.5, 0.0), "speed=0.970346474603, azimuth=90.0"},
+      {PLATE, PLATE_INPUTS(90.0, 0.0, 1.0, 89.5, 0.0), "speed=0.970346474603 azimuth=90.0"},
       {PLATE, PLATE_INPUTS(90.0, 0.0, 1.0, 89.50000000001, 0.0), NEAR_POLE},
-      {PLATE, PLATE_INPUTS(90.0, 0.0, 1.0, -89.5, 0.0), "speed=0.970346474603, azimuth=90.0"},
+      {PLATE, PLATE_INPUTS(90.0, 0.0, 1.0, -89.5, 0.0), "speed=0.970346474603 azimuth=90.0"},
       {PLATE, PLATE_INPUTS(90.0, 0.0, 1.0, -89.5000001, 0.0), NEAR_POLE},
-      {PLATE, PLATE_INPUTS(61.5, -73.7, 0.75, 35.0, 200.0), "speed=70.7566325502, azimuth=124.140449077"},
-      {PALEO, {{"I_deg", -60.0}}, "paleolatitude=-40.8933946491, pole_distance=130.893394649"},
-      {PALEO, {{"I_deg", 0.0}}, "paleolatitude=0.0, pole_distance=90.0"},
-      {PALEO, {{"I_deg", 89.999}}, "paleolatitude=89.998, pole_distance=0.00199999999938"},
-      {PALEO, {{"I_deg", -89.999}}, "paleolatitude=-89.998, pole_distance=179.998"},
+      {PLATE, PLATE_INPUTS(61.5, -73.7, 0.75, 35.0, 200.0), "speed=70.7566325502 azimuth=124.140449077"},
+      {PALEO, {{"I_deg", -60.0}}, "paleolatitude=-40.8933946491 pole_distance=130.893394649"},
+      {PALEO, {{"I_deg", 0.0}}, "paleolatitude=0.0 pole_distance=90.0"},
+      {PALEO, {{"I_deg", 89.999}}, "paleolatitude=89.998 pole_distance=0.00199999999938"},
+      {PALEO, {{"I_deg", -89.999}}, "paleolatitude=-89.998 pole_distance=179.998"},
   });
 }
 
 TEST(PlatesIsostasy, WorkSteps) {
-  struct StepCase {
-    const char* key;
-    Inputs inputs;
-    std::uint64_t steps;
-  };
-  StepCase cases[] = {
+  expect_number_steps({
       {SEAFLOOR, {{"t", 50.0}}, 21},
       {SEAFLOOR, {{"t", 0.0}}, 1},
       {SEAFLOOR, {{"t", 50.0}, {"kappa", 0.0}}, 5},
@@ -155,24 +131,11 @@ TEST(PlatesIsostasy, WorkSteps) {
       {PLATE, PLATE_INPUTS(61.5, -73.7, 11.0, 35.0, -120.0), 9},
       {PALEO, {{"I_deg", 60.0}}, 6},
       {PALEO, {{"I_deg", 0.0}}, 5},
-  };
-  for (const StepCase& c : cases) {
-    SCOPED_TRACE(c.key);
-    EXPECT_EQ(solve_steps(c.key, c.inputs), c.steps);
-  }
+  });
 }
 
 TEST(PlatesIsostasy, AgreesWithReplays) {
-  std::size_t n = procedure_check::sample_size(300);
-  for (const char* key : {SEAFLOOR, PRATT, PLATE, PALEO}) {
-    SCOPED_TRACE(key);
-    procedure_check::Tally t = procedure_check::generated(key, n, "plates_isostasy");
-    EXPECT_EQ(t.requests, n);
-    EXPECT_EQ(t.agree, t.requests);
-    for (const std::string& d : t.disagreements) ADD_FAILURE() << d;
-    std::printf("[ replays  ] %s: %zu of %zu agree (%zu outputs, %zu refused, %zu failed)\n", key, t.agree, t.requests,
-                t.outputs, t.refused, t.failed);
-  }
+  procedure_check::expect_generated_agree({SEAFLOOR, PRATT, PLATE, PALEO}, "plates_isostasy");
 }
 
 }  // namespace

@@ -12,9 +12,6 @@ namespace {
 
 using namespace native_cases;
 
-const double NaN = std::nan("");
-const double INF = INFINITY;
-
 TEST(RadiationClimate, WorkedExamples) {
   check_native_cases({
       {"blackbody_flux", {{"T", num(288)}, {"eps", num(1)}}, "F=390.105153542"},

@@ -9,31 +9,19 @@
 #include <vector>
 
 #include "lib/dispatch.h"
+#include "support/native_cases.h"
 #include "support/replay_check.h"
 #include "support/replay_runner.h"  // native_answer_text, replay_count
 
 namespace {
 
-CoercedValue num(double x) { return CoercedValue::number(x); }
-
-struct Case {
-  const char* key;
-  NativeArgs args;
-  const char* want;  // native_answer_text
-};
-
-void expect_answers(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.key) + " -> " + c.want);
-    EXPECT_EQ(native_answer_text(solve_native(c.key, c.args)), c.want);
-  }
-}
+using namespace native_cases;
 
 // Worked examples, the values stated for them and the edges of each accepted range. The expected
 // texts are the CPython results of the same steps (the replays), written as the engine writes
 // numbers.
 TEST(RadiationSolar, WorkedExamplesAndStatedValues) {
-  expect_answers({
+  check_native_cases({
       {"wien_peak_wavelength", {{"T", num(5772.0)}}, "lambda_max=5.02039493243e-7 lambda_um=0.502039493243"},
       // both bounds accepted; at 1 K the peak is the constant b itself
       {"wien_peak_wavelength", {{"T", num(1.0)}}, "lambda_max=0.002897771955 lambda_um=2897.771955"},
@@ -87,7 +75,7 @@ TEST(RadiationSolar, WorkedExamplesAndStatedValues) {
 
 // Every refusal with its text, in the order the checks run: the first failing check wins.
 TEST(RadiationSolar, Refusals) {
-  expect_answers({
+  check_native_cases({
       {"wien_peak_wavelength", {{"T", num(INFINITY)}}, "refused: T must be a finite number"},
       {"wien_peak_wavelength", {{"T", num(NAN)}}, "refused: T must be a finite number"},
       {"wien_peak_wavelength", {{"T", num(0.5)}}, "refused: temperature must be between 1 K and 100,000 K"},
@@ -153,7 +141,7 @@ TEST(RadiationSolar, Refusals) {
 // Inputs that are not numbers (the engine never sends them, the dispatcher accepts any) are
 // refused by the finiteness check, not crashed on; Ints are computed as the runtime computes them.
 TEST(RadiationSolar, InputsOfOtherKinds) {
-  expect_answers({
+  check_native_cases({
       {"wien_peak_wavelength", {{"T", CoercedValue::text("5772")}}, "refused: T must be a finite number"},
       {"wien_peak_wavelength",
        {{"T", CoercedValue::integer(5772)}},
@@ -172,27 +160,16 @@ TEST(RadiationSolar, InputsOfOtherKinds) {
 
 // Accepted inputs whose formula leaves the double range: the library's refusal.
 TEST(RadiationSolar, FormulaFailuresOnAcceptedInputs) {
-  expect_answers({
+  check_native_cases({
       {"planetary_equilibrium_temperature",
        {{"S", num(1.7976931348623157e308)}, {"albedo", num(0.0)}},
        "refused: the inputs give no finite value for Te"},
   });
 }
 
-std::uint64_t steps_of(const char* key, const NativeArgs& args) {
-  std::uint64_t before = work_budget().steps;
-  solve_native(key, args);
-  return work_budget().steps - before;
-}
-
 // The counted steps (+ - * / < <=) of the checks, the formula and the rounding of each output.
 TEST(RadiationSolar, WorkSteps) {
-  struct StepCase {
-    const char* key;
-    NativeArgs args;
-    std::uint64_t steps;
-  };
-  StepCase cases[] = {
+  expect_native_steps({
       // 2 comparisons, b / T, lam * 1e6, 2 roundings
       {"wien_peak_wavelength", {{"T", num(5772.0)}}, 6},
       {"wien_peak_wavelength", {{"T", num(0.5)}}, 1},
@@ -201,11 +178,7 @@ TEST(RadiationSolar, WorkSteps) {
       {"solar_elevation_angle", {{"lat", num(23.44)}, {"decl", num(23.44)}, {"H", num(0.0)}}, 16},
       // 3 comparisons, absorbed 3, the division by sigma, 2 roundings
       {"planetary_equilibrium_temperature", {{"S", num(1361.0)}, {"albedo", num(0.3)}}, 9},
-  };
-  for (const StepCase& c : cases) {
-    SCOPED_TRACE(c.key);
-    EXPECT_EQ(steps_of(c.key, c.args), c.steps);
-  }
+  });
 }
 
 // A work limit reached inside a procedure is an internal failure (no answer), never a refusal
@@ -215,34 +188,15 @@ TEST(RadiationSolar, WorkLimitIsNoAnswer) {
     NativeArgs args{{"lat", num(lat)}, {"decl", num(23.44)}, {"H", num(0.0)}};
     for (std::uint64_t allowed = 0; allowed < 16; ++allowed) {
       SCOPED_TRACE(allowed);
-      WorkBudget saved = work_budget();
-      work_budget().limit = work_budget().steps + allowed;
-      NativeResult r = solve_native("solar_elevation_angle", args);
-      work_budget() = saved;
+      NativeResult r = solve_within("solar_elevation_angle", args, allowed);
       EXPECT_TRUE(r.is_none());
     }
   }
 }
 
-// The embedded pack's entries and the procedures agree: the inputs in pack order are the
-// dispatcher's, and the worked example answers the pack's outputs in the pack's order.
+// The embedded pack's entries and the procedures agree.
 TEST(RadiationSolar, PackEntriesAgree) {
-  for (const char* key : {"wien_peak_wavelength", "solar_elevation_angle", "planetary_equilibrium_temperature"}) {
-    SCOPED_TRACE(key);
-    std::string why;
-    NativeArgs args = pack_example_args(key, why);
-    ASSERT_EQ(why, "");
-    const NativeSignature* signature = native_signature(key);
-    ASSERT_NE(signature, nullptr);
-    ASSERT_EQ(args.size(), signature->count);
-    for (std::size_t i = 0; i < signature->count; ++i)
-      EXPECT_TRUE(args.count(std::string(signature->inputs[i].symbol)));
-    NativeResult r = solve_native(key, args);
-    ASSERT_TRUE(r.is_outputs()) << native_answer_text(r);
-    std::vector<std::string> symbols;
-    for (const auto& [symbol, value] : std::get<NativeOutputs>(r.data).values) symbols.push_back(symbol);
-    EXPECT_EQ(symbols, pack_output_symbols(key));
-  }
+  expect_pack_entries_agree({"wien_peak_wavelength", "solar_elevation_angle", "planetary_equilibrium_temperature"});
 }
 
 TEST(RadiationSolar, AgreesWithReplays) {

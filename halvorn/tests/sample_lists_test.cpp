@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lib/procedure.h"
+#include "support/native_cases.h"
 #include "support/pack_entry.h"
 #include "support/replay_check.h"
 #include "support/replay_requests.h"
@@ -18,9 +19,7 @@
 
 namespace {
 
-constexpr double INF = std::numeric_limits<double>::infinity();
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-double above(double x) { return std::nextafter(x, INF); }
+using namespace native_cases;
 
 CoercedValue N(double x) { return CoercedValue::number(x); }
 CoercedValue V(std::vector<double> xs) { return CoercedValue::vector(std::move(xs)); }
@@ -250,21 +249,6 @@ TEST(SampleLists, WorkSteps) {
   }
 }
 
-void expect_agreement(const char* key, const ReplayComparison& c, std::size_t n) {
-  EXPECT_EQ(c.requests, n);
-  EXPECT_EQ(c.agree, c.requests);
-  for (const std::string& d : c.disagreements) ADD_FAILURE() << d;
-  std::printf("%s: %zu requests, %zu outputs, %zu refused, %zu library refusals, %zu agree\n", key, c.requests,
-              c.outputs, c.refused, c.failed, c.agree);
-}
-
-void expect_agreement(const char* key, const ReplayTally& t, std::size_t n) {
-  EXPECT_EQ(t.requests, n);
-  EXPECT_EQ(t.differ, 0u) << t.report;
-  std::printf("%s: %zu requests, %zu outputs, %zu refused, %zu library refusals, %zu differ\n", key, t.requests,
-              t.outputs, t.refused, t.failed, t.differ);
-}
-
 TEST(SampleLists, AgreesWithReplays) {
   std::size_t n = replay_count(300);
   for (const char* key : {"nmo_velocity", "isochron_age", "gutenberg_richter_b_value"}) {
@@ -333,17 +317,7 @@ TEST(SampleLists, AgreesWithReplaysOnWildLists) {
       gr.push_back(replay_inputs_text({{"Mc", Mc}, {"dM", dM}}, {{"mags", mags}}));
     }
   }
-  struct Run {
-    const char* key;
-    const std::vector<std::string>& lines;
-  };
-  for (const Run& r : {Run{"nmo_velocity", nmo}, Run{"isochron_age", iso}, Run{"gutenberg_richter_b_value", gr}}) {
-    SCOPED_TRACE(r.key);
-    ReplayTally c = replay_requests(r.key, r.lines);
-    EXPECT_GT(c.outputs, 0u);
-    EXPECT_GT(c.refused, 0u);
-    expect_agreement(r.key, c, n);
-  }
+  expect_requests_agree({{"nmo_velocity", nmo}, {"isochron_age", iso}, {"gutenberg_richter_b_value", gr}});
 }
 
 // Number inputs spoiled with NaN, infinities and values at the ends of the double range, one or two
@@ -359,13 +333,7 @@ TEST(SampleLists, AgreesWithReplaysOnSpoiledInputs) {
 // The embedded pack's entries: the name and structured example the procedures are written for,
 // the inputs in the dispatcher's order, the outputs in the answer's order.
 TEST(SampleLists, PackEntriesAgree) {
-  struct Entry {
-    const char* key;
-    const char* name;
-    const char* example;
-    NativeArgs args;
-  };
-  const Entry entries[] = {
+  expect_pack_entries({
       {"nmo_velocity",
        "Normal-moveout velocity from reflection picks",
        "solve('nmo_velocity', x=[0, 500, 1000, 1500, 2000], t=[1.0, 1.0198, 1.077, 1.1662, 1.2806])",
@@ -379,11 +347,7 @@ TEST(SampleLists, PackEntriesAgree) {
        "solve('gutenberg_richter_b_value', mags=[2.1, 2.4, 2.0, 3.1, 2.6, 2.2, 2.9, 2.3, 2.0, 4.0, 2.5, 2.1], Mc=2, "
        "dM=0.1)",
        {{"mags", V(MAGS)}, {"Mc", N(2.0)}, {"dM", N(0.1)}}},
-  };
-  for (const Entry& e : entries) {
-    SCOPED_TRACE(e.key);
-    EXPECT_EQ(pack_entry_mismatches(e.key, e.name, e.example, e.args), std::vector<std::string>{});
-  }
+  });
 }
 
 }  // namespace

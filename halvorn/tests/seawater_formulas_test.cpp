@@ -8,19 +8,13 @@
 
 #include "lib/seawater.h"
 #include "py/text.h"
+#include "support/formula_replay.h"
 #include "support/python_oracle.h"
 
 namespace {
 
 const double NaN = std::nan("");
 const double INF = INFINITY;
-
-template <class Fn>
-std::uint64_t steps_of(Fn f) {
-  std::uint64_t before = work_budget().steps;
-  (void)f();
-  return work_budget().steps - before;
-}
 
 // "ok", the refusal text, or the kind of another error.
 std::string outcome(const PyResult& r) {

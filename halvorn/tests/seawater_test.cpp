@@ -7,47 +7,15 @@
 #include <string>
 
 #include "lib/dispatch.h"
+#include "support/native_cases.h"
 #include "support/replay_runner.h"
 
 namespace {
 
-const double NaN = std::nan("");
-const double INF = INFINITY;
-
-CoercedValue num(double x) { return CoercedValue::number(x); }
-
-std::string solve(const std::string& key, const NativeArgs& args) {
-  return native_answer_text(solve_native(key, args));
-}
-
-// The output `symbol` of a solved answer, as a double (NaN when absent or refused).
-double output(const std::string& key, const NativeArgs& args, const std::string& symbol) {
-  NativeResult r = solve_native(key, args);
-  if (!r.is_outputs()) return NaN;
-  for (const auto& [s, v] : std::get<NativeOutputs>(r.data).values) {
-    if (s == symbol) return std::stod(v.number_text());
-  }
-  return NaN;
-}
-
-struct Case {
-  const char* key;
-  NativeArgs args;
-  const char* want;  // the outputs as "symbol=text ...", or "refused: {message}"
-};
-
-void check_cases(std::initializer_list<Case> cases) {
-  for (const Case& c : cases) {
-    std::string trace = c.key;
-    for (const auto& [symbol, value] : c.args)
-      trace += " " + symbol + "=" + std::to_string(std::get<double>(value.data));
-    SCOPED_TRACE(trace);
-    EXPECT_EQ(solve(c.key, c.args), c.want);
-  }
-}
+using namespace native_cases;
 
 TEST(SeawaterProcedures, WorkedExamples) {
-  check_cases({
+  check_native_cases({
       {"sound_speed_seawater", {{"S", num(35)}, {"T", num(283.15)}, {"p", num(1e7)}}, "c=1506.34678363"},
       {"seawater_potential_temperature",
        {{"S", num(35)}, {"T", num(276.15)}, {"p", num(5e7)}, {"pr", num(0)}},
@@ -73,7 +41,7 @@ const char* PURE_WATER = "refused: temperature must be between 0 and 40 °C";
 
 TEST(SeawaterProcedures, Refusals) {
   const double above_1e8 = std::nextafter(1e8, 2e8);
-  check_cases({
+  check_native_cases({
       {"sound_speed_seawater", {{"S", num(-0.1)}, {"T", num(283.15)}, {"p", num(0)}}, SALINITY},
       {"sound_speed_seawater", {{"S", num(std::nextafter(42.0, 43.0))}, {"T", num(283.15)}, {"p", num(0)}}, SALINITY},
       {"sound_speed_seawater", {{"S", num(35)}, {"T", num(271.14)}, {"p", num(0)}}, TEMPERATURE},
@@ -157,19 +125,10 @@ TEST(SeawaterProcedures, EdgeValues) {
 }
 
 TEST(SeawaterProcedures, AgreeWithReplays) {
-  const char* keys[] = {
-      "sound_speed_seawater", "seawater_potential_temperature", "seawater_freezing_point", "seawater_density_surface",
-      "seawater_density",     "seawater_adiabatic_gradient",    "pure_water_density"};
-  for (const char* key : keys) {
-    SCOPED_TRACE(key);
-    ReplayComparison r = replay_compare(key, replay_count(300), "seawater");
-    for (const std::string& d : r.disagreements) ADD_FAILURE() << d;
-    EXPECT_EQ(r.agree, r.requests);
-    EXPECT_GT(r.outputs, r.requests / 2);
-    EXPECT_GT(r.refused, 0u);
-    std::printf("%-32s %zu of %zu agree (%zu outputs, %zu refused, %zu failed)\n", key, r.agree, r.requests, r.outputs,
-                r.refused, r.failed);
-  }
+  expect_replays_agree(
+      {"sound_speed_seawater", "seawater_potential_temperature", "seawater_freezing_point", "seawater_density_surface",
+       "seawater_density", "seawater_adiabatic_gradient", "pure_water_density"},
+      "seawater");
 }
 
 }  // namespace

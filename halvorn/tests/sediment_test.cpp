@@ -6,30 +6,12 @@
 #include <limits>
 #include <string>
 
+#include "support/native_cases.h"
 #include "support/procedure_check.h"
 
 namespace {
 
-using procedure_check::Inputs;
-using procedure_check::solve_steps;
-using procedure_check::solve_text;
-
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double INF = std::numeric_limits<double>::infinity();
-double above(double x) { return std::nextafter(x, INF); }
-
-struct Case {
-  const char* key;
-  Inputs inputs;
-  const char* want;
-};
-
-void expect_cases(std::initializer_list<Case> cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.key) + " -> " + c.want);
-    EXPECT_EQ(solve_text(c.key, c.inputs), c.want);
-  }
-}
+using namespace native_cases;
 
 constexpr const char* STREAM = "stream_power";
 constexpr const char* STOKES = "stokes_settling_velocity";
@@ -42,17 +24,17 @@ constexpr const char* FLUID = "refused: need rho_s > rho_f > 0 and mu > 0";
 constexpr const char* REYNOLDS = "refused: the grain Reynolds number exceeds 1: Stokes' law does not apply";
 
 TEST(Sediment, WorkedExamples) {
-  expect_cases({
+  expect_number_cases({
       // rho G0 Q S with the default density; no width, no unit stream power.
       {STREAM, {{"Q", 100.0}, {"S", 0.002}}, "Omega=1961.33"},
       {STOKES,
        {{"d", 5e-05}, {"rho_s", 2650.0}, {"rho_f", 1000.0}, {"mu", 0.001}},
-       "w=0.00224735729167, Re=0.112367864583"},
+       "w=0.00224735729167 Re=0.112367864583"},
   });
 }
 
 TEST(Sediment, Refusals) {
-  expect_cases({
+  expect_number_cases({
       {STREAM, {{"Q", NaN}, {"S", NaN}}, "refused: Q must be a finite number"},
       {STREAM, {{"Q", 100.0}, {"S", INF}}, "refused: S must be a finite number"},
       {STREAM, {{"Q", 100.0}, {"S", 0.002}, {"rho", NaN}}, "refused: rho must be a finite number"},
@@ -90,26 +72,21 @@ TEST(Sediment, Refusals) {
 }
 
 TEST(Sediment, EdgeValues) {
-  expect_cases({
+  expect_number_cases({
       // omega from the unrounded Omega.
-      {STREAM, {{"Q", 100.0}, {"S", 0.002}, {"w", 50.0}}, "Omega=1961.33, omega=39.2266"},
+      {STREAM, {{"Q", 100.0}, {"S", 0.002}, {"w", 50.0}}, "Omega=1961.33 omega=39.2266"},
       {STREAM, {{"Q", 100.0}, {"S", 1.0}}, "Omega=980665.0"},
       {STREAM, {{"Q", 1e308}, {"S", 1.0}}, "refused: the inputs give no finite value for Omega"},
       // w grows with d squared; at d = 0.1 mm Re is still below 1.
       {STOKES,
        {{"d", 1e-4}, {"rho_s", 2650.0}, {"rho_f", 1000.0}, {"mu", 0.001}},
-       "w=0.00898942916667, Re=0.898942916667"},
-      {STOKES, {{"d", 5e-324}, {"rho_s", 2650.0}, {"rho_f", 1000.0}, {"mu", 0.001}}, "w=0.0, Re=0.0"},
+       "w=0.00898942916667 Re=0.898942916667"},
+      {STOKES, {{"d", 5e-324}, {"rho_s", 2650.0}, {"rho_f", 1000.0}, {"mu", 0.001}}, "w=0.0 Re=0.0"},
   });
 }
 
 TEST(Sediment, WorkSteps) {
-  struct StepCase {
-    const char* key;
-    Inputs inputs;
-    std::uint64_t steps;
-  };
-  StepCase cases[] = {
+  expect_number_steps({
       {STREAM, {{"Q", 100.0}, {"S", 0.002}}, 8},
       {STREAM, {{"Q", 100.0}, {"S", 0.002}, {"w", 50.0}}, 11},
       {STREAM, {{"Q", 100.0}, {"S", 0.002}, {"w", 0.0}}, 9},
@@ -117,24 +94,9 @@ TEST(Sediment, WorkSteps) {
       {STOKES, {{"d", 5e-05}, {"rho_s", 2650.0}, {"rho_f", 1000.0}, {"mu", 0.001}}, 17},
       {STOKES, {{"d", 5e-324}, {"rho_s", 2650.0}, {"rho_f", 1000.0}, {"mu", 0.001}}, 15},
       {STOKES, {{"d", 0.001}, {"rho_s", 2650.0}, {"rho_f", 1000.0}, {"mu", 0.001}}, 15},
-  };
-  for (const StepCase& c : cases) {
-    SCOPED_TRACE(c.key);
-    EXPECT_EQ(solve_steps(c.key, c.inputs), c.steps);
-  }
+  });
 }
 
-TEST(Sediment, AgreesWithReplays) {
-  std::size_t n = procedure_check::sample_size(300);
-  for (const char* key : {STREAM, STOKES}) {
-    SCOPED_TRACE(key);
-    procedure_check::Tally t = procedure_check::generated(key, n, "sediment");
-    EXPECT_EQ(t.requests, n);
-    EXPECT_EQ(t.agree, t.requests);
-    for (const std::string& d : t.disagreements) ADD_FAILURE() << d;
-    std::printf("[ replays  ] %s: %zu of %zu agree (%zu outputs, %zu refused, %zu failed)\n", key, t.agree, t.requests,
-                t.outputs, t.refused, t.failed);
-  }
-}
+TEST(Sediment, AgreesWithReplays) { procedure_check::expect_generated_agree({STREAM, STOKES}, "sediment"); }
 
 }  // namespace

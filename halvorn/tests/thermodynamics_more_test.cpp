@@ -10,6 +10,7 @@
 
 #include "lib/finish.h"
 #include "lib/procedure.h"
+#include "support/native_cases.h"
 #include "support/pack_entry.h"
 #include "support/replay_check.h"
 #include "support/replay_requests.h"
@@ -18,10 +19,7 @@
 
 namespace {
 
-constexpr double INF = std::numeric_limits<double>::infinity();
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-double above(double x) { return std::nextafter(x, INF); }
-double below(double x) { return std::nextafter(x, -INF); }
+using namespace native_cases;
 
 NativeArgs numbers(std::initializer_list<std::pair<const char*, double>> inputs) {
   NativeArgs args;
@@ -29,21 +27,8 @@ NativeArgs numbers(std::initializer_list<std::pair<const char*, double>> inputs)
   return args;
 }
 
-struct Case {
-  const char* key;
-  NumberInputs inputs;
-  const char* want;
-};
-
-void expect_cases(std::initializer_list<Case> cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.key) + " -> " + c.want);
-    EXPECT_EQ(solve_text(c.key, c.inputs), c.want);
-  }
-}
-
 TEST(ThermodynamicsMore, WorkedExamples) {
-  expect_cases({
+  expect_number_cases({
       {"moist_static_energy", {{"z", 1500.0}, {"T", 288.15}, {"q", 0.008}}, "h=324211.265838 s=304204.545838"},
       {"moist_air_density", {{"p", 100000.0}, {"T", 298.15}, {"w", 0.015}}, "rho=1.15805108355 Tv=300.828187862"},
       {"moist_adiabatic_lapse_rate",
@@ -78,7 +63,7 @@ TEST(ThermodynamicsMore, Refusals) {
   const char* GEO_HEIGHT = "refused: height must be between -1 km and 200 km";
   const char* ASCENT = "refused: the ascent dz must be between 0 and 20 km";
   const char* COLD = "refused: the parcel would cool below 100 K";
-  expect_cases({
+  expect_number_cases({
       {"moist_static_energy", {{"z", NaN}, {"T", NaN}, {"q", NaN}}, T_FINITE},
       {"moist_static_energy", {{"z", NaN}, {"T", 149.99}, {"q", 0.0}}, T_WIDE},
       {"moist_static_energy", {{"z", INF}, {"T", 288.15}, {"q", NaN}}, "refused: z must be a finite number"},
@@ -172,7 +157,7 @@ TEST(ThermodynamicsMore, Refusals) {
 }
 
 TEST(ThermodynamicsMore, EdgeValues) {
-  expect_cases({
+  expect_number_cases({
       {"moist_static_energy", {{"z", -500.0}, {"T", 150.0}, {"q", 0.0}}, "h=145796.607763 s=145796.607763"},
       {"moist_static_energy", {{"z", 30000.0}, {"T", 350.0}, {"q", 0.06}}, "h=795883.076447 s=645832.676447"},
       {"moist_air_density", {{"p", 100.0}, {"T", 150.0}, {"w", 0.0}}, "rho=0.00232249605944 Tv=150.0"},
@@ -224,13 +209,8 @@ TEST(ThermodynamicsMore, EquivalentPotentialTemperatureBeyondTheDoubleRange) {
 }
 
 TEST(ThermodynamicsMore, WorkSteps) {
-  struct StepCase {
-    const char* key;
-    NumberInputs inputs;
-    std::uint64_t steps;
-  };
   // A temperature or pressure check counts its two bound texts and its two comparisons.
-  StepCase cases[] = {
+  expect_number_steps({
       {"moist_static_energy", {{"z", 1500.0}, {"T", 288.15}, {"q", 0.008}}, 15},
       {"moist_static_energy", {{"z", -600.0}, {"T", 288.15}, {"q", 0.008}}, 5},
       {"moist_air_density", {{"p", 100000.0}, {"T", 298.15}, {"w", 0.015}}, 19},
@@ -241,32 +221,13 @@ TEST(ThermodynamicsMore, WorkSteps) {
       {"geopotential_height", {{"z", -2000.0}}, 1},
       {"dry_adiabatic_ascent", {{"T", 293.15}, {"dz", 1500.0}}, 12},
       {"dry_adiabatic_ascent", {{"T", 150.0}, {"dz", 6000.0}}, 10},
-  };
-  for (const StepCase& c : cases) {
-    SCOPED_TRACE(c.key);
-    EXPECT_EQ(solve_steps(c.key, c.inputs), c.steps);
-  }
+  });
 }
 
 constexpr const char* KEYS[] = {
     "moist_static_energy", "moist_air_density",     "moist_adiabatic_lapse_rate", "lifting_condensation_level",
     "isothermal_pressure", "hypsometric_thickness", "geopotential_height",        "equivalent_potential_temperature",
     "dry_adiabatic_ascent"};
-
-void expect_agreement(const char* key, const ReplayComparison& c, std::size_t n) {
-  EXPECT_EQ(c.requests, n);
-  EXPECT_EQ(c.agree, c.requests);
-  for (const std::string& d : c.disagreements) ADD_FAILURE() << d;
-  std::printf("%s: %zu requests, %zu outputs, %zu refused, %zu library refusals, %zu agree\n", key, c.requests,
-              c.outputs, c.refused, c.failed, c.agree);
-}
-
-void expect_agreement(const char* key, const ReplayTally& t, std::size_t n) {
-  EXPECT_EQ(t.requests, n);
-  EXPECT_EQ(t.differ, 0u) << t.report;
-  std::printf("%s: %zu requests, %zu outputs, %zu refused, %zu library refusals, %zu differ\n", key, t.requests,
-              t.outputs, t.refused, t.failed, t.differ);
-}
 
 TEST(ThermodynamicsMore, AgreesWithReplays) {
   std::size_t n = replay_count(300);
@@ -281,11 +242,7 @@ TEST(ThermodynamicsMore, AgreesWithReplays) {
 // Inputs drawn around and beyond the accepted ranges: refusals and answers alike.
 TEST(ThermodynamicsMore, AgreesWithReplaysAcrossAndBeyondRanges) {
   std::size_t n = replay_count(300);
-  struct Draw {
-    const char* key;
-    std::vector<std::string> requests;
-  };
-  Draw draws[] = {
+  expect_requests_agree({
       {"moist_static_energy",
        replay_draw_inputs(n, 21, {{"z", -1000.0, 31000.0}, {"T", 140.0, 360.0}, {"q", -0.01, 0.07}})},
       {"moist_air_density", replay_draw_inputs(n, 22, {{"p", 0.0, 120000.0}, {"T", 140.0, 360.0}, {"w", -0.01, 0.07}})},
@@ -303,14 +260,7 @@ TEST(ThermodynamicsMore, AgreesWithReplaysAcrossAndBeyondRanges) {
       {"equivalent_potential_temperature",
        replay_draw_inputs(n, 29, {{"p", 10000.0, 25000.0}, {"T", 318.0, 333.15}, {"Td", 310.0, 333.15}})},
       {"dry_adiabatic_ascent", replay_draw_inputs(n, 30, {{"T", 140.0, 360.0}, {"dz", -1000.0, 21000.0}})},
-  };
-  for (const Draw& d : draws) {
-    SCOPED_TRACE(d.key);
-    ReplayTally c = replay_requests(d.key, d.requests);
-    EXPECT_GT(c.outputs, 0u);
-    EXPECT_GT(c.refused, 0u);
-    expect_agreement(d.key, c, n);
-  }
+  });
 }
 
 // Inputs spoiled with NaN, infinities and values at the ends of the double range, one or two at a
@@ -326,13 +276,7 @@ TEST(ThermodynamicsMore, AgreesWithReplaysOnSpoiledInputs) {
 // The embedded pack's entries: the name and structured example the procedures are written for,
 // the inputs in the dispatcher's order, the outputs in the answer's order.
 TEST(ThermodynamicsMore, PackEntriesAgree) {
-  struct Entry {
-    const char* key;
-    const char* name;
-    const char* example;
-    NativeArgs args;
-  };
-  const Entry entries[] = {
+  expect_pack_entries({
       {"moist_static_energy", "Moist static energy", "solve('moist_static_energy', z='1500 m', T='288.15 K', q=0.008)",
        numbers({{"z", 1500.0}, {"T", 288.15}, {"q", 0.008}})},
       {"moist_air_density", "Density of moist air", "solve('moist_air_density', p='100000 Pa', T='298.15 K', w=0.015)",
@@ -355,11 +299,7 @@ TEST(ThermodynamicsMore, PackEntriesAgree) {
        numbers({{"p", 85000.0}, {"T", 293.15}, {"Td", 288.15}})},
       {"dry_adiabatic_ascent", "Temperature of a dry parcel after adiabatic ascent",
        "solve('dry_adiabatic_ascent', T='293.15 K', dz='1500 m')", numbers({{"T", 293.15}, {"dz", 1500.0}})},
-  };
-  for (const Entry& e : entries) {
-    SCOPED_TRACE(e.key);
-    EXPECT_EQ(pack_entry_mismatches(e.key, e.name, e.example, e.args), std::vector<std::string>{});
-  }
+  });
 }
 
 }  // namespace

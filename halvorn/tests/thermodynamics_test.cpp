@@ -8,31 +8,16 @@
 #include "lib/dispatch.h"
 #include "lib/procedure.h"
 #include "py/text.h"
+#include "support/native_cases.h"
 #include "support/replay_check.h"
 #include "support/replay_runner.h"
 #include "support/solve_text.h"
 
 namespace {
 
-constexpr double INF = std::numeric_limits<double>::infinity();
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-double above(double x) { return std::nextafter(x, INF); }
-double below(double x) { return std::nextafter(x, -INF); }
+using namespace native_cases;
 
-struct Case {
-  const char* key;
-  NumberInputs inputs;
-  const char* want;
-};
-
-void expect_cases(std::initializer_list<Case> cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.key) + " -> " + c.want);
-    EXPECT_EQ(solve_text(c.key, c.inputs), c.want);
-  }
-}
-
-const Case WORKED[] = {
+const NumberCase WORKED[] = {
     {"potential_temperature", {{"T", 298.15}, {"p", 85000.0}}, "theta=312.320747133"},
     {"temperature_from_potential_temperature", {{"theta", 300.0}, {"p", 70000.0}}, "T=270.934026832"},
     {"virtual_temperature", {{"T", 303.15}, {"w", 0.02}}, "Tv=306.763003676"},
@@ -45,7 +30,7 @@ const Case WORKED[] = {
 };
 
 TEST(Thermodynamics, WorkedExamples) {
-  for (const Case& c : WORKED) {
+  for (const NumberCase& c : WORKED) {
     SCOPED_TRACE(c.key);
     EXPECT_EQ(solve_text(c.key, c.inputs), c.want);
   }
@@ -62,7 +47,7 @@ TEST(Thermodynamics, Refusals) {
   const char* GAMMA = "refused: the lapse rate must be positive and at most 9.8 K/km";
   const char* HEIGHT = "refused: height must be between 0 and 20 km";
   const char* COLD = "refused: the temperature at that height would fall below 150 K";
-  expect_cases({
+  expect_number_cases({
       {"potential_temperature", {{"T", NaN}, {"p", 85000.0}}, T_FINITE},
       {"potential_temperature", {{"T", 149.99}, {"p", NaN}}, T_RANGE},
       {"potential_temperature", {{"T", 350.01}, {"p", 85000.0}}, T_RANGE},
@@ -125,7 +110,7 @@ TEST(Thermodynamics, Refusals) {
 }
 
 TEST(Thermodynamics, EdgeValues) {
-  expect_cases({
+  expect_number_cases({
       {"potential_temperature", {{"T", 150.0}, {"p", 100000.0}}, "theta=150.0"},
       {"potential_temperature", {{"T", 350.0}, {"p", 100000.0}}, "theta=350.0"},
       {"potential_temperature", {{"T", 298.15}, {"p", 100.0}}, "theta=2145.74283405"},
@@ -164,12 +149,7 @@ TEST(Thermodynamics, EdgeValues) {
 // Each check, comparison and arithmetic step of the formulas counts one work step, and so does
 // the rounding of each non-zero output.
 TEST(Thermodynamics, WorkSteps) {
-  struct StepCase {
-    const char* key;
-    NumberInputs inputs;
-    std::uint64_t steps;
-  };
-  StepCase cases[] = {
+  expect_number_steps({
       {"potential_temperature", {{"T", 298.15}, {"p", 85000.0}}, 11},
       {"potential_temperature", {{"T", 100.0}, {"p", 85000.0}}, 3},
       {"temperature_from_potential_temperature", {{"theta", 300.0}, {"p", 70000.0}}, 11},
@@ -182,28 +162,16 @@ TEST(Thermodynamics, WorkSteps) {
       {"standard_atmosphere_height", {{"p", 101325.0}}, 8},  // a zero output is not rounded
       {"pressure_with_lapse_rate", {{"p0", 101325.0}, {"T0", 288.15}, {"gamma", 0.0065}, {"z", 3000.0}}, 21},
       {"pressure_with_lapse_rate", {{"p0", 101325.0}, {"T0", 150.0}, {"gamma", 0.0065}, {"z", 0.0}}, 15},
-  };
-  for (const StepCase& c : cases) {
-    SCOPED_TRACE(c.key);
-    EXPECT_EQ(solve_steps(c.key, c.inputs), c.steps);
-  }
+  });
 }
 
 // Seeded requests across the accepted ranges, a share with one input moved anywhere (inside or
 // outside its range), against the Python replays: the same doubles or the same refusal text.
 TEST(Thermodynamics, AgreesWithReplays) {
-  for (const char* key :
-       {"potential_temperature", "temperature_from_potential_temperature", "virtual_temperature", "scale_height",
-        "standard_atmosphere_pressure", "standard_atmosphere_height", "pressure_with_lapse_rate"}) {
-    SCOPED_TRACE(key);
-    ReplayComparison c = replay_compare(key, replay_count(300), "thermodynamics", 0.3);
-    for (const std::string& d : c.disagreements) ADD_FAILURE() << d;
-    EXPECT_EQ(c.agree, c.requests);
-    EXPECT_GT(c.outputs, c.requests / 2);
-    EXPECT_GT(c.refused, 0u);
-    std::printf("%s: %zu requests, %zu answered, %zu refused, %zu agree\n", key, c.requests, c.outputs, c.refused,
-                c.agree);
-  }
+  expect_replays_agree(
+      {"potential_temperature", "temperature_from_potential_temperature", "virtual_temperature", "scale_height",
+       "standard_atmosphere_pressure", "standard_atmosphere_height", "pressure_with_lapse_rate"},
+      "thermodynamics", 300, 0.3);
 }
 
 // Spoiled requests (NaN, infinities, the ends of the double range): the checks and their order.
@@ -220,19 +188,6 @@ TEST(Thermodynamics, AgreesWithReplaysOnSpoiledInputs) {
 
 // The worked example of each pack entry: its inputs in pack order, the outputs of the worked
 // examples above in the pack's output order.
-TEST(Thermodynamics, PackWorkedExamples) {
-  for (const Case& c : WORKED) {
-    SCOPED_TRACE(c.key);
-    std::string why;
-    NativeArgs args = pack_example_args(c.key, why);
-    ASSERT_EQ(why, "");
-    NativeResult r = solve_native(c.key, args);
-    ASSERT_TRUE(r.is_outputs()) << native_answer_text(r);
-    std::vector<std::string> symbols;
-    for (const auto& [symbol, value] : std::get<NativeOutputs>(r.data).values) symbols.push_back(symbol);
-    EXPECT_EQ(symbols, pack_output_symbols(c.key));
-    EXPECT_EQ(native_answer_text(r), c.want);
-  }
-}
+TEST(Thermodynamics, PackWorkedExamples) { expect_pack_worked_examples(WORKED); }
 
 }  // namespace

@@ -9,31 +9,19 @@
 #include <vector>
 
 #include "lib/dispatch.h"
+#include "support/native_cases.h"
 #include "support/replay_check.h"
 #include "support/replay_runner.h"  // native_answer_text, replay_count
 
 namespace {
 
-CoercedValue num(double x) { return CoercedValue::number(x); }
-
-struct Case {
-  const char* key;
-  NativeArgs args;
-  const char* want;  // native_answer_text
-};
-
-void expect_answers(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.key) + " -> " + c.want);
-    EXPECT_EQ(native_answer_text(solve_native(c.key, c.args)), c.want);
-  }
-}
+using namespace native_cases;
 
 // Worked examples, the values stated for them and the edges of each accepted range. The expected
 // texts are the CPython results of the same steps (the replays), written as the engine writes
 // numbers.
 TEST(WindDynamics, WorkedExamplesAndStatedValues) {
-  expect_answers({
+  check_native_cases({
       // speed sqrt(34), a wind from the west-north-west
       {"wind_speed_direction", {{"u", num(5.0)}, {"v", num(-3.0)}}, "speed=5.83095189485 direction=300.963756532"},
       // calm, also with a negative zero; a wind from due north is 360, never 0
@@ -113,7 +101,7 @@ TEST(WindDynamics, WorkedExamplesAndStatedValues) {
 
 // Every refusal with its text, in the order the checks run: the first failing check wins.
 TEST(WindDynamics, Refusals) {
-  expect_answers({
+  check_native_cases({
       {"wind_speed_direction", {{"u", num(NAN)}, {"v", num(0.0)}}, "refused: u must be a finite number"},
       {"wind_speed_direction", {{"u", num(1.0)}, {"v", num(INFINITY)}}, "refused: v must be a finite number"},
       {"wind_speed_direction", {{"u", num(NAN)}, {"v", num(NAN)}}, "refused: u must be a finite number"},
@@ -215,7 +203,7 @@ TEST(WindDynamics, Refusals) {
 // Inputs that are not numbers (the engine never sends them, the dispatcher accepts any) are
 // refused by the finiteness check, not crashed on.
 TEST(WindDynamics, InputsOfOtherKindsAreRefused) {
-  expect_answers({
+  check_native_cases({
       {"wind_speed_direction", {{"u", CoercedValue::text("5")}, {"v", num(1.0)}}, "refused: u must be a finite number"},
       {"wind_components",
        {{"speed", CoercedValue::boolean(true)}, {"direction", num(1.0)}},
@@ -233,7 +221,7 @@ TEST(WindDynamics, InputsOfOtherKindsAreRefused) {
 // Accepted inputs whose formula divides by zero or leaves the double range: the library's
 // refusals, never an internal error.
 TEST(WindDynamics, FormulaFailuresOnAcceptedInputs) {
-  expect_answers({
+  check_native_cases({
       {"wind_speed_direction",
        {{"u", num(1.7976931348623157e308)}, {"v", num(1.7976931348623157e308)}},
        "refused: the inputs give no finite value for speed"},
@@ -250,20 +238,9 @@ TEST(WindDynamics, FormulaFailuresOnAcceptedInputs) {
   });
 }
 
-std::uint64_t steps_of(const char* key, const NativeArgs& args) {
-  std::uint64_t before = work_budget().steps;
-  solve_native(key, args);
-  return work_budget().steps - before;
-}
-
 // The counted steps (+ - * / < <=) of the checks, the formula and the rounding of each output.
 TEST(WindDynamics, WorkSteps) {
-  struct StepCase {
-    const char* key;
-    NativeArgs args;
-    std::uint64_t steps;
-  };
-  StepCase cases[] = {
+  expect_native_steps({
       // 90 - b, the test <= 0, two roundings
       {"wind_speed_direction", {{"u", num(0.0)}, {"v", num(5.0)}}, 4},
       // and the += 360
@@ -281,11 +258,7 @@ TEST(WindDynamics, WorkSteps) {
       {"rossby_wave_speed", {{"U", num(15.0)}, {"lat", num(45.0)}, {"Lx", num(6e6)}}, 21},
       // 5 comparisons, f 2, Ro 2, 2 roundings
       {"rossby_number", {{"U", num(10.0)}, {"L", num(1e6)}, {"lat", num(45.0)}}, 11},
-  };
-  for (const StepCase& c : cases) {
-    SCOPED_TRACE(c.key);
-    EXPECT_EQ(steps_of(c.key, c.args), c.steps);
-  }
+  });
 }
 
 // A work limit reached inside a procedure is an internal failure (no answer), never a refusal
@@ -294,34 +267,15 @@ TEST(WindDynamics, WorkLimitIsNoAnswer) {
   NativeArgs args{{"U", num(15.0)}, {"lat", num(45.0)}, {"Lx", num(6e6)}};
   for (std::uint64_t allowed = 0; allowed < 21; ++allowed) {
     SCOPED_TRACE(allowed);
-    WorkBudget saved = work_budget();
-    work_budget().limit = work_budget().steps + allowed;
-    NativeResult r = solve_native("rossby_wave_speed", args);
-    work_budget() = saved;
+    NativeResult r = solve_within("rossby_wave_speed", args, allowed);
     EXPECT_TRUE(r.is_none());
   }
 }
 
-// The embedded pack's entries and the procedures agree: the inputs in pack order are the
-// dispatcher's, and the worked example answers the pack's outputs in the pack's order.
+// The embedded pack's entries and the procedures agree.
 TEST(WindDynamics, PackEntriesAgree) {
-  for (const char* key :
-       {"wind_speed_direction", "wind_components", "wind_chill", "rossby_wave_speed", "rossby_number"}) {
-    SCOPED_TRACE(key);
-    std::string why;
-    NativeArgs args = pack_example_args(key, why);
-    ASSERT_EQ(why, "");
-    const NativeSignature* signature = native_signature(key);
-    ASSERT_NE(signature, nullptr);
-    ASSERT_EQ(args.size(), signature->count);
-    for (std::size_t i = 0; i < signature->count; ++i)
-      EXPECT_TRUE(args.count(std::string(signature->inputs[i].symbol)));
-    NativeResult r = solve_native(key, args);
-    ASSERT_TRUE(r.is_outputs()) << native_answer_text(r);
-    std::vector<std::string> symbols;
-    for (const auto& [symbol, value] : std::get<NativeOutputs>(r.data).values) symbols.push_back(symbol);
-    EXPECT_EQ(symbols, pack_output_symbols(key));
-  }
+  expect_pack_entries_agree(
+      {"wind_speed_direction", "wind_components", "wind_chill", "rossby_wave_speed", "rossby_number"});
 }
 
 TEST(WindDynamics, AgreesWithReplays) {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "json_escape.h"
 #include "num.h"
 
 // [SECTION] Outcome codes
@@ -90,74 +91,12 @@ void outcome_number_append(std::string& out, double x) {
 
 namespace {
 
-// A text as a JSON string literal, as json_quote writes it (the quote, the backslash and control
-// characters escaped, every other byte as it is), appended in runs.
-void quote_append(std::string& out, std::string_view text) {
-  static const char HEX[] = "0123456789abcdef";
-  // Bytes written as they are: everything but the quote, the backslash and control characters.
-  static constexpr auto PLAIN = [] {
-    std::array<bool, 256> plain{};
-    for (int c = 0x20; c < 256; ++c) plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
-    return plain;
-  }();
-  out += '"';
-  const char* p = text.data();
-  const char* end = p + text.size();
-  while (p < end) {
-    const char* run = p;
-    // Eight bytes at a time while none of them needs an escape.
-    constexpr std::uint64_t ONES = 0x0101010101010101ULL;
-    constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
-    while (end - p >= 8) {
-      std::uint64_t w;
-      std::memcpy(&w, p, 8);
-      std::uint64_t quote = w ^ (ONES * '"');
-      std::uint64_t backslash = w ^ (ONES * '\\');
-      std::uint64_t special = ((quote - ONES) & ~quote) | ((backslash - ONES) & ~backslash) | ((w - ONES * 0x20) & ~w);
-      if (special & HIGHS) break;
-      p += 8;
-    }
-    while (p < end && PLAIN[static_cast<unsigned char>(*p)]) ++p;
-    out.append(run, static_cast<std::size_t>(p - run));
-    if (p == end) break;
-    unsigned char c = static_cast<unsigned char>(*p++);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        out += "\\u00";
-        out += HEX[c >> 4];
-        out += HEX[c & 15];
-    }
-  }
-  out += '"';
-}
-
 // A value of the values list: a number as its text, anything else by the JSON writer.
 void value_append(std::string& out, const Json& value) {
   if (value.is_number()) {
     out += value.number_text();
   } else if (value.is_string()) {
-    quote_append(out, value.as_string());
+    json_quote_append(out, value.as_string());
   } else {
     out += json_write(value);
   }
@@ -185,7 +124,7 @@ void outcome_write_assumptions(std::string& out, std::span<const std::string> as
   out += '[';
   for (std::size_t k = 0; k < assumptions.size(); ++k) {
     if (k) out += ',';
-    quote_append(out, assumptions[k]);
+    json_quote_append(out, assumptions[k]);
   }
   out += ']';
 }
@@ -194,7 +133,7 @@ void outcome_json_append(std::string& out, const Outcome& o) {
   out += "{\"outcome\":\"";
   out += outcome_code_text(o.outcome);
   out += "\",\"message\":";
-  quote_append(out, o.message);
+  json_quote_append(out, o.message);
   member(out, "value");
   if (o.value) {
     number_or_null(out, *o.value);
@@ -203,13 +142,13 @@ void outcome_json_append(std::string& out, const Outcome& o) {
   }
   member(out, "unit");
   if (o.unit) {
-    quote_append(out, *o.unit);
+    json_quote_append(out, *o.unit);
   } else {
     out += "null";
   }
   if (o.solved_for) {
     member(out, "solved_for");
-    quote_append(out, *o.solved_for);
+    json_quote_append(out, *o.solved_for);
   }
   if (!o.si.empty()) {
     member(out, "si");
@@ -217,7 +156,7 @@ void outcome_json_append(std::string& out, const Outcome& o) {
     for (std::size_t k = 0; k < o.si.size(); ++k) {
       if (k) out += ',';
       out += '[';
-      quote_append(out, o.si[k].first);
+      json_quote_append(out, o.si[k].first);
       out += ',';
       number_or_null(out, o.si[k].second);
       out += ']';
@@ -230,31 +169,31 @@ void outcome_json_append(std::string& out, const Outcome& o) {
     for (std::size_t k = 0; k < o.values.size(); ++k) {
       if (k) out += ',';
       out += '[';
-      quote_append(out, o.values[k].symbol);
+      json_quote_append(out, o.values[k].symbol);
       out += ',';
       value_append(out, o.values[k].value);
       out += ',';
-      quote_append(out, o.values[k].unit);
+      json_quote_append(out, o.values[k].unit);
       out += ']';
     }
     out += ']';
   }
   if (o.target) {
     member(out, "target");
-    quote_append(out, *o.target);
+    json_quote_append(out, *o.target);
   }
   if (!o.phrase.empty()) {
     member(out, "phrase");
-    quote_append(out, o.phrase);
+    json_quote_append(out, o.phrase);
   }
   outcome_write_assumptions(out, o.assumptions);
   if (!o.name.empty()) {
     member(out, "name");
-    quote_append(out, o.name);
+    json_quote_append(out, o.name);
   }
   if (!o.equation.empty()) {
     member(out, "equation");
-    quote_append(out, o.equation);
+    json_quote_append(out, o.equation);
   }
   out += '}';
 }

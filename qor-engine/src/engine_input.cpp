@@ -31,6 +31,32 @@ InputValue number_input(const std::string& text) {
   return InputValue::floating(*x);
 }
 
+// A list and a map of JSON values as Python shows them: "[1, 'a']", "{'x': 1.5}" (every member,
+// duplicate keys included).
+void append_json_items(std::string& out, const Json::Array& items) {
+  out += '[';
+  bool first = true;
+  for (const Json& item : items) {
+    if (!first) out += ", ";
+    first = false;
+    input_json_display_append(out, item);
+  }
+  out += ']';
+}
+
+void append_json_members(std::string& out, const Json::Object& members) {
+  out += '{';
+  bool first = true;
+  for (const auto& [name, member] : members) {
+    if (!first) out += ", ";
+    first = false;
+    repr_str_append(out, name);
+    out += ": ";
+    input_json_display_append(out, member);
+  }
+  out += '}';
+}
+
 }  // namespace
 
 std::optional<std::int64_t> engine_read_i64(std::string_view text) {
@@ -140,30 +166,12 @@ void input_json_display_append(std::string& out, const Json& value) {
     case JsonType::String:
       repr_str_append(out, value.as_string());
       return;
-    case JsonType::Array: {
-      out += '[';
-      bool first = true;
-      for (const Json& item : value.items()) {
-        if (!first) out += ", ";
-        first = false;
-        input_json_display_append(out, item);
-      }
-      out += ']';
+    case JsonType::Array:
+      append_json_items(out, value.items());
       return;
-    }
-    case JsonType::Object: {
-      out += '{';
-      bool first = true;
-      for (const auto& [name, member] : value.members()) {
-        if (!first) out += ", ";
-        first = false;
-        repr_str_append(out, name);
-        out += ": ";
-        input_json_display_append(out, member);
-      }
-      out += '}';
+    case JsonType::Object:
+      append_json_members(out, value.members());
       return;
-    }
   }
 }
 
@@ -181,30 +189,12 @@ void input_display_append(std::string& out, const InputValue& value) {
     case InputTag::Bool:
       out += value.as_bool() ? "True" : "False";
       return;
-    case InputTag::List: {
-      out += '[';
-      bool first = true;
-      for (const Json& item : value.as_list()) {
-        if (!first) out += ", ";
-        first = false;
-        input_json_display_append(out, item);
-      }
-      out += ']';
+    case InputTag::List:
+      append_json_items(out, value.as_list());
       return;
-    }
-    case InputTag::Map: {
-      out += '{';
-      bool first = true;
-      for (const auto& [name, member] : value.as_map()) {
-        if (!first) out += ", ";
-        first = false;
-        repr_str_append(out, name);
-        out += ": ";
-        input_json_display_append(out, member);
-      }
-      out += '}';
+    case InputTag::Map:
+      append_json_members(out, value.as_map());
       return;
-    }
     case InputTag::Text:
       repr_str_append(out, value.as_text());
       return;

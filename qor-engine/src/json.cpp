@@ -5,9 +5,12 @@
 #include "json.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
+#include "json_escape.h"
 #include "panic.h"
 #include "utf8.h"
 
@@ -248,22 +251,9 @@ class Reader {
   }
 
   bool hex4(char32_t& out) {
-    out = 0;
-    for (int k = 0; k < 4; ++k) {
-      if (at_end()) return fail("EOF while parsing a string");
-      char c = peek();
-      int d;
-      if (c >= '0' && c <= '9')
-        d = c - '0';
-      else if (c >= 'a' && c <= 'f')
-        d = c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F')
-        d = c - 'A' + 10;
-      else
-        return fail("invalid escape");
-      out = out * 16 + static_cast<char32_t>(d);
-      ++pos_;
-    }
+    std::size_t n = json_escape_hex(s_.substr(pos_), 4, out);
+    pos_ += n;
+    if (n < 4) return fail(at_end() ? "EOF while parsing a string" : "invalid escape");
     return true;
   }
 
@@ -283,53 +273,27 @@ class Reader {
         if (at_end()) return fail("EOF while parsing a string");
         char e = peek();
         ++pos_;
-        switch (e) {
-          case '"':
-            out += '"';
-            break;
-          case '\\':
-            out += '\\';
-            break;
-          case '/':
-            out += '/';
-            break;
-          case 'b':
-            out += '\b';
-            break;
-          case 'f':
-            out += '\f';
-            break;
-          case 'n':
-            out += '\n';
-            break;
-          case 'r':
-            out += '\r';
-            break;
-          case 't':
-            out += '\t';
-            break;
-          case 'u': {
-            char32_t cp;
-            if (!hex4(cp)) return false;
-            if (cp >= 0xDC00 && cp <= 0xDFFF) return fail_at("lone trailing surrogate in hex escape", escape_at);
-            if (cp >= 0xD800 && cp <= 0xDBFF) {
-              if (pos_ + 1 < s_.size() && s_[pos_] == '\\' && s_[pos_ + 1] == 'u') {
-                pos_ += 2;
-                char32_t low;
-                if (!hex4(low)) return false;
-                if (low < 0xDC00 || low > 0xDFFF) return fail_at("lone leading surrogate in hex escape", escape_at);
-                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-              } else {
-                if (pos_ >= s_.size()) return fail("EOF while parsing a string");
-                return fail_at("lone leading surrogate in hex escape", escape_at);
-              }
-            }
-            utf8_append(out, cp);
-            break;
-          }
-          default:
-            return fail_at("invalid escape", escape_at);
+        if (auto plain = json_escape_char(e)) {
+          out += *plain;
+          continue;
         }
+        if (e != 'u') return fail_at("invalid escape", escape_at);
+        char32_t cp;
+        if (!hex4(cp)) return false;
+        if (cp >= 0xDC00 && cp <= 0xDFFF) return fail_at("lone trailing surrogate in hex escape", escape_at);
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+          if (pos_ + 1 < s_.size() && s_[pos_] == '\\' && s_[pos_ + 1] == 'u') {
+            pos_ += 2;
+            char32_t low;
+            if (!hex4(low)) return false;
+            if (low < 0xDC00 || low > 0xDFFF) return fail_at("lone leading surrogate in hex escape", escape_at);
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+          } else {
+            if (pos_ >= s_.size()) return fail("EOF while parsing a string");
+            return fail_at("lone leading surrogate in hex escape", escape_at);
+          }
+        }
+        utf8_append(out, cp);
         continue;
       }
       std::size_t len = utf8_sequence_length(s_, pos_);
@@ -422,13 +386,75 @@ bool json_is_number_text(std::string_view text) {
 
 // [SECTION] Writer
 
-std::string json_quote(std::string_view text) {
+std::optional<char> json_escape_char(char letter) {
+  switch (letter) {
+    case '"':
+    case '\\':
+    case '/':
+      return letter;
+    case 'b':
+      return '\b';
+    case 'f':
+      return '\f';
+    case 'n':
+      return '\n';
+    case 'r':
+      return '\r';
+    case 't':
+      return '\t';
+    default:
+      return std::nullopt;
+  }
+}
+
+std::size_t json_escape_hex(std::string_view text, std::size_t count, char32_t& value) {
+  value = 0;
+  std::size_t k = 0;
+  for (; k < count && k < text.size(); ++k) {
+    char c = text[k];
+    char32_t d;
+    if (c >= '0' && c <= '9')
+      d = static_cast<char32_t>(c - '0');
+    else if (c >= 'a' && c <= 'f')
+      d = static_cast<char32_t>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F')
+      d = static_cast<char32_t>(c - 'A' + 10);
+    else
+      break;
+    value = value * 16 + d;
+  }
+  return k;
+}
+
+void json_quote_append(std::string& out, std::string_view text) {
   static const char HEX[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(text.size() + 2);
+  // Bytes written as they are: everything but the quote, the backslash and control characters.
+  static constexpr auto PLAIN = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 256; ++c) plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+    return plain;
+  }();
   out += '"';
-  for (char ch : text) {
-    unsigned char c = static_cast<unsigned char>(ch);
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    const char* run = p;
+    // Eight bytes at a time while none of them needs an escape.
+    constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+    constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
+    while (end - p >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      std::uint64_t quote = w ^ (ONES * '"');
+      std::uint64_t backslash = w ^ (ONES * '\\');
+      std::uint64_t special = ((quote - ONES) & ~quote) | ((backslash - ONES) & ~backslash) | ((w - ONES * 0x20) & ~w);
+      if (special & HIGHS) break;
+      p += 8;
+    }
+    while (p < end && PLAIN[static_cast<unsigned char>(*p)]) ++p;
+    out.append(run, static_cast<std::size_t>(p - run));
+    if (p == end) break;
+    unsigned char c = static_cast<unsigned char>(*p++);
     switch (c) {
       case '"':
         out += "\\\"";
@@ -452,16 +478,18 @@ std::string json_quote(std::string_view text) {
         out += "\\t";
         break;
       default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out += HEX[c >> 4];
-          out += HEX[c & 15];
-        } else {
-          out += ch;
-        }
+        out += "\\u00";
+        out += HEX[c >> 4];
+        out += HEX[c & 15];
     }
   }
   out += '"';
+}
+
+std::string json_quote(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  json_quote_append(out, text);
   return out;
 }
 
@@ -484,7 +512,7 @@ void write(std::string& out, const Json& v, int indent, int level) {
       out += v.number_text();
       break;
     case JsonType::String:
-      out += json_quote(v.as_string());
+      json_quote_append(out, v.as_string());
       break;
     case JsonType::Array: {
       const Json::Array& items = v.items();
@@ -504,7 +532,7 @@ void write(std::string& out, const Json& v, int indent, int level) {
       for (std::size_t i = 0; i < members.size(); ++i) {
         if (i) out += ',';
         newline(level + 1);
-        out += json_quote(members[i].first);
+        json_quote_append(out, members[i].first);
         out += indent < 0 ? ":" : ": ";
         write(out, members[i].second, indent, level + 1);
       }

@@ -23,7 +23,7 @@ std::string module_of(const std::string& path) {
   if (starts("panic.")) return "panic";
   if (starts("utf8.")) return "utf8";
   if (starts("num.")) return "num";
-  if (starts("json.")) return "json";
+  if (starts("json.") || starts("json_escape.")) return "json";
   if (starts("py/error.")) return "py/error";
   if (starts("py/rational.")) return "py/rational";
   if (starts("py/value.")) return "py/value";

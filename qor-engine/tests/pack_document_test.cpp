@@ -21,6 +21,7 @@
 #include "json.h"
 #include "pack.h"
 #include "qor-assets.h"
+#include "support/dimension_text.h"
 #include "units.h"
 
 namespace {
@@ -262,17 +263,6 @@ std::size_t question_count(std::string_view key) {
 
 // [SECTION] Reading examples and templates
 
-// A dimension as its eight exponents ("0 1 -2 0 0 0 0 0"), for comparisons that print well.
-std::string dim_text(const Dimension& d) {
-  std::string out;
-  for (const DimExponent& e : d) {
-    if (!out.empty()) out += ' ';
-    out += std::to_string(e.num);
-    if (e.den != 1) out += '/' + std::to_string(e.den);
-  }
-  return out;
-}
-
 // A value stated for an input: a number in SI (or a plain number), a list of numbers, or a word.
 using Stated = std::variant<double, std::vector<double>, std::string>;
 
@@ -398,7 +388,7 @@ class PackDocument : public ::testing::Test {
       UnitParsed unit = unit_parse(body.substr(space + 1));
       EXPECT_TRUE(unit.ok()) << unit.error;
       if (!unit.ok()) return std::nullopt;
-      EXPECT_EQ(dim_text(unit.unit->dim), dim_text(kind->dim)) << body << " is not of the kind " << in.kind;
+      EXPECT_EQ(dimension_text(unit.unit->dim), dimension_text(kind->dim)) << body << " is not of the kind " << in.kind;
       return Stated(*number * unit.unit->scale + (kind->difference ? 0.0 : unit.unit->offset));
     }
     auto number = read_number(raw);
@@ -433,7 +423,7 @@ class PackDocument : public ::testing::Test {
     UnitParsed unit = unit_parse(unit_text);
     EXPECT_TRUE(unit.ok()) << text << ": " << unit.error;
     if (!unit.ok()) return std::nullopt;
-    EXPECT_EQ(dim_text(unit.unit->dim), dim_text(kind->dim)) << text << " is not of the kind " << in.kind;
+    EXPECT_EQ(dimension_text(unit.unit->dim), dimension_text(kind->dim)) << text << " is not of the kind " << in.kind;
     return Stated(*number * unit.unit->scale + (kind->difference ? 0.0 : unit.unit->offset));
   }
 };
@@ -581,7 +571,7 @@ TEST_F(PackDocument, KindsAreDeclaredOnceReadInTheirOwnUnitAndAllUsed) {
     SCOPED_TRACE(name);
     UnitParsed unit = unit_parse(kind.unit);
     ASSERT_TRUE(unit.ok()) << unit.error;
-    EXPECT_EQ(dim_text(unit.unit->dim), dim_text(kind.dim));
+    EXPECT_EQ(dimension_text(unit.unit->dim), dimension_text(kind.dim));
     EXPECT_EQ(unit.unit->scale, 1.0);
     EXPECT_EQ(unit.unit->offset, 0.0);
     EXPECT_EQ(kind.difference, name == "temperature_difference");

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "qor-assets.h"
+#include "support/dimension_text.h"
 
 namespace {
 
@@ -55,16 +56,6 @@ Model load_ok(const std::string& text) {
   return p.ok() ? std::move(*p.model) : Model{};
 }
 
-std::string show(const Dimension& d) {
-  std::string out;
-  for (const DimExponent& e : d) {
-    if (!out.empty()) out += ' ';
-    out += std::to_string(e.num);
-    if (e.den != 1) out += '/' + std::to_string(e.den);
-  }
-  return out;
-}
-
 TEST(PackLoad, TheFixtureLoadsWithEveryRecord) {
   Model m = load_ok(fixture_text());
   EXPECT_EQ(m.model, "testmodel");
@@ -77,11 +68,11 @@ TEST(PackLoad, TheFixtureLoadsWithEveryRecord) {
   ASSERT_NE(length, nullptr);
   EXPECT_EQ(length->name, "length");
   EXPECT_EQ(length->unit, "m");
-  EXPECT_EQ(show(length->dim), "0 1 0 0 0 0 0 0");
+  EXPECT_EQ(dimension_text(length->dim), "0 1 0 0 0 0 0 0");
   EXPECT_FALSE(length->difference);
-  EXPECT_EQ(show(pack_find_kind(m, "density")->dim), "1 -3 0 0 0 0 0 0");
+  EXPECT_EQ(dimension_text(pack_find_kind(m, "density")->dim), "1 -3 0 0 0 0 0 0");
   EXPECT_EQ(pack_find_kind(m, "density")->unit, "kg/m^3");
-  EXPECT_EQ(show(pack_find_kind(m, "root_mass")->dim), "1/2 1/2 0 0 0 0 0 0");
+  EXPECT_EQ(dimension_text(pack_find_kind(m, "root_mass")->dim), "1/2 1/2 0 0 0 0 0 0");
   EXPECT_TRUE(pack_find_kind(m, "temperature_difference")->difference);
   EXPECT_FALSE(pack_find_kind(m, "temperature")->difference);
   EXPECT_EQ(pack_find_kind(m, "number"), nullptr);
@@ -227,7 +218,7 @@ TEST(PackLoad, LenientMembersAndTheirDefaults) {
     return [dims](Json& d) { member(d, "kinds").set("k", parse(std::string(R"({"dim": )") + dims + "}")); };
   };
   auto dim_of = [](const char* expected) {
-    return [expected](const Model& m) { EXPECT_EQ(show(pack_find_kind(m, "k")->dim), expected); };
+    return [expected](const Model& m) { EXPECT_EQ(dimension_text(pack_find_kind(m, "k")->dim), expected); };
   };
   auto set_input = [](const char* key, const char* value) {
     return [key, value](Json& d) { input(d, 0, 0).set(key, parse(value)); };
@@ -260,7 +251,7 @@ TEST(PackLoad, LenientMembersAndTheirDefaults) {
       {"difference not a boolean", [](Json& d) { member(d, "kinds").set("k", parse(R"({"difference": "yes"})")); },
        [](const Model& m) { EXPECT_FALSE(pack_find_kind(m, "k")->difference); }},
       {"kind record not an object", [](Json& d) { member(d, "kinds").set("k", parse("7")); },
-       [](const Model& m) { EXPECT_EQ(show(pack_find_kind(m, "k")->dim), "0 0 0 0 0 0 0 0"); }},
+       [](const Model& m) { EXPECT_EQ(dimension_text(pack_find_kind(m, "k")->dim), "0 0 0 0 0 0 0 0"); }},
       {"a later kind of the same name replaces the earlier",
        [](Json& d) {
          member(d, "kinds").members().push_back({"length", parse(R"({"unit": "km"})")});

@@ -70,6 +70,7 @@ TEST(FormatPyeval, IntegerTexts) {
       {"format(5, '.2f')", "'5.00'"},
       {"format(5, 'abc')", "'5.0'"},
       {"format(5, '1048577')", "'5'"},
+      {"format(1, '10000000000')", "'1'"},
       {"format(2**53 + 1, '.1f')", "'9007199254740992.0'"},
       {"format(5, ',b')", "!Value: Cannot specify ',' with 'b'."},
       {"format(5, '.2')", "!Value: Precision not allowed in integer format specifier"},
@@ -145,6 +146,13 @@ const std::map<std::string, std::string> DEVIATIONS = {
     {"format(1.0, '#.0f')", "'1'"},
     {"format(-0.0, 'z.1f')", "'-0.0'"},
     {"format(5, 'abc')", "'5.0'"},
+    // A width above 1048576, or one beyond 64 bits, makes the text invalid: an Int's integer
+    // formatter declines and the float formatter reads the text by the inner form (CPython pads
+    // to the width, or refuses with "Too many decimal digits in format string").
+    {"format(5, '1048577')", "'5'"},
+    {"format(1, '99999999999999999999')", "'1'"},
+    {"format(1.5, '99999999999999999999')", "'1.5'"},
+    {"format(-7, '>99999999999999999999')", "'-7'"},
     // The c type ignores sign and grouping, aligns left by default, and refuses surrogates and
     // numbers out of range with Value.
     {"format(65, '+c')", "'A'"},

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "pymath.h"
+#include "support/dimension_text.h"
 
 namespace {
 
@@ -21,16 +22,6 @@ Dimension dim(const std::string& text) {
     d[i].den = slash == std::string::npos ? 1 : std::stoll(e.substr(slash + 1));
   }
   return d;
-}
-
-std::string show(const Dimension& d) {
-  std::string out;
-  for (const DimExponent& e : d) {
-    if (!out.empty()) out += ' ';
-    out += std::to_string(e.num);
-    if (e.den != 1) out += '/' + std::to_string(e.den);
-  }
-  return out;
 }
 
 //                                   kg m  s  A  K mol cd rad
@@ -58,7 +49,7 @@ void expect_unit(const UnitCase& c) {
   SCOPED_TRACE(c.text);
   UnitParsed p = unit_parse(c.text);
   ASSERT_TRUE(p.ok()) << p.error;
-  EXPECT_EQ(show(p.unit->dim), show(dim(c.dim)));
+  EXPECT_EQ(dimension_text(p.unit->dim), dimension_text(dim(c.dim)));
   EXPECT_EQ(p.unit->scale, c.scale);
   EXPECT_EQ(p.unit->offset, c.offset);
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "json_escape.h"
 #include "utf8.h"
 
 namespace pyeval {
@@ -147,33 +148,17 @@ class Lexer {
         out += e;
         continue;
       }
+      // JSON's one-letter escapes stand for the same characters here, all but \/.
+      if (auto plain = json_escape_char(e); plain && e != '/') {
+        out += *plain;
+        continue;
+      }
       switch (e) {
-        case '\\':
-          out += '\\';
-          break;
         case '\'':
           out += '\'';
           break;
-        case '"':
-          out += '"';
-          break;
         case 'a':
           out += '\a';
-          break;
-        case 'b':
-          out += '\b';
-          break;
-        case 'f':
-          out += '\f';
-          break;
-        case 'n':
-          out += '\n';
-          break;
-        case 'r':
-          out += '\r';
-          break;
-        case 't':
-          out += '\t';
           break;
         case 'v':
           out += '\v';
@@ -182,14 +167,8 @@ class Lexer {
         case 'u':
         case 'U': {
           std::size_t n = e == 'x' ? 2 : e == 'u' ? 4 : 8;
-          if (i_ + n > s_.size()) return "truncated escape";
-          std::uint32_t cp = 0;
-          for (std::size_t k = 0; k < n; ++k) {
-            char h = s_[i_ + k];
-            if (!std::isxdigit(static_cast<unsigned char>(h))) return "truncated escape";
-            cp = cp * 16 + static_cast<std::uint32_t>(
-                               std::isdigit(static_cast<unsigned char>(h)) ? h - '0' : (h | 0x20) - 'a' + 10);
-          }
+          char32_t cp;
+          if (json_escape_hex(s_.substr(i_), n, cp) < n) return "truncated escape";
           i_ += n;
           if (cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return "escape outside Unicode scalar values";
           utf8_append(out, cp);

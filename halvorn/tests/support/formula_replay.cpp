@@ -1,5 +1,9 @@
 #include "support/formula_replay.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
 #include "json.h"
 #include "py/text.h"
 #include "support/python_oracle.h"
@@ -53,4 +57,26 @@ std::string formula_text(const PyResult& result) {
     default:
       return py_error_kind_name(e.kind);
   }
+}
+
+std::size_t expect_formulas_agree(const std::vector<FormulaCall>& calls, const std::vector<Num>& ours) {
+  std::vector<std::string> want = replay_formulas(calls);
+  EXPECT_EQ(want.size(), calls.size());
+  if (want.size() != calls.size()) return 0;
+  std::size_t differ = 0, refused = 0;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    std::string got = text(ours[i]);
+    refused += got.starts_with("refused: ");
+    if (got != want[i] && ++differ <= 10) {
+      std::string args;
+      for (double x : calls[i].args) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%s%.17g", args.empty() ? "" : ", ", x);
+        args += buf;
+      }
+      ADD_FAILURE() << calls[i].function << "(" << args << ") #" << i << ": " << got << " vs " << want[i];
+    }
+  }
+  EXPECT_EQ(differ, 0u);
+  return refused;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -10,6 +11,7 @@
 #include "lib/finish.h"
 #include "py/value.h"
 #include "support/python_oracle.h"
+#include "support/replay_runner.h"
 
 namespace procedure_check {
 
@@ -128,7 +130,7 @@ Tally run(const std::string& commands) {
       ++tally.agree;
     } else if (tally.disagreements.size() < 10) {
       tally.disagreements.push_back(line.substr(0, tab) + " replay " + json_write(*want.value) + " native " +
-                                    answer_text(got));
+                                    native_answer_text(got));
     }
   }
   return tally;
@@ -150,38 +152,17 @@ Tally given(const std::vector<std::string>& requests) {
   return run(commands);
 }
 
-static NativeArgs number_args(Inputs inputs) {
-  NativeArgs args;
-  for (const auto& [symbol, x] : inputs) args.emplace(symbol, CoercedValue::number(x));
-  return args;
-}
-
-std::string solve_text(std::string_view key, Inputs inputs) {
-  return answer_text(solve_native(std::string(key), number_args(inputs)));
-}
-
-std::uint64_t solve_steps(std::string_view key, Inputs inputs) {
-  NativeArgs args = number_args(inputs);
-  std::uint64_t before = work_budget().steps;
-  solve_native(std::string(key), args);
-  return work_budget().steps - before;
-}
-
-std::size_t sample_size(std::size_t fallback) {
-  const char* n = std::getenv("QOR_REPLAY_N");
-  if (!n || !*n) return fallback;
-  return static_cast<std::size_t>(std::strtoull(n, nullptr, 10));
-}
-
-std::string answer_text(const NativeResult& r) {
-  if (r.is_refused()) return "refused: " + std::get<NativeRefused>(r.data).message;
-  if (r.is_none()) return "none";
-  std::string text;
-  for (const auto& [symbol, value] : std::get<NativeOutputs>(r.data).values) {
-    if (!text.empty()) text += ", ";
-    text += symbol + "=" + json_write(value);
+void expect_generated_agree(std::initializer_list<const char*> keys, std::string_view seed, std::size_t n) {
+  n = replay_count(n);
+  for (const char* key : keys) {
+    SCOPED_TRACE(key);
+    Tally t = generated(key, n, seed);
+    EXPECT_EQ(t.requests, n);
+    EXPECT_EQ(t.agree, t.requests);
+    for (const std::string& d : t.disagreements) ADD_FAILURE() << d;
+    std::printf("[ replays  ] %s: %zu of %zu agree (%zu outputs, %zu refused, %zu failed)\n", key, t.agree, t.requests,
+                t.outputs, t.refused, t.failed);
   }
-  return text;
 }
 
 }  // namespace procedure_check

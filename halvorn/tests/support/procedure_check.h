@@ -1,5 +1,4 @@
-// Procedures through solve_native for the tests: answers as one line of text, work steps, and the
-// differential comparison with the Python replays (tests/support/replays). There the replays' own
+// Procedures through solve_native compared with the Python replays (tests/support/replays): the replays' own
 // request generator draws seeded requests, the replay answers each, and solve_native must answer
 // the same: the same output symbols in the same order holding the same doubles, the same refusal
 // text, and where the replay fails (a division by zero, an overflow, an output that is not finite)
@@ -7,26 +6,15 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "json.h"
 #include "native.h"
 
 namespace procedure_check {
-
-// Number inputs by symbol, as the engine passes them (SI doubles).
-using Inputs = std::initializer_list<std::pair<const char*, double>>;
-
-// solve_native on number inputs, its answer as answer_text gives it.
-std::string solve_text(std::string_view key, Inputs inputs);
-
-// The work steps solve_native counts for these inputs.
-std::uint64_t solve_steps(std::string_view key, Inputs inputs);
 
 struct Tally {
   std::size_t requests = 0;
@@ -48,11 +36,8 @@ Tally generated(std::string_view key, std::size_t n, std::string_view seed, doub
 // non-finite number is written as the string "inf", "-inf" or "nan".
 Tally given(const std::vector<std::string>& requests);
 
-// The request count for a test: the environment variable QOR_REPLAY_N when set, else `fallback`.
-std::size_t sample_size(std::size_t fallback);
-
-// The native answer as one line: "theta=312.320747133, H=8434.3516415" (each output's JSON text),
-// "refused: {message}" or "none".
-std::string answer_text(const NativeResult& r);
+// Every key compared with its replay on `n` generated requests (QOR_REPLAY_N raises it locally):
+// all requests agree; the counts are printed for the record.
+void expect_generated_agree(std::initializer_list<const char*> keys, std::string_view seed, std::size_t n = 300);
 
 }  // namespace procedure_check

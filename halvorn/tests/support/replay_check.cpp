@@ -77,6 +77,19 @@ bool replay_agrees(const Json& want, const NativeResult& got, std::string& why) 
   return false;
 }
 
+void replay_tally_add(ReplayTally& tally, const std::string& request, const Json& want, const NativeResult& got) {
+  std::string why;
+  if (!replay_agrees(want, got, why)) {
+    if (++tally.differ <= 10) tally.report += request + ": " + why + "\n";
+  } else if (want.find("outputs")) {
+    ++tally.outputs;
+  } else if (want.find("refused")) {
+    ++tally.refused;
+  } else {
+    ++tally.failed;
+  }
+}
+
 ReplayTally replay_tally(std::string_view key, std::size_t n, std::string_view seed, double refused_share,
                          double spoiled_share) {
   // Non-finite inputs travel as {"float": "nan"} (JSON has no NaN or infinity).
@@ -109,7 +122,6 @@ ReplayTally replay_tally(std::string_view key, std::size_t n, std::string_view s
     tally.report = "the replay did not answer " + std::to_string(n) + " requests";
     return tally;
   }
-  std::size_t reported = 0;
   for (std::size_t i = 0; i < n; ++i) {
     JsonParsed inputs = json_parse(lines[2 * i]), want = json_parse(lines[2 * i + 1]);
     ++tally.requests;
@@ -118,18 +130,7 @@ ReplayTally replay_tally(std::string_view key, std::size_t n, std::string_view s
       tally.report += "unreadable replay line " + lines[2 * i] + "\n";
       continue;
     }
-    NativeResult got = solve_native(std::string(key), replay_args(*inputs.value));
-    std::string why;
-    if (!replay_agrees(*want.value, got, why)) {
-      ++tally.differ;
-      if (++reported <= 10) tally.report += lines[2 * i] + ": " + why + "\n";
-    } else if (want.value->find("outputs")) {
-      ++tally.outputs;
-    } else if (want.value->find("refused")) {
-      ++tally.refused;
-    } else {
-      ++tally.failed;
-    }
+    replay_tally_add(tally, lines[2 * i], *want.value, solve_native(std::string(key), replay_args(*inputs.value)));
   }
   if (std::getenv("QOR_REPLAY_N") != nullptr) {
     std::printf("%.*s: %zu requests, %zu outputs, %zu refused, %zu library refusals, %zu differ\n",

@@ -38,6 +38,10 @@ NativeArgs replay_args(const Json& inputs);
 // they differ.
 bool replay_agrees(const Json& want, const NativeResult& got, std::string& why);
 
+// Counts one request (its line `request`) whose replay answered `want` and the library `got`: an
+// agreement by the replay's kind of answer, a disagreement with the first few reported.
+void replay_tally_add(ReplayTally& tally, const std::string& request, const Json& want, const NativeResult& got);
+
 // The worked example of a capability's pack entry ("solve('key', a='5 m/s', b=45)") as the
 // dispatcher's inputs: each argument's number, which must be written in the SI unit of its
 // input's kind (or be a plain number for the kind "number"). Empty, with `why` set, when the

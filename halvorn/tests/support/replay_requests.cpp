@@ -81,7 +81,6 @@ ReplayTally replay_requests(std::string_view key, const std::vector<std::string>
     tally.report = "the replay did not answer " + std::to_string(inputs.size()) + " requests";
     return tally;
   }
-  std::size_t reported = 0;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     ++tally.requests;
     JsonParsed request = json_parse(inputs[i]), want = json_parse(answers[i]);
@@ -90,18 +89,7 @@ ReplayTally replay_requests(std::string_view key, const std::vector<std::string>
       tally.report += "unreadable: " + inputs[i] + " -> " + answers[i] + "\n";
       continue;
     }
-    NativeResult got = solve_native(std::string(key), replay_args(*request.value));
-    std::string why;
-    if (!replay_agrees(*want.value, got, why)) {
-      ++tally.differ;
-      if (++reported <= 10) tally.report += inputs[i] + ": " + why + "\n";
-    } else if (want.value->find("outputs")) {
-      ++tally.outputs;
-    } else if (want.value->find("refused")) {
-      ++tally.refused;
-    } else {
-      ++tally.failed;
-    }
+    replay_tally_add(tally, inputs[i], *want.value, solve_native(std::string(key), replay_args(*request.value)));
   }
   return tally;
 }
