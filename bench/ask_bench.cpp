@@ -66,4 +66,18 @@ void BM_Fingerprint(benchmark::State& state) {
 }
 BENCHMARK(BM_Fingerprint);
 
+// The hash alone over as many bytes as the program's model feeds the fingerprint (its id, version,
+// procedure keys, names and counts): the floor under BM_Fingerprint.
+void BM_SipHashOfFingerprintSize(benchmark::State& state) {
+  install();
+  const Model& m = ask_model();
+  std::size_t bytes = m.model.size() + m.version.size() + 10;
+  for (const Relation& r : m.relations) bytes += r.key.size() + 1;
+  for (const Procedure& p : m.procedures) bytes += p.key.size() + p.name.size() + 18;
+  const std::string text(bytes, 'x');
+  for (auto _ : state) benchmark::DoNotOptimize(ask_siphash13(text));
+  state.SetLabel(std::to_string(bytes) + " bytes");
+}
+BENCHMARK(BM_SipHashOfFingerprintSize);
+
 }  // namespace

@@ -360,6 +360,61 @@ TEST(AskIndexCache, ProcessWideCacheOnTheInstalledModel) {
 
 // [SECTION] Fingerprint
 
+// SipHash-1-3 with key 0 written plainly from the algorithm's description, one byte at a time and
+// apart from the library's code, to check the library's word-at-a-time hashing against.
+std::uint64_t reference_siphash13(const std::string& bytes) {
+  auto rotl = [](std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); };
+  std::uint64_t v[4] = {0x736f6d6570736575ULL, 0x646f72616e646f6dULL, 0x6c7967656e657261ULL, 0x7465646279746573ULL};
+  auto round = [&] {
+    v[0] += v[1];
+    v[1] = rotl(v[1], 13) ^ v[0];
+    v[0] = rotl(v[0], 32);
+    v[2] += v[3];
+    v[3] = rotl(v[3], 16) ^ v[2];
+    v[0] += v[3];
+    v[3] = rotl(v[3], 21) ^ v[0];
+    v[2] += v[1];
+    v[1] = rotl(v[1], 17) ^ v[2];
+    v[2] = rotl(v[2], 32);
+  };
+  auto compress = [&](std::uint64_t m) {
+    v[3] ^= m;
+    round();
+    v[0] ^= m;
+  };
+  std::uint64_t word = 0;
+  std::size_t in_word = 0;
+  for (unsigned char c : bytes) {
+    word |= static_cast<std::uint64_t>(c) << (8 * in_word);
+    if (++in_word == 8) {
+      compress(word);
+      word = 0;
+      in_word = 0;
+    }
+  }
+  compress(word | (static_cast<std::uint64_t>(bytes.size() & 0xFF) << 56));
+  v[2] ^= 0xFF;
+  round();
+  round();
+  round();
+  return v[0] ^ v[1] ^ v[2] ^ v[3];
+}
+
+// The fingerprint's byte stream written out in full from the model's fields.
+std::string fingerprint_stream(const Model& m) {
+  auto u64 = [](std::uint64_t x) {
+    std::string b;
+    for (int k = 0; k < 8; ++k) b.push_back(static_cast<char>((x >> (8 * k)) & 0xFF));
+    return b;
+  };
+  std::string s = m.model + '\xFF' + m.version + '\xFF' + u64(m.forms.size());
+  for (const Relation& r : m.relations) s += r.key + '\xFF';
+  for (const Procedure& p : m.procedures) {
+    s += p.key + '\xFF' + p.name + '\xFF' + u64(p.templates.size()) + u64(p.inputs.size());
+  }
+  return s;
+}
+
 TEST(AskFingerprint, SipHashAgainstCPython) {
   // CPython 3.11 hashes bytes with SipHash-1-3; PYTHONHASHSEED=0 makes its key zero. (The empty
   // text hashes to 0 there by a special case, so it is left out.)
@@ -392,7 +447,100 @@ sys.stdout.write(out)
   std::vector<std::uint64_t> expected;
   ASSERT_EQ(python_run(script, input, [&](std::string_view l) { expected.push_back(std::stoull(std::string(l))); }), 0);
   ASSERT_EQ(expected.size(), texts.size());
-  for (std::size_t k = 0; k < texts.size(); ++k) EXPECT_EQ(ask_siphash13(texts[k]), expected[k]) << k;
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    EXPECT_EQ(ask_siphash13(texts[k]), expected[k]) << k;
+    EXPECT_EQ(reference_siphash13(texts[k]), expected[k]) << k;
+  }
+}
+
+TEST(AskFingerprint, SipHashEveryLengthAgainstReference) {
+  // Every length up to a few words, so that every count of bytes in the last word is met.
+  std::string text;
+  for (int n = 0; n <= 70; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(ask_siphash13(text), reference_siphash13(text));
+    text.push_back(static_cast<char>(0x80 + n * 37));
+  }
+}
+
+TEST(AskFingerprint, EqualsTheStreamWrittenOut) {
+  // The fingerprint gathers the stream's pieces in a buffer and hashes whole runs of words: on the
+  // real model and on models whose pieces fall at every offset within a word, cross the buffer's
+  // end, or are longer than the buffer, it equals the hash of the stream written out in full.
+  EXPECT_EQ(ask_model_fingerprint(ask_real_model()), reference_siphash13(fingerprint_stream(ask_real_model())));
+  EXPECT_GT(fingerprint_stream(ask_real_model()).size(), 6000u);
+
+  struct Case {
+    const char* change;
+    void (*apply)(Model&);
+  };
+  const Case cases[] = {
+      {"unchanged", [](Model&) {}},
+      {"empty texts, no procedures or relations",
+       [](Model& m) {
+         m.model.clear();
+         m.version.clear();
+         m.forms.clear();
+         m.relations.clear();
+         m.procedures.clear();
+       }},
+      {"names of every length 0 to 40",
+       [](Model& m) {
+         const Procedure first = m.procedures[0];
+         for (int n = 0; n <= 40; ++n) {
+           Procedure p = first;
+           p.key = "k" + std::to_string(n);
+           p.name = std::string(static_cast<std::size_t>(n), static_cast<char>('a' + n % 26));
+           p.templates.resize(static_cast<std::size_t>(n % 5));
+           m.procedures.push_back(p);
+         }
+       }},
+      {"many relations of odd lengths",
+       [](Model& m) {
+         const Relation first = m.relations[0];
+         for (int n = 0; n < 400; ++n) {
+           Relation r = first;
+           r.key = std::string(static_cast<std::size_t>(n % 13), 'r') + std::to_string(n);
+           m.relations.push_back(r);
+         }
+       }},
+      {"non-ASCII and 0xFF bytes in texts",
+       [](Model& m) {
+         m.model = "modÃ¨le";
+         m.procedures[0].name = "TempÃ©rature â ð¡ÿÿ";
+         m.relations[0].key = "ÿ";
+       }},
+      {"a name longer than the buffer",
+       [](Model& m) {
+         std::string name;
+         for (int k = 0; k < 3001; ++k) name.push_back(static_cast<char>('A' + k % 50));
+         m.procedures[1].name = name;
+       }},
+      {"an id and a key longer than the buffer",
+       [](Model& m) {
+         m.model = std::string(2500, 'i');
+         m.procedures[0].key = std::string(1031, 'k');
+       }},
+      {"counts of more than one byte",
+       [](Model& m) {
+         m.procedures[0].templates.resize(300);
+         m.procedures[1].inputs.resize(300, m.procedures[1].inputs[0]);
+         m.forms.resize(258);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    Model m = ask_fixture_model();
+    c.apply(m);
+    EXPECT_EQ(ask_model_fingerprint(m), reference_siphash13(fingerprint_stream(m)));
+  }
+  // The real model with the pieces shifted by one byte, then by seven.
+  for (const char* prefix : {"x", "xxxxxxx"}) {
+    SCOPED_TRACE(prefix);
+    Model m = ask_real_model();
+    m.version = prefix + m.version;
+    EXPECT_EQ(ask_model_fingerprint(m), reference_siphash13(fingerprint_stream(m)));
+  }
 }
 
 TEST(AskFingerprint, StreamAndWhatChangesIt) {

@@ -3,6 +3,8 @@
 // [SECTION] SipHash-1-3
 // [SECTION] Fingerprint
 // [SECTION] Cache
+#include <array>
+#include <bit>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -13,86 +15,176 @@
 
 namespace {
 
-std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
-
-// One SipHash round on the four state words.
-inline void sip_round(std::uint64_t& v0, std::uint64_t& v1, std::uint64_t& v2, std::uint64_t& v3) {
-  v0 += v1;
-  v1 = rotl(v1, 13);
-  v1 ^= v0;
-  v0 = rotl(v0, 32);
-  v2 += v3;
-  v3 = rotl(v3, 16);
-  v3 ^= v2;
-  v0 += v3;
-  v3 = rotl(v3, 21);
-  v3 ^= v0;
-  v2 += v1;
-  v1 = rotl(v1, 17);
-  v1 ^= v2;
-  v2 = rotl(v2, 32);
-}
-
-std::uint64_t load_le(const unsigned char* p) {
+// A little-endian load of 8 bytes: one load on little-endian machines.
+inline std::uint64_t load_u64_le(const unsigned char* p) {
   std::uint64_t x = 0;
-  for (int k = 0; k < 8; ++k) x |= static_cast<std::uint64_t>(p[k]) << (8 * k);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&x, p, 8);
+  } else {
+    for (int k = 0; k < 8; ++k) x |= static_cast<std::uint64_t>(p[k]) << (8 * k);
+  }
   return x;
 }
 
-void append_u64(std::string& out, std::uint64_t x) {
-  for (int k = 0; k < 8; ++k) out.push_back(static_cast<char>((x >> (8 * k)) & 0xFF));
-}
+// The SipHash-1-3 state with the key zero (k0 = k1 = 0): it starts as the four constants.
+struct SipState {
+  std::uint64_t v0 = 0x736f6d6570736575ULL, v1 = 0x646f72616e646f6dULL;
+  std::uint64_t v2 = 0x6c7967656e657261ULL, v3 = 0x7465646279746573ULL;
+
+  static void round(std::uint64_t& v0, std::uint64_t& v1, std::uint64_t& v2, std::uint64_t& v3) {
+    v0 += v1;
+    v1 = std::rotl(v1, 13);
+    v1 ^= v0;
+    v0 = std::rotl(v0, 32);
+    v2 += v3;
+    v3 = std::rotl(v3, 16);
+    v3 ^= v2;
+    v0 += v3;
+    v3 = std::rotl(v3, 21);
+    v3 ^= v0;
+    v2 += v1;
+    v1 = std::rotl(v1, 17);
+    v1 ^= v2;
+    v2 = std::rotl(v2, 32);
+  }
+
+  // Compresses `count` whole 8-byte words from p, one round each; the state stays in registers.
+  void words(const unsigned char* p, std::size_t count) {
+    std::uint64_t a = v0, b = v1, c = v2, d = v3;
+    for (std::size_t w = 0; w < count; ++w) {
+      const std::uint64_t m = load_u64_le(p + 8 * w);
+      d ^= m;
+      round(a, b, c, d);
+      a ^= m;
+    }
+    v0 = a;
+    v1 = b;
+    v2 = c;
+    v3 = d;
+  }
+
+  // The hash: the last `rest` (0 to 7) bytes of the stream from p and the stream's length.
+  std::uint64_t finish(const unsigned char* p, std::size_t rest, std::uint64_t length) const {
+    std::uint64_t last = (length & 0xFF) << 56;
+    for (std::size_t k = 0; k < rest; ++k) last |= static_cast<std::uint64_t>(p[k]) << (8 * k);
+    std::uint64_t a = v0, b = v1, c = v2, d = v3;
+    d ^= last;
+    round(a, b, c, d);
+    a ^= last;
+    c ^= 0xFF;
+    round(a, b, c, d);
+    round(a, b, c, d);
+    round(a, b, c, d);
+    return a ^ b ^ c ^ d;
+  }
+};
 
 }  // namespace
 
 std::uint64_t ask_siphash13(std::string_view bytes) {
-  // The key is zero: k0 = k1 = 0, so the state starts as the four constants.
-  std::uint64_t v0 = 0x736f6d6570736575ULL, v1 = 0x646f72616e646f6dULL;
-  std::uint64_t v2 = 0x6c7967656e657261ULL, v3 = 0x7465646279746573ULL;
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t blocks = bytes.size() / 8;
-  for (std::size_t b = 0; b < blocks; ++b) {
-    const std::uint64_t m = load_le(p + 8 * b);
-    v3 ^= m;
-    sip_round(v0, v1, v2, v3);
-    v0 ^= m;
-  }
-  std::uint64_t last = static_cast<std::uint64_t>(bytes.size() & 0xFF) << 56;
-  for (std::size_t k = 0; k < bytes.size() % 8; ++k) last |= static_cast<std::uint64_t>(p[8 * blocks + k]) << (8 * k);
-  v3 ^= last;
-  sip_round(v0, v1, v2, v3);
-  v0 ^= last;
-  v2 ^= 0xFF;
-  sip_round(v0, v1, v2, v3);
-  sip_round(v0, v1, v2, v3);
-  sip_round(v0, v1, v2, v3);
-  return v0 ^ v1 ^ v2 ^ v3;
+  SipState sip;
+  sip.words(p, bytes.size() / 8);
+  return sip.finish(p + bytes.size() / 8 * 8, bytes.size() % 8, bytes.size());
 }
 
 // [SECTION] Fingerprint
 
+namespace {
+
+// The fingerprint's byte stream, gathered in a buffer and hashed a run of whole words at a time:
+// nothing is allocated and the hash loop sees no piece boundaries. The fill level is passed in
+// and out rather than kept here, so that the caller's copy stays in a register.
+struct FingerprintStream {
+  static constexpr std::size_t CAPACITY = 1024;  // a multiple of 8
+  unsigned char buffer[CAPACITY];
+  SipState sip;
+  std::uint64_t hashed = 0;  // bytes compressed so far
+
+  // Compresses the whole words gathered and keeps the 0 to 7 bytes after them; the new fill level.
+  std::size_t flush(std::size_t filled) {
+    const std::size_t words = filled / 8;
+    sip.words(buffer, words);
+    hashed += 8 * words;
+    const std::size_t rest = filled % 8;
+    std::memmove(buffer, buffer + 8 * words, rest);
+    return rest;
+  }
+
+  // Adds n bytes however many, compressing as the buffer fills; the new fill level.
+  std::size_t put_any(std::size_t filled, const void* p, std::size_t n) {
+    const auto* q = static_cast<const unsigned char*>(p);
+    while (n > CAPACITY - filled) {
+      const std::size_t part = CAPACITY - filled;
+      std::memcpy(buffer + filled, q, part);
+      filled = flush(CAPACITY);
+      q += part;
+      n -= part;
+    }
+    if (n != 0) std::memcpy(buffer + filled, q, n);
+    return filled + n;
+  }
+
+  std::uint64_t finish(std::size_t filled) {
+    filled = flush(filled);
+    return sip.finish(buffer, filled, hashed + filled);
+  }
+};
+
+// x as 8 bytes, little-endian.
+std::array<unsigned char, 8> u64_le(std::uint64_t x) {
+  std::array<unsigned char, 8> b;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(b.data(), &x, 8);
+  } else {
+    for (int k = 0; k < 8; ++k) b[k] = static_cast<unsigned char>(x >> (8 * k));
+  }
+  return b;
+}
+
+}  // namespace
+
 std::uint64_t ask_model_fingerprint(const Model& model) {
-  // The byte stream is written out first (this thread's buffer, which only grows), then hashed.
-  static thread_local std::string stream;
-  stream.clear();
-  stream += model.model;
-  stream += '\xFF';
-  stream += model.version;
-  stream += '\xFF';
-  append_u64(stream, model.forms.size());
+  // The id, the version and the number of forms, then each relation's key, then for each
+  // procedure its key, name and numbers of templates and inputs; each text ends with a 0xFF byte.
+  FingerprintStream stream;
+  const unsigned char mark = 0xFF;
+  std::size_t filled = 0;
+  filled = stream.put_any(filled, model.model.data(), model.model.size());
+  filled = stream.put_any(filled, &mark, 1);
+  filled = stream.put_any(filled, model.version.data(), model.version.size());
+  filled = stream.put_any(filled, &mark, 1);
+  filled = stream.put_any(filled, u64_le(model.forms.size()).data(), 8);
   for (const Relation& r : model.relations) {
-    stream += r.key;
-    stream += '\xFF';
+    filled = stream.put_any(filled, r.key.data(), r.key.size());
+    filled = stream.put_any(filled, &mark, 1);
   }
   for (const Procedure& p : model.procedures) {
-    stream += p.key;
-    stream += '\xFF';
-    stream += p.name;
-    stream += '\xFF';
-    append_u64(stream, p.templates.size());
-    append_u64(stream, p.inputs.size());
+    const auto templates = u64_le(p.templates.size()), inputs = u64_le(p.inputs.size());
+    const std::size_t need = p.key.size() + p.name.size() + 18;
+    if (need > FingerprintStream::CAPACITY - filled) filled = stream.flush(filled);
+    if (need <= FingerprintStream::CAPACITY - filled) {
+      // The usual road: room for the whole procedure, so plain copies.
+      unsigned char* out = stream.buffer + filled;
+      std::memcpy(out, p.key.data(), p.key.size());
+      out += p.key.size();
+      *out++ = mark;
+      std::memcpy(out, p.name.data(), p.name.size());
+      out += p.name.size();
+      *out++ = mark;
+      std::memcpy(out, templates.data(), 8);
+      std::memcpy(out + 8, inputs.data(), 8);
+      filled += need;
+    } else {
+      filled = stream.put_any(filled, p.key.data(), p.key.size());
+      filled = stream.put_any(filled, &mark, 1);
+      filled = stream.put_any(filled, p.name.data(), p.name.size());
+      filled = stream.put_any(filled, &mark, 1);
+      filled = stream.put_any(filled, templates.data(), 8);
+      filled = stream.put_any(filled, inputs.data(), 8);
+    }
   }
-  return ask_siphash13(stream);
+  return stream.finish(filled);
 }
 
 // [SECTION] Cache
