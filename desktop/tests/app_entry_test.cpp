@@ -1,11 +1,24 @@
-// The program's entry: how the command line is read, and what the program itself prints and how it exits for each
-// kind of command line (run as a separate process, with no display, so the window path fails at once).
+// The program's entry: how the command line is read, what the program itself prints and how it exits for each
+// kind of command line (run as a separate process, with no display, so the window path fails at once, while the
+// builds it started ahead of the window still run), and how a build started ahead fails.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <future>
+#include <memory>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/entry.h"
+#include "lib/registry.h"
+#include "panic.h"
+#include "panic_quiet.h"
 #include "support/process.h"
 
 namespace {
@@ -119,6 +132,81 @@ TEST(AppEntry, TheProgramPrintsExitsAndFailsAsItsCommandLineAsks) {
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.exit_code, c.exit_code);
   }
+}
+
+// What the process writes to standard error meanwhile.
+class StderrCapture {
+ public:
+  StderrCapture() : file_(std::tmpfile()) {
+    std::fflush(stderr);
+    saved_ = dup(2);
+    dup2(fileno(file_), 2);
+  }
+  std::string finish() {
+    std::fflush(stderr);
+    dup2(saved_, 2);
+    close(saved_);
+    std::string text;
+    std::rewind(file_);
+    for (int c; (c = std::fgetc(file_)) != EOF;) text += static_cast<char>(c);
+    std::fclose(file_);
+    return text;
+  }
+
+ private:
+  std::FILE* file_;
+  int saved_ = -1;
+};
+
+PackLoaded broken_pack() { return pack_load_text("{\"kinds\": {}, \"relations\": 3}"); }
+
+std::vector<std::string>& reported_panics() {
+  static std::vector<std::string> reported;
+  return reported;
+}
+
+// The one-time builds started ahead of the window on a worker thread: a build that fails there says nothing (no
+// panic line, no message), and fails again, reported as it always was, on the thread that needs it.
+TEST(AppEntry, ABuildAheadThatFailsIsSilentAndFailsAgainWhereItIsNeeded) {
+  const std::string want = "the bundled model data is valid: \"no relations\"";
+  reported_panics().clear();
+  PanicHook saved = panic_set_hook([](const std::string& m) { reported_panics().push_back(m); });
+  ModelSlot slot(broken_pack);
+  struct Case {
+    const char* name;
+    std::function<void()> build;
+  } cases[] = {
+      {"the model's panic", [&] { slot.get(); }},
+      {"another exception", [] { throw std::runtime_error("no memory"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto ended = std::make_shared<std::promise<void>>();
+    StderrCapture err;
+    ASSERT_TRUE(app_build_ahead([ended, build = c.build] {
+      struct Ended {
+        std::shared_ptr<std::promise<void>> p;
+        ~Ended() { p->set_value(); }
+      } on_exit{ended};
+      build();
+    }));
+    ASSERT_EQ(ended->get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the thread's own end, after the build
+    EXPECT_EQ(err.finish(), "");
+  }
+  EXPECT_TRUE(reported_panics().empty());
+  EXPECT_EQ(slot.builds(), 1);
+  // Where the model is needed the build runs again and fails with the same panic, reported by the hook.
+  std::string message;
+  try {
+    slot.get();
+  } catch (const Panic& p) {
+    message = p.message();
+  }
+  EXPECT_EQ(message, want);
+  EXPECT_EQ(reported_panics(), std::vector<std::string>{want});
+  EXPECT_EQ(slot.builds(), 2);
+  panic_set_hook(saved);
 }
 
 TEST(AppEntry, ADisplayThatCannotBeReachedIsReportedWithTheWindowSystemsReason) {

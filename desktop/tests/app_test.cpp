@@ -985,6 +985,26 @@ TEST(AppTextures, OnlyFullyTransparentPixelsChange) {
   EXPECT_TRUE(app_texture_pixels({}).empty());
 }
 
+// The rasteriser's images, whose transparent pixels are colourless, go up as they are, without a copy.
+TEST(AppTextures, PixelsThatWouldNotChangeAreKnownAsSuch) {
+  using Px = std::vector<std::uint8_t>;
+  const Px cases[] = {
+      {},
+      {0, 0, 0, 0, 10, 20, 30, 255, 64, 0, 0, 128},  // transparent and colourless: unchanged
+      {255, 255, 255, 1, 0, 0, 0, 0},
+      {10, 20, 30, 0, 10, 20, 30, 255},  // colour under alpha 0
+      {0, 0, 0, 255, 0, 0, 1, 0},
+      {0, 1, 0, 0},
+      {5, 0, 0, 0},
+  };
+  for (const Px& in : cases) {
+    SCOPED_TRACE(::testing::PrintToString(in));
+    EXPECT_EQ(app_texture_pixels_unchanged(in), app_texture_pixels(in) == in);
+  }
+  EXPECT_TRUE(app_texture_pixels_unchanged(cases[1]));
+  EXPECT_FALSE(app_texture_pixels_unchanged(cases[3]));
+}
+
 TEST(AppTextures, OneEntryPerFigureInOrder) {
   auto gui = GuiContext::create_headless();
   EXPECT_TRUE(app_upload_figures(*gui, {}).empty());

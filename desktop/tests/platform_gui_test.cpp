@@ -9,9 +9,13 @@
 #include <array>
 #include <cstdlib>
 #include <functional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "panic.h"
+#include "panic_quiet.h"
 #include "platform/gui.h"
 #include "platform/thread.h"
 #include "qor-assets.h"
@@ -329,6 +333,140 @@ TEST_F(HeadlessGui, TexturesNeedPixelsThatFitTheirSize) {
   frame();
   EXPECT_FALSE(gui_->take_screenshot().has_value());  // no pixels without a window
   gui_.reset();  // a texture that outlives its context holds nothing and releases nothing
+}
+
+// ---- fonts built ahead ----
+
+// The atlas of a context: its size and its coverage bytes.
+struct AtlasPixels {
+  int width = 0, height = 0;
+  std::vector<unsigned char> coverage;
+  bool operator==(const AtlasPixels&) const = default;
+};
+
+AtlasPixels atlas_of(GuiContext& gui) {
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(gui.imgui());
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  AtlasPixels a{atlas->TexWidth, atlas->TexHeight, {}};
+  if (atlas->TexPixelsAlpha8)
+    a.coverage.assign(atlas->TexPixelsAlpha8, atlas->TexPixelsAlpha8 + std::size_t(a.width) * std::size_t(a.height));
+  ImFont* fallback_default = ImGui::GetIO().FontDefault;
+  EXPECT_EQ(fallback_default, gui.font(GUI_PROPORTIONAL, 14.5f));
+  ImGui::SetCurrentContext(previous);
+  return a;
+}
+
+// A context that builds its own fonts, for comparison.
+std::unique_ptr<GuiContext> self_built(const GuiFontDefinitions& d) {
+  auto gui = GuiContext::create_headless();
+  gui->set_fonts(d);
+  gui->run_frame([] {});
+  EXPECT_FALSE(gui->fonts_built_ahead());
+  return gui;
+}
+
+// The fonts are built on a worker thread while no context exists (the window runner waits for them before it
+// makes its context); a context whose fonts are the same takes them in place of a build of its own.
+TEST(GuiFontsAhead, AContextTakesTheFontsBuiltAheadWhenItsFontsAreTheSame) {
+  ImGui::SetCurrentContext(nullptr);
+  std::shared_ptr<GuiFontsAhead> ahead = GuiFontsAhead::start(program_fonts);
+  std::shared_ptr<gui_detail::FontsAheadState> built = ahead->take();
+  ASSERT_TRUE(built);
+  EXPECT_FALSE(ahead->take());  // taken once
+
+  auto gui = GuiContext::create_headless();
+  gui->offer_fonts(built);
+  built.reset();
+  gui->set_fonts(program_fonts());
+  gui->run_frame([] { ImGui::Text("x"); });
+  EXPECT_TRUE(gui->fonts_built_ahead());
+  EXPECT_EQ(gui->font_generation(), 1u);
+
+  // The very fonts a context builds for itself: the same atlas, byte for byte, and the same glyphs.
+  auto own = self_built(program_fonts());
+  AtlasPixels taken = atlas_of(*gui);
+  EXPECT_GT(taken.width, 0);
+  EXPECT_EQ(taken, atlas_of(*own));
+  for (const char* family : {"proportional", "monospace", "bold", "math", "math-it", "math-bf"}) {
+    for (float size : {14.5f, 22.0f}) {
+      SCOPED_TRACE(std::string(family) + " " + std::to_string(size));
+      ASSERT_NE(gui->font(family, size), nullptr);
+      EXPECT_FLOAT_EQ(gui->font(family, size)->FontSize, size);
+      for (ImWchar c : {ImWchar('W'), ImWchar(0x3B1), ImWchar(0x2212), ImWchar(0x1C4), ImWchar(0x2102)})
+        EXPECT_EQ(shape(gui->font(family, size), c), shape(own->font(family, size), c)) << std::hex << c;
+    }
+  }
+  // Setting the same fonts again builds nothing.
+  gui->set_fonts(program_fonts());
+  gui->run_frame([] {});
+  EXPECT_EQ(gui->font_generation(), 1u);
+}
+
+TEST(GuiFontsAhead, OtherFontsAreBuiltByTheContextAndTheOfferEndsWithTheFirstFonts) {
+  ImGui::SetCurrentContext(nullptr);
+  std::shared_ptr<gui_detail::FontsAheadState> built = GuiFontsAhead::start(program_fonts)->take();
+  ASSERT_TRUE(built);
+  auto gui = GuiContext::create_headless();
+  gui->offer_fonts(built);
+  GuiFontDefinitions bigger = program_fonts();
+  bigger.sizes.push_back(30.0f);
+  gui->set_fonts(bigger);
+  gui->run_frame([] {});
+  EXPECT_FALSE(gui->fonts_built_ahead());
+  EXPECT_FLOAT_EQ(gui->font("math", 30)->FontSize, 30.0f);
+  EXPECT_EQ(atlas_of(*gui), atlas_of(*self_built(bigger)));
+  // The fonts built ahead are no longer on offer: the context builds these itself too.
+  gui->set_fonts(program_fonts());
+  gui->run_frame([] {});
+  EXPECT_FALSE(gui->fonts_built_ahead());
+  EXPECT_EQ(gui->font_generation(), 2u);
+  EXPECT_EQ(atlas_of(*gui), atlas_of(*self_built(program_fonts())));
+}
+
+TEST(GuiFontsAhead, WithAContextAlreadyThereTheFontsAreBuiltOnTheCallingThread) {
+  auto existing = GuiContext::create_headless();  // its thread's current context
+  ASSERT_NE(ImGui::GetCurrentContext(), nullptr);
+  std::thread::id caller = std::this_thread::get_id(), builder;
+  std::shared_ptr<GuiFontsAhead> ahead = GuiFontsAhead::start([&] {
+    builder = std::this_thread::get_id();
+    return program_fonts();
+  });
+  EXPECT_EQ(builder, caller);
+  std::shared_ptr<gui_detail::FontsAheadState> built = ahead->take();
+  ASSERT_TRUE(built);
+  existing->offer_fonts(built);
+  existing->set_fonts(program_fonts());
+  existing->run_frame([] {});
+  EXPECT_TRUE(existing->fonts_built_ahead());
+}
+
+TEST(GuiFontsAhead, AFailedBuildLeavesNothingToTakeAndTheContextBuildsItsOwnFonts) {
+  ImGui::SetCurrentContext(nullptr);
+  std::vector<std::string> panics;
+  static std::vector<std::string>* seen = nullptr;
+  seen = &panics;
+  PanicHook saved = panic_set_hook([](const std::string& m) { seen->push_back(m); });
+  struct Case {
+    const char* name;
+    std::function<GuiFontDefinitions()> definitions;
+  } cases[] = {
+      {"panic", []() -> GuiFontDefinitions { qor_panic("the fonts are there"); }},
+      {"exception", []() -> GuiFontDefinitions { throw std::runtime_error("no fonts"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::shared_ptr<GuiFontsAhead> ahead = GuiFontsAhead::start(c.definitions);
+    EXPECT_FALSE(ahead->take());
+    auto gui = GuiContext::create_headless();
+    gui->offer_fonts(nullptr);
+    gui->set_fonts(program_fonts());
+    gui->run_frame([] {});
+    EXPECT_FALSE(gui->fonts_built_ahead());
+    EXPECT_NE(gui->font("math", 22), nullptr);
+  }
+  panic_set_hook(saved);
+  EXPECT_TRUE(panics.empty());  // the worker's failure is silent
 }
 
 }  // namespace

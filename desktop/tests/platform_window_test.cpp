@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -144,6 +145,63 @@ TEST_F(PlatformWindow, DrawsFramesWithTexturesAndHandsOverAScreenshot) {
   EXPECT_EQ(at(1000, 800), (std::array<int, 3>{0, 0, 0}));     // the cleared background
   EXPECT_TRUE(kept);
   kept = GuiTexture();  // released after its window: nothing happens
+}
+
+// Text in a window: the frame is the same whether the fonts were built ahead, while the window opened, or by the
+// window's context itself; and every pixel of the text is a mix of the background and the text's colour, so the
+// font texture reads as white with the glyphs' coverage as alpha.
+TEST_F(PlatformWindow, TextDrawsTheSameWithFontsBuiltAheadAndMixesOnlyItsOwnColour) {
+  GuiFontDefinitions fonts = gui_default_fonts();
+  fonts.fonts["sans"] = GuiFontData{*asset_get("fonts/DejaVuSans.ttf"), 0};
+  auto& proportional = fonts.families[std::string(GUI_PROPORTIONAL)];
+  proportional.insert(proportional.begin(), "sans");
+  fonts.sizes = {22.0f};
+  const ImVec2 box_min(50, 50), box_max(650, 110);
+  struct Run {
+    std::optional<RgbaImage> shot;
+    bool built_ahead = false;
+  };
+  auto run = [&](bool ahead) {
+    Watchdog watchdog;
+    Run r;
+    WindowOptions options = program_like_options();
+    if (ahead) options.fonts_ahead = GuiFontsAhead::start([fonts] { return fonts; });
+    std::optional<std::string> error = window_run(options, [&](GuiContext& gui) {
+      gui.set_fonts(fonts);
+      return std::make_unique<ScriptApp>([&](GuiContext& g) {
+        ImDrawList* draw = ImGui::GetForegroundDrawList();
+        draw->AddRectFilled(box_min, box_max, IM_COL32(0, 0, 255, 255));
+        draw->AddText(g.font(GUI_PROPORTIONAL, 22), 22, ImVec2(60, 65), IM_COL32(255, 255, 0, 255),
+                      "QORVEN Halvorn \xCE\xB1\xCE\xB2 \xE2\x88\x92 0123 Wg");
+        g.request_repaint();
+        if (g.frame_count() == 3) g.request_screenshot();
+        if (g.frame_count() < 4) return false;
+        r.shot = g.take_screenshot();
+        r.built_ahead = g.fonts_built_ahead();
+        return true;
+      });
+    });
+    EXPECT_FALSE(error.has_value()) << *error;
+    return r;
+  };
+  Run ahead = run(true), own = run(false);
+  EXPECT_TRUE(ahead.built_ahead);
+  EXPECT_FALSE(own.built_ahead);
+  ASSERT_TRUE(ahead.shot && own.shot);
+  EXPECT_TRUE(ahead.shot->pixels == own.shot->pixels);
+  int covered = 0, mixed = 0, foreign = 0;
+  for (int y = int(box_min.y); y < int(box_max.y); ++y) {
+    for (int x = int(box_min.x); x < int(box_max.x); ++x) {
+      const std::uint8_t* p = &ahead.shot->pixels[(std::size_t(y) * ahead.shot->width + std::size_t(x)) * 4];
+      // Blue (0, 0, 255) mixed with yellow (255, 255, 0) by the coverage c: (c, c, 255 - c).
+      if (p[0] != p[1] || std::abs(int(p[0]) + int(p[2]) - 255) > 1) ++foreign;
+      if (p[0] == 255) ++covered;
+      if (p[0] > 0 && p[0] < 255) ++mixed;
+    }
+  }
+  EXPECT_EQ(foreign, 0);
+  EXPECT_GT(covered, 100);  // glyph stems are fully covered...
+  EXPECT_GT(mixed, 100);    // ...and their edges smoothed
 }
 
 TEST_F(PlatformWindow, RepaintRequestsFromAnotherThreadWakeTheSleepingLoop) {

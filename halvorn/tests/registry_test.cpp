@@ -7,12 +7,14 @@
 
 #include <atomic>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "lib/dispatch.h"
 #include "lib/finish.h"
 #include "panic.h"
+#include "panic_quiet.h"
 #include "support/replay_runner.h"
 #include "support/solve_text.h"
 
@@ -155,6 +157,39 @@ TEST(Registry, BrokenPackFailsTheSameWayOnEveryCall) {
   for (std::thread& t : threads) t.join();
   for (const std::string& m : messages) EXPECT_EQ(m, want);
   EXPECT_EQ(slot.builds(), 8);
+}
+
+// A build started ahead on a worker thread that keeps its panics quiet: the worker's failure says nothing, and the
+// thread that then needs the model meets the same panic, reported as always.
+TEST(Registry, ABrokenBuildAheadIsSilentAndFailsAgainAloudWhereTheModelIsNeeded) {
+  static std::vector<std::string> reported;
+  reported.clear();
+  PanicHook saved = panic_set_hook([](const std::string& m) { reported.push_back(m); });
+  ModelSlot slot(broken_load);
+  const std::string want = "the bundled model data is valid: \"no relations\"";
+  std::string ahead;
+  std::thread worker([&] {
+    PanicQuiet quiet;
+    ahead = panic_of(slot);
+  });
+  worker.join();
+  EXPECT_EQ(ahead, want);
+  EXPECT_TRUE(reported.empty());
+  EXPECT_EQ(panic_of(slot), want);
+  EXPECT_EQ(reported, std::vector<std::string>{want});
+  EXPECT_EQ(slot.builds(), 2);
+  {
+    // Quiet scopes nest and end.
+    PanicQuiet outer;
+    {
+      PanicQuiet inner;
+    }
+    panic_of(slot);
+  }
+  EXPECT_EQ(reported.size(), 1u);
+  panic_of(slot);
+  EXPECT_EQ(reported.size(), 2u);
+  panic_set_hook(saved);
 }
 
 TEST(Registry, FailureTextIsDebugQuoted) {

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 std::string module_of(const std::string& path) {
   auto starts = [&](const char* p) { return path.rfind(p, 0) == 0; };
   if (path == "pysym/pysym.h" || path == "pympf.h") return "gathering";
-  if (starts("panic.")) return "panic";
+  if (starts("panic.") || starts("panic_quiet.")) return "panic";
   if (starts("utf8.")) return "utf8";
   if (starts("num.")) return "num";
   if (starts("json.") || starts("json_escape.")) return "json";

@@ -284,3 +284,5 @@ std::vector<FigureTexture> app_upload_figures(GuiContext& gui, std::vector<Deskt
 // The pixels a texture is made from: the toolkit's GL backend blends straight alpha, so only a fully transparent
 // pixel changes (to four zero bytes); every other pixel stays as it is.
 std::vector<std::uint8_t> app_texture_pixels(std::span<const std::uint8_t> rgba);
+// Whether app_texture_pixels would answer `rgba` unchanged: no fully transparent pixel has any colour.
+bool app_texture_pixels_unchanged(std::span<const std::uint8_t> rgba);

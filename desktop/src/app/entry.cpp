@@ -4,8 +4,12 @@
 #include <cstdlib>
 #include <utility>
 
+#include "app/fonts.h"
+#include "lib/registry.h"
+#include "panic_quiet.h"
 #include "platform/console.h"
 #include "platform/icon.h"
+#include "platform/thread.h"
 #include "platform/window.h"
 #include "qor-assets.h"
 #include "selftest/selftest.h"
@@ -90,6 +94,22 @@ std::string app_usage_line() {
          " [--open <model>/<capability>] [--theme dark|light] [--ask \"question\"] | --selftest | --version";
 }
 
+void app_first_frame_builds() {
+  model_registry().front().model();
+  data_model(0);
+}
+
+bool app_build_ahead(std::function<void()> builds) {
+  // Without the thread each one-time build is made where it is first used, as it would be anyway. A failure is
+  // dropped without a word: the build runs again where it is needed and fails there as it always did.
+  return thread_spawn(
+      [builds = std::move(builds)] {
+        PanicQuiet quiet;
+        builds();
+      },
+      THREAD_STACK_SIZE, [](const ThreadFailure&) {});
+}
+
 void app_main(std::span<const std::string> args) {
   AppCommand command = app_read_command_line(args);
   switch (command.action) {
@@ -105,10 +125,14 @@ void app_main(std::span<const std::string> args) {
     case AppAction::Window:
       break;
   }
+  // While the window and its GL context are made, worker threads build what the first frame reads: the fonts'
+  // atlas, and the model with its document.
+  std::shared_ptr<GuiFontsAhead> fonts = GuiFontsAhead::start(theme_font_definitions);
+  app_build_ahead();
+  WindowOptions window = app_window_options();
+  window.fonts_ahead = std::move(fonts);
   std::optional<std::string> error =
-      window_run(app_window_options(), [options = std::move(command.options)](GuiContext& gui) {
-        return app_create(options, gui);
-      });
+      window_run(window, [options = std::move(command.options)](GuiContext& gui) { return app_create(options, gui); });
   if (error) {
     app_print_line(stderr, "QORVEN could not open its window: " + *error);
     console_exit(1);

@@ -2,6 +2,7 @@
 // self-test or the window), and the names the program shows for itself.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,6 +53,16 @@ std::string app_version_line_for(std::string_view title, std::string_view model_
 
 // The usage line: the program name, the window options, --selftest and --version.
 std::string app_usage_line();
+
+// The one-time builds the window's first frame reads besides its fonts: the installed model and its model
+// document.
+void app_first_frame_builds();
+
+// Starts `builds` on a detached worker thread, so that they are made while the window opens; answers whether the
+// thread started. Each one-time build is made once, by whichever thread asks first, the others waiting for it. A
+// failure on the worker is silent (no panic line, no message): the build is made again where it is first needed
+// and fails there as it would have without the worker.
+bool app_build_ahead(std::function<void()> builds = app_first_frame_builds);
 
 // The program: does what the command line asks and returns (exit code 0), or ends the process with exit code 1
 // when the self-test is asked for or the window cannot open. After the window has closed it ends the process with

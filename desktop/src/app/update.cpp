@@ -191,6 +191,12 @@ std::vector<std::uint8_t> app_texture_pixels(std::span<const std::uint8_t> rgba)
   return out;
 }
 
+bool app_texture_pixels_unchanged(std::span<const std::uint8_t> rgba) {
+  for (std::size_t i = 3; i < rgba.size(); i += 4)
+    if (rgba[i] == 0 && (rgba[i - 3] | rgba[i - 2] | rgba[i - 1]) != 0) return false;
+  return true;
+}
+
 std::vector<FigureTexture> app_upload_figures(GuiContext& gui, std::vector<DesktopFigure> figures) {
   std::vector<FigureTexture> out;
   out.reserve(figures.size());
@@ -198,8 +204,12 @@ std::vector<FigureTexture> app_upload_figures(GuiContext& gui, std::vector<Deskt
     FigureTexture entry;
     if (figure.image) {
       const FigureImage& image = *figure.image;
-      std::vector<std::uint8_t> pixels = app_texture_pixels(image.pixels);
-      entry.texture = gui.load_texture("fig-" + figure.slug, image.width, image.height, pixels);
+      std::string name = "fig-" + figure.slug;
+      // The rasteriser's transparent pixels are colourless already: then the image goes up as it is, uncopied.
+      if (app_texture_pixels_unchanged(image.pixels))
+        entry.texture = gui.load_texture(std::move(name), image.width, image.height, image.pixels);
+      else
+        entry.texture = gui.load_texture(std::move(name), image.width, image.height, app_texture_pixels(image.pixels));
     }
     entry.figure = std::move(figure);
     out.push_back(std::move(entry));

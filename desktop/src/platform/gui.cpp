@@ -1,6 +1,7 @@
 // [SECTION] index
 //   Key codes      GuiKey to the toolkit's key indices (the GLFW key codes the GLFW backend uses)
 //   Definitions    default font definitions and glyph ranges
+//   Atlas          building the fonts of a definition into an atlas; fonts built ahead on a worker thread
 //   Textures       GuiTexture, GuiRepainter
 //   Headless       the backend of a context with no window
 //   Context        frames, fonts, keys, repaints, textures, screenshots
@@ -10,10 +11,14 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <utility>
 
+#include "panic_quiet.h"
 #include "platform/gui_backend.h"
+#include "platform/thread.h"
 
 // ---------------------------------------------------------------------------------------------------------------
 // [SECTION] Key codes
@@ -147,6 +152,151 @@ GuiFontDefinitions gui_default_fonts() {
 }
 
 // ---------------------------------------------------------------------------------------------------------------
+// [SECTION] Atlas
+// ---------------------------------------------------------------------------------------------------------------
+
+namespace {
+
+// The definitions as a context keeps them: glyph ranges end with 0.
+GuiFontDefinitions gui_normal_fonts(GuiFontDefinitions definitions) {
+  if (definitions.glyph_ranges.empty() || definitions.glyph_ranges.back() != 0) definitions.glyph_ranges.push_back(0);
+  return definitions;
+}
+
+// Builds the families of `defs` into the empty `atlas` and answers each family's fonts by size, smallest first.
+// The atlas's font configurations point at `defs.glyph_ranges`, which must stay where it is while the atlas lives.
+gui_detail::FamilyFonts gui_build_atlas(const GuiFontDefinitions& defs, ImFontAtlas* atlas) {
+  gui_detail::FamilyFonts families;
+  const ImWchar* ranges = defs.glyph_ranges.data();
+  for (const auto& [family, names] : defs.families) {
+    auto own = defs.family_sizes.find(family);
+    for (float size : own != defs.family_sizes.end() ? own->second : defs.sizes) {
+      ImFont* font = nullptr;
+      std::vector<std::string_view> merged;
+      // The first font of the list makes the family's font at this size; each later one is merged into it and
+      // adds only the glyphs still missing, so the list's order decides who serves a character.
+      for (const std::string& name : names) {
+        auto it = defs.fonts.find(name);
+        if (it == defs.fonts.end() || std::find(merged.begin(), merged.end(), name) != merged.end()) continue;
+        merged.push_back(name);
+        ImFontConfig cfg;
+        cfg.MergeMode = font != nullptr;
+        cfg.SizePixels = size;
+        cfg.GlyphRanges = ranges;
+        cfg.FontNo = it->second.index;
+        cfg.OversampleH = 2;
+        cfg.OversampleV = 1;
+        std::snprintf(cfg.Name, sizeof cfg.Name, "%s %s %.1fpx", family.c_str(), name.c_str(), size);
+        ImFont* added;
+        if (it->second.bytes.empty()) {
+          added = atlas->AddFontDefault(&cfg);
+        } else {
+          // The toolkit copies font bytes it does not own when a font is added, and frees the bytes it owns when
+          // it is cleared. So the font is added as owned (no copy) and then marked as not owned (never freed):
+          // the atlas reads the program's own bytes in place.
+          cfg.FontDataOwnedByAtlas = true;
+          auto data = const_cast<unsigned char*>(it->second.bytes.data());  // only read
+          added = atlas->AddFontFromMemoryTTF(data, static_cast<int>(it->second.bytes.size()), size, &cfg, ranges);
+          atlas->ConfigData.back().FontDataOwnedByAtlas = false;
+        }
+        if (!font) font = added;
+      }
+      if (font) families[family].push_back({size, font});
+    }
+  }
+  if (atlas->Fonts.empty()) atlas->AddFontDefault();
+  atlas->Build();
+  for (auto& [family, list] : families)
+    std::sort(list.begin(), list.end(),
+              [](const gui_detail::FamilyFont& a, const gui_detail::FamilyFont& b) { return a.size < b.size; });
+  return families;
+}
+
+}  // namespace
+
+namespace gui_detail {
+
+// A build made ahead: filled by the worker, handed over once `done`.
+struct FontsAheadState {
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  bool taken = false;
+
+  GuiFontDefinitions definitions;  // the atlas's configurations point at its glyph ranges
+  ImFontAtlas* atlas = nullptr;    // owned until a context takes it
+  FamilyFonts families;
+
+  FontsAheadState() = default;
+  FontsAheadState(const FontsAheadState&) = delete;
+  FontsAheadState& operator=(const FontsAheadState&) = delete;
+  ~FontsAheadState() {
+    if (atlas) IM_DELETE(atlas);
+  }
+
+  // The build itself; `done` is set however it ends.
+  void build(const std::function<GuiFontDefinitions()>& make) {
+    struct Done {
+      FontsAheadState& state;
+      ~Done() {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.done = true;
+        state.ended.notify_all();
+      }
+    } done_on_exit{*this};
+    GuiFontDefinitions defs = gui_normal_fonts(make());
+    ImFontAtlas* built = IM_NEW(ImFontAtlas)();
+    FamilyFonts fonts;
+    try {
+      fonts = gui_build_atlas(defs, built);
+    } catch (...) {
+      IM_DELETE(built);
+      throw;
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    definitions = std::move(defs);
+    atlas = built;
+    families = std::move(fonts);
+  }
+};
+
+}  // namespace gui_detail
+
+GuiFontsAhead::GuiFontsAhead(std::shared_ptr<gui_detail::FontsAheadState> state) : state_(std::move(state)) {}
+
+std::shared_ptr<GuiFontsAhead> GuiFontsAhead::start(std::function<GuiFontDefinitions()> definitions) {
+  auto state = std::make_shared<gui_detail::FontsAheadState>();
+  std::shared_ptr<GuiFontsAhead> ahead(new GuiFontsAhead(state));
+  // A failed build leaves nothing to take, silently: the context then builds its fonts itself, and any failure
+  // of that build is met there as before.
+  if (ImGui::GetCurrentContext()) {
+    // A context exists: build here, where the toolkit's count of allocations is not shared with another thread.
+    PanicQuiet quiet;
+    thread_run_guarded([&] { state->build(definitions); });
+    return ahead;
+  }
+  bool started = thread_spawn(
+      [state, definitions = std::move(definitions)] {
+        PanicQuiet quiet;
+        state->build(definitions);
+      },
+      THREAD_STACK_SIZE, [](const ThreadFailure&) {});
+  if (!started) {
+    std::lock_guard<std::mutex> lock(state->mutex);
+    state->done = true;  // nothing built: the context builds its own fonts
+  }
+  return ahead;
+}
+
+std::shared_ptr<gui_detail::FontsAheadState> GuiFontsAhead::take() {
+  std::unique_lock<std::mutex> lock(state_->mutex);
+  state_->ended.wait(lock, [&] { return state_->done; });
+  if (state_->taken || !state_->atlas) return nullptr;
+  state_->taken = true;
+  return state_;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
 // [SECTION] Textures
 // ---------------------------------------------------------------------------------------------------------------
 
@@ -264,7 +414,7 @@ void GuiContext::run_frame(const std::function<void()>& body) {
 // ---- fonts ----
 
 void GuiContext::set_fonts(GuiFontDefinitions definitions) {
-  if (definitions.glyph_ranges.empty() || definitions.glyph_ranges.back() != 0) definitions.glyph_ranges.push_back(0);
+  definitions = gui_normal_fonts(std::move(definitions));
   if (fonts_waiting_ && definitions == *fonts_waiting_) return;
   if (font_generation_ > 0 && definitions == fonts_in_use_) {
     fonts_waiting_.reset();  // back to what is built already
@@ -275,56 +425,30 @@ void GuiContext::set_fonts(GuiFontDefinitions definitions) {
 
 const GuiFontDefinitions& GuiContext::fonts() const { return fonts_waiting_ ? *fonts_waiting_ : fonts_in_use_; }
 
+void GuiContext::offer_fonts(std::shared_ptr<gui_detail::FontsAheadState> built) { fonts_offered_ = std::move(built); }
+
 void GuiContext::apply_fonts() {
-  fonts_in_use_ = std::move(*fonts_waiting_);
-  fonts_waiting_.reset();
-  families_.clear();
-  const GuiFontDefinitions& defs = fonts_in_use_;
-  const ImWchar* ranges = defs.glyph_ranges.data();
-  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-  atlas->Clear();
-  for (const auto& [family, names] : defs.families) {
-    auto own = defs.family_sizes.find(family);
-    for (float size : own != defs.family_sizes.end() ? own->second : defs.sizes) {
-      ImFont* font = nullptr;
-      std::vector<std::string_view> merged;
-      // The first font of the list makes the family's font at this size; each later one is merged into it and
-      // adds only the glyphs still missing, so the list's order decides who serves a character.
-      for (const std::string& name : names) {
-        auto it = defs.fonts.find(name);
-        if (it == defs.fonts.end() || std::find(merged.begin(), merged.end(), name) != merged.end()) continue;
-        merged.push_back(name);
-        ImFontConfig cfg;
-        cfg.MergeMode = font != nullptr;
-        cfg.SizePixels = size;
-        cfg.GlyphRanges = ranges;
-        cfg.FontNo = it->second.index;
-        cfg.OversampleH = 2;
-        cfg.OversampleV = 1;
-        std::snprintf(cfg.Name, sizeof cfg.Name, "%s %s %.1fpx", family.c_str(), name.c_str(), size);
-        ImFont* added;
-        if (it->second.bytes.empty()) {
-          added = atlas->AddFontDefault(&cfg);
-        } else {
-          // The toolkit copies font bytes it does not own when a font is added, and frees the bytes it owns when
-          // it is cleared. So the font is added as owned (no copy) and then marked as not owned (never freed):
-          // the atlas reads the program's own bytes in place.
-          cfg.FontDataOwnedByAtlas = true;
-          auto data = const_cast<unsigned char*>(it->second.bytes.data());  // only read
-          added = atlas->AddFontFromMemoryTTF(data, static_cast<int>(it->second.bytes.size()), size, &cfg, ranges);
-          atlas->ConfigData.back().FontDataOwnedByAtlas = false;
-        }
-        if (!font) font = added;
-      }
-      if (font) families_[family].push_back({size, font});
-    }
+  std::shared_ptr<gui_detail::FontsAheadState> offered = std::move(fonts_offered_);
+  ImGuiIO& io = ImGui::GetIO();
+  if (offered && offered->atlas && offered->definitions == *fonts_waiting_) {
+    // The fonts built ahead are these: their atlas replaces the context's own, which has never been built. The
+    // definitions are moved from the build, so the glyph ranges its configurations point at stay in place.
+    ImFontAtlas* own = io.Fonts;
+    io.Fonts = std::exchange(offered->atlas, nullptr);
+    IM_DELETE(own);
+    fonts_in_use_ = std::move(offered->definitions);
+    families_ = std::move(offered->families);
+    fonts_built_ahead_ = true;
+  } else {
+    fonts_in_use_ = std::move(*fonts_waiting_);
+    io.Fonts->Clear();
+    families_ = gui_build_atlas(fonts_in_use_, io.Fonts);
+    fonts_built_ahead_ = false;
   }
-  if (atlas->Fonts.empty()) atlas->AddFontDefault();
-  atlas->Build();
-  for (auto& [family, list] : families_)
-    std::sort(list.begin(), list.end(), [](const FamilyFont& a, const FamilyFont& b) { return a.size < b.size; });
+  fonts_waiting_.reset();
+  const GuiFontDefinitions& defs = fonts_in_use_;
   ImFont* body = defs.sizes.empty() ? nullptr : font(GUI_PROPORTIONAL, defs.sizes.front());
-  ImGui::GetIO().FontDefault = body;
+  io.FontDefault = body;
   ++font_generation_;
   backend_->fonts_rebuilt();
 }
@@ -332,7 +456,7 @@ void GuiContext::apply_fonts() {
 ImFont* GuiContext::font(std::string_view family, float size) const {
   auto it = families_.find(family);
   if (it == families_.end() || it->second.empty()) return nullptr;
-  for (const FamilyFont& f : it->second)
+  for (const gui_detail::FamilyFont& f : it->second)
     if (f.size >= size) return f.font;
   return it->second.back().font;
 }

@@ -100,6 +100,39 @@ GuiFontDefinitions gui_default_fonts();
 // tall brackets), geometric shapes and the replacement character.
 extern const std::vector<ImWchar> GUI_GLYPH_RANGES;
 
+namespace gui_detail {
+struct FontsAheadState;
+// A family's fonts in an atlas, one per prepared size.
+struct FamilyFont {
+  float size;
+  ImFont* font;
+};
+using FamilyFonts = std::map<std::string, std::vector<FamilyFont>, std::less<>>;
+}  // namespace gui_detail
+
+// Fonts built ahead of the context that will use them, on a worker thread: the atlas of a definition, made while
+// the window and its GL context are still being created. The window runner (WindowOptions::fonts_ahead) waits
+// for the build before it makes its context and offers the result to it; the context takes it in place of
+// building its own when the application sets fonts equal to the definitions built, and builds as usual otherwise.
+//
+// The toolkit counts its allocations in the current context of the process, whichever thread allocates. So while
+// a build runs no context may be made (the caller waits with `take` first), and `start` builds on the calling
+// thread itself when a context exists already.
+class GuiFontsAhead {
+ public:
+  // Starts the build of the fonts of `definitions()`. When no thread can be started, or the build fails, nothing
+  // is built and the context builds its fonts itself as usual.
+  static std::shared_ptr<GuiFontsAhead> start(std::function<GuiFontDefinitions()> definitions);
+
+  // Waits until the build has ended and takes what it made; nothing when it made nothing, and nothing the second
+  // time.
+  std::shared_ptr<gui_detail::FontsAheadState> take();
+
+ private:
+  explicit GuiFontsAhead(std::shared_ptr<gui_detail::FontsAheadState> state);
+  std::shared_ptr<gui_detail::FontsAheadState> state_;
+};
+
 // ---------------------------------------------------------------------------------------------------------------
 // Textures and repaints
 // ---------------------------------------------------------------------------------------------------------------
@@ -180,6 +213,11 @@ class GuiContext {
   ImFont* font(std::string_view family, float size) const;
   // How many times the fonts have been built: glyph measurements taken under an older count are stale.
   std::uint64_t font_generation() const { return font_generation_; }
+  // Offers fonts built ahead (GuiFontsAhead::take): the next frame that applies fonts equal to the ones built
+  // takes them instead of building; other fonts are built as usual. The offer ends with that frame.
+  void offer_fonts(std::shared_ptr<gui_detail::FontsAheadState> built);
+  // Whether the fonts in use were taken from a build made ahead.
+  bool fonts_built_ahead() const { return fonts_built_ahead_; }
 
   // Keys. A press of `key` with Ctrl held (whatever else is held) is kept from the widgets once the key is
   // reserved; the application takes it with `consume_shortcut`. Reserve before the first frame.
@@ -217,10 +255,6 @@ class GuiContext {
   std::optional<RgbaImage> take_screenshot();
 
  private:
-  struct FamilyFont {
-    float size;
-    ImFont* font;
-  };
   struct QueuedKey {
     GuiKey key;
     GuiModifiers modifiers;
@@ -237,8 +271,10 @@ class GuiContext {
 
   GuiFontDefinitions fonts_in_use_;
   std::optional<GuiFontDefinitions> fonts_waiting_;
-  std::map<std::string, std::vector<FamilyFont>, std::less<>> families_;
+  gui_detail::FamilyFonts families_;
   std::uint64_t font_generation_ = 0;
+  std::shared_ptr<gui_detail::FontsAheadState> fonts_offered_;
+  bool fonts_built_ahead_ = false;
 
   std::vector<GuiKey> reserved_;
   std::vector<GuiKeyEvent> arriving_;    // events for the next frame's list

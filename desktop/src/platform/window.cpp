@@ -185,13 +185,14 @@ class WindowBackend final : public gui_detail::Backend {
   explicit WindowBackend(GLFWwindow* window) : window_(window) {}
 
   void fonts_rebuilt() override {
-    // Before the first frame the renderer makes the font texture itself with its other objects.
+    // Before the first frame the renderer's objects, the font texture among them, are made by begin_frame.
     if (!started_) return;
     ImGui_ImplOpenGL3_DestroyFontsTexture();
-    ImGui_ImplOpenGL3_CreateFontsTexture();
+    with_coverage_font_texture(ImGui_ImplOpenGL3_CreateFontsTexture);
   }
 
   void begin_frame() override {
+    if (!started_) with_coverage_font_texture(ImGui_ImplOpenGL3_CreateDeviceObjects);
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     started_ = true;
@@ -253,6 +254,50 @@ class WindowBackend final : public gui_detail::Backend {
   void close() override { glfwSetWindowShouldClose(window_, GLFW_TRUE); }
 
  private:
+  // The font atlas is one coverage value a pixel, which the renderer uploads as four bytes a pixel: white with
+  // that coverage as alpha. A one-channel texture whose colour channels read as one gives the very same texels
+  // from a quarter of the bytes, which matters with a software GL, where each byte is copied and the memory for
+  // it first cleared. `make` (the renderer's call that makes the font texture) runs with a one-pixel stand-in for
+  // the atlas, and the texture it made then takes the atlas's coverage. Without texture swizzles (GL before 3.3)
+  // the renderer uploads the atlas as usual.
+  static void with_coverage_font_texture(bool (*make)()) {
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    unsigned char* coverage = nullptr;
+    int width = 0, height = 0;
+    atlas->GetTexDataAsAlpha8(&coverage, &width, &height);
+    if (!coverage || !window_has_swizzles()) {
+      make();
+      return;
+    }
+    static const unsigned int WHITE = 0xFFFFFFFF;
+    unsigned int* rgba = std::exchange(atlas->TexPixelsRGBA32, const_cast<unsigned int*>(&WHITE));
+    atlas->TexWidth = atlas->TexHeight = 1;
+    bool made = make();
+    atlas->TexPixelsRGBA32 = rgba;
+    atlas->TexWidth = width;
+    atlas->TexHeight = height;
+    if (!made || !atlas->TexID) return;
+    GLint previous = 0, alignment = 4;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::intptr_t>(atlas->TexID)));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, coverage);
+    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+  }
+
+  // Whether the current GL context has texture swizzles: version 3.3 or later.
+  static bool window_has_swizzles() {
+    GLint major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    return major > 3 || (major == 3 && minor >= 3);
+  }
+
   GLFWwindow* window_;
   bool started_ = false;
   int fb_width_ = 0, fb_height_ = 0;
@@ -323,10 +368,14 @@ std::optional<std::string> window_run(const WindowOptions& options, const GuiApp
   glfwMakeContextCurrent(window);
   glfwSwapInterval(1);
 
+  // The fonts were built while the window and its GL context were made; no context may exist while they build.
+  std::shared_ptr<gui_detail::FontsAheadState> fonts_built = options.fonts_ahead ? options.fonts_ahead->take() : nullptr;
+
   session.hub = std::make_shared<gui_detail::RepaintHub>();
   session.hub->wake = [] { glfwPostEmptyEvent(); };
   session.gui = std::make_unique<GuiContext>(std::make_unique<WindowBackend>(window), session.hub);
   GuiContext& gui = *session.gui;
+  if (fonts_built) gui.offer_fonts(std::move(fonts_built));
   ImGui::SetCurrentContext(gui.imgui());
   session.platform_backend = ImGui_ImplGlfw_InitForOpenGL(window, false);
   if (!session.platform_backend) return window_failure("the toolkit could not attach to the window");

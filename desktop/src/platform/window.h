@@ -19,6 +19,9 @@ struct WindowOptions {
   float min_width = 0;  // 0: no minimum
   float min_height = 0;
   std::optional<RgbaImage> icon;
+  // Fonts being built while the window opens; the runner waits for them before it makes the window's GUI context
+  // and offers them to it (GuiContext::offer_fonts).
+  std::shared_ptr<GuiFontsAhead> fonts_ahead;
 };
 
 // The application the runner drives: `update` runs once per frame on the UI thread, inside the frame, with the
