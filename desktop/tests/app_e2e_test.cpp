@@ -238,7 +238,14 @@ class Driver {
 
   // Keys and text go to the focused window through the XTEST extension, as from a keyboard.
   bool key(const std::string& keys) { return xdo({"key", "--clearmodifiers", "--delay", "60", keys}); }
-  bool type(const std::string& text) { return xdo({"type", "--clearmodifiers", "--delay", "60", text}); }
+  // The window hands the widgets at most one press and release of a key per frame, so typed text reaches the text
+  // fields at once (as characters) but its key presses a frame at a time; a person types slower than that, and so
+  // do these runs: after the text, enough frames run for every key of it to be through.
+  bool type(const std::string& text) {
+    bool ok = xdo({"type", "--clearmodifiers", "--delay", "60", text});
+    frames(3 * static_cast<int>(text.size()) + 20);
+    return ok;
+  }
   // The pointer moves to a point of the window (in its pixels) and a frame sees it there; then the left button
   // goes down, a frame sees it down, and up again, a frame sees it up: a click that no frame can miss.
   bool click(int x, int y) {
@@ -487,9 +494,13 @@ std::optional<Screenshot> computed(Driver& d, const std::string& name, const std
 TEST_F(AppEndToEnd, SearchOpensTheHeatIndexAndComputesIt) {
   run({std::nullopt, "dark", std::nullopt}, [](Driver& d) {
     // The home page: the model's overview cards, and no Compute button.
-    ASSERT_TRUE(d.shot_until("home-dark", [](const Screenshot& s, const Facts& f) {
+    std::optional<Screenshot> home = d.shot_until("home-dark", [](const Screenshot& s, const Facts& f) {
       return !f.capability && cards(s, f).size() >= 4 && !inputs_card(s, cards(s, f));
-    }));
+    });
+    ASSERT_TRUE(home);
+    // The model tree's topic headers are text on the panel, without a frame or fill of their own.
+    Facts at_home = d.now();
+    EXPECT_GT(home->share(rgb_of(THEME_DARK_PALETTE.faint), {0, at_home.top_height + 80, 320, home->height()}), 0.85);
     ASSERT_TRUE(d.key("ctrl+k"));
     ASSERT_TRUE(d.wait([](const Facts& f) { return f.text_input; }).first) << "Ctrl+K did not focus the search box";
     ASSERT_TRUE(d.type("heat index"));

@@ -50,10 +50,16 @@ void app_tree_topics(GuiContext& gui, const IndexModel& entry, std::size_t count
     if (reveal) ImGui::SetNextItemOpen(true);
     ImGui::PushID(model.data(), model.data() + model.size());
     ImGui::PushStyleColor(ImGuiCol_Text, tree.weak);
-    bool open = ImGui::CollapsingHeader((topic.name + "##topic").c_str());
+    // A header without a frame: Dear ImGui's collapsing header would fill every topic with the selection colour.
+    bool open = ImGui::TreeNodeEx((topic.name + "##topic").c_str(),
+                                  ImGuiTreeNodeFlags_NoTreePushOnOpen | ImGuiTreeNodeFlags_SpanAvailWidth);
     ImGui::PopStyleColor();
     ui_record_add({UiKind::Label, topic.name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), tree.weak, 13.5f});
-    if (open) app_tree_topic_caps(topic, tree);
+    if (open) {
+      ImGui::Indent();
+      app_tree_topic_caps(topic, tree);
+      ImGui::Unindent();
+    }
     ImGui::PopID();
   }
 }
