@@ -3,9 +3,6 @@
 // computes its page and paints its panels in the theme's colours.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +10,7 @@
 #include "app/app.h"
 #include "app/entry.h"
 #include "support/process.h"
+#include "support/screen.h"
 #include "support/xvfb_test.h"
 
 namespace {
@@ -92,7 +90,6 @@ class ObservingApp : public GuiApp {
 };
 
 TEST_F(AppWindow, ComputesTheOpenedPageAndPaintsThePanelsInTheThemesColours) {
-  using Rgb = std::array<int, 3>;
   struct Case {
     std::string theme;
     Rgb faint, panel;
@@ -117,20 +114,11 @@ TEST_F(AppWindow, ComputesTheOpenedPageAndPaintsThePanelsInTheThemesColours) {
     EXPECT_GT(seen.images, 0u);             // the heat index has figures...
     EXPECT_EQ(seen.textures, seen.images);  // ...and every drawn one has its texture
     ASSERT_TRUE(seen.shot);
-    ASSERT_EQ(seen.shot->width, 1320u);
-    ASSERT_EQ(seen.shot->height, 860u);
-    auto at = [&](int x, int y) {
-      const std::uint8_t* p = &seen.shot->pixels[(std::size_t(y) * seen.shot->width + std::size_t(x)) * 4];
-      return Rgb{p[0], p[1], p[2]};
-    };
-    if (const char* dir = std::getenv("QOR_SHOT_DIR")) {  // keep the screenshot to look at
-      std::FILE* f = std::fopen((std::string(dir) + "/" + c.theme + ".ppm").c_str(), "wb");
-      if (f) {
-        std::fprintf(f, "P6\n%u %u\n255\n", seen.shot->width, seen.shot->height);
-        for (std::size_t i = 0; i < seen.shot->pixels.size(); i += 4) std::fwrite(&seen.shot->pixels[i], 1, 3, f);
-        std::fclose(f);
-      }
-    }
+    const Screenshot shot(std::move(*seen.shot));
+    ASSERT_EQ(shot.width(), 1320);
+    ASSERT_EQ(shot.height(), 860);
+    screenshot_keep(shot, "window-" + c.theme);
+    auto at = [&](int x, int y) { return shot.at(x, y); };
     const int top = static_cast<int>(seen.top_height);
     ASSERT_GE(top, 20);
     // Interior pixels inside each panel's inner margin, where no content reaches.
@@ -143,14 +131,9 @@ TEST_F(AppWindow, ComputesTheOpenedPageAndPaintsThePanelsInTheThemesColours) {
     EXPECT_EQ(at(1312, 855), c.panel);
     EXPECT_EQ(at(340, 855), c.panel);
     // The Compute button's fill, the same in both themes, and the cards' fill in the page column.
-    std::size_t compute = 0, card = 0;
+    const PixelRect column{360, top, 1290, 860};
     const Rgb card_fill = c.theme == "dark" ? Rgb{0x1d, 0x1c, 0x25} : Rgb{0xff, 0xff, 0xff};
-    for (int y = top; y < 860; ++y)
-      for (int x = 360; x < 1290; ++x) {
-        Rgb p = at(x, y);
-        compute += p == Rgb{0xe0, 0x30, 0x6f};
-        card += p == card_fill;
-      }
+    std::size_t compute = shot.count({0xe0, 0x30, 0x6f}, column), card = shot.count(card_fill, column);
     EXPECT_GT(compute, 1500u);
     EXPECT_GT(card, 100000u);
   }

@@ -70,7 +70,12 @@ void app_tree_topics(GuiContext& gui, const IndexModel& entry, std::size_t count
     ui_record_add({UiKind::Label, topic.name, at, ImGui::GetItemRectMax(), tree.weak, ImGui::GetFontSize(), false,
                    true, false, std::string(GUI_PROPORTIONAL)});
     ui_pop_font();
-    if (open) app_tree_topic_caps(gui, topic, tree);
+    // The capabilities stand indented under their topic.
+    if (open) {
+      ImGui::Indent();
+      app_tree_topic_caps(gui, topic, tree);
+      ImGui::Unindent();
+    }
     ImGui::PopID();
   }
 }

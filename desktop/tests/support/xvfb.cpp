@@ -160,3 +160,30 @@ bool x_ask_to_close(const std::string& display, unsigned long window) {
   XSync(d, False);
   return sent != 0;
 }
+
+bool x_map_keysyms(const std::string& display, const std::vector<std::string>& names) {
+  XConnection x(display, Clock::now() + std::chrono::seconds(30));
+  if (!x.get()) return false;
+  Display* d = x.get();
+  int first = 0, last = 0, per = 0;
+  XDisplayKeycodes(d, &first, &last);
+  KeySym* map = XGetKeyboardMapping(d, static_cast<KeyCode>(first), last - first + 1, &per);
+  if (!map) return false;
+  std::vector<bool> used(std::size_t(last - first + 1), false);
+  for (int k = 0; k <= last - first; ++k)
+    for (int i = 0; i < per; ++i) used[std::size_t(k)] = used[std::size_t(k)] || map[k * per + i] != NoSymbol;
+  XFree(map);
+  for (const std::string& name : names) {
+    KeySym sym = XStringToKeysym(name.c_str());
+    if (sym == NoSymbol) return false;
+    if (XKeysymToKeycode(d, sym) != 0) continue;  // already on a key
+    int free = last - first;
+    while (free >= 0 && used[std::size_t(free)]) --free;
+    if (free < 0) return false;
+    used[std::size_t(free)] = true;
+    KeySym both[2] = {sym, sym};  // the same with and without Shift
+    XChangeKeyboardMapping(d, first + free, 2, both, 1);
+  }
+  XSync(d, False);
+  return true;
+}

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // Starts Xvfb on a display number the server picks itself (-displayfd) and stops it by its process id; the server
 // also dies with the test process. `display` is empty when it could not be started.
@@ -41,3 +42,8 @@ bool x_wait_until_gone(const std::string& display, const std::string& name, doub
 
 // Asks the window to close as a window manager does (WM_DELETE_WINDOW); false when it cannot be sent.
 bool x_ask_to_close(const std::string& display, unsigned long window);
+
+// Puts each keysym (by its X name, e.g. "degree") that no key of the keyboard carries yet on a key that carries
+// nothing, so that text with that character can be typed as from a keyboard; programs that connect afterwards see
+// it in their first keyboard map. False when a name is unknown or no free key is left.
+bool x_map_keysyms(const std::string& display, const std::vector<std::string>& names);
