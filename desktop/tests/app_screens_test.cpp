@@ -949,6 +949,10 @@ TEST(ScreensStyles, ComputeButtonInBothThemes) {
     EXPECT_EQ(reset.colour, 0u);  // the theme's own button fill
     EXPECT_GE(reset.max.x - reset.min.x, 80);
     EXPECT_GE(reset.max.y - reset.min.y, 30);
+    // The note beside the buttons stands centred on their height.
+    UiItem note = w.item("Runs on this computer, offline.");
+    EXPECT_GT(note.min.x, reset.max.x);
+    EXPECT_NEAR((note.min.y + note.max.y) / 2, (compute.min.y + compute.max.y) / 2, 1.0f);
   }
 }
 

@@ -11,6 +11,8 @@ namespace {
 
 // The Compute button's fill, the same in both themes.
 constexpr ImU32 COMPUTE_FILL = IM_COL32(0xe0, 0x30, 0x6f, 0xff);
+// The Compute and Reset buttons are this tall at least.
+constexpr float COMPUTE_HEIGHT = 30;
 constexpr ImU32 WHITE = IM_COL32(0xff, 0xff, 0xff, 0xff);
 
 std::string symbol_meaning(const FormInput& in) { return in.symbol + " — " + in.meaning; }
@@ -101,11 +103,11 @@ void app_compute_row(GuiContext& gui, bool busy, const UiPalette& palette, PageR
   const ThemeTextStyle& small = theme_text_style(TextStyle::Small);
   UiWrapRow row;
   row.next(110);
-  if (ui_button(gui, {"Compute", "bold", button.size, WHITE, COMPUTE_FILL, ImVec2(110, 30), !busy}))
+  if (ui_button(gui, {"Compute", "bold", button.size, WHITE, COMPUTE_FILL, ImVec2(110, COMPUTE_HEIGHT), !busy}))
     requests.compute = true;
   ui_hover_text("Enter");
   row.next(80);
-  if (ui_button(gui, {"Reset", button.family, button.size, std::nullopt, std::nullopt, ImVec2(80, 30), true}))
+  if (ui_button(gui, {"Reset", button.family, button.size, std::nullopt, std::nullopt, ImVec2(80, COMPUTE_HEIGHT), true}))
     requests.reset = true;
   ui_hover_text("Back to the worked example");
   if (busy) {
@@ -113,7 +115,9 @@ void app_compute_row(GuiContext& gui, bool busy, const UiPalette& palette, PageR
     ui_spinner(gui, THEME_INTERACT_SIZE.y, palette.accent);
   }
   const char* note = "Runs on this computer, offline.";
-  row.next(UiWrapRow::text_width(gui, small.family, small.size, note));
+  // Beside the buttons the note stands centred on their height.
+  if (row.next(UiWrapRow::text_width(gui, small.family, small.size, note)))
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + std::max(0.0f, (COMPUTE_HEIGHT - small.size) / 2));
   ui_label(gui, small.family, small.size, palette.weak, note);
 }
 

@@ -310,12 +310,15 @@ ImRect ui_frame_end() {
 
 UiWrapRow::UiWrapRow() : right_(region_right()) {}
 
-void UiWrapRow::next(float width) {
+bool UiWrapRow::next(float width) {
+  bool beside = false;
   if (!first_) {
     float x = ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x;
-    if (x + width <= right_) ImGui::SameLine();
+    beside = x + width <= right_;
+    if (beside) ImGui::SameLine();
   }
   first_ = false;
+  return beside;
 }
 
 float UiWrapRow::text_width(GuiContext& gui, std::string_view family, float size, std::string_view text) {

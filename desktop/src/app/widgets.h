@@ -122,7 +122,8 @@ ImRect ui_frame_end();
 class UiWrapRow {
  public:
   UiWrapRow();
-  void next(float width);
+  // Places the next item, `width` wide, beside the last one when it fits; answers whether it stands beside it.
+  bool next(float width);
   // The width of a text in a family and size (to pass to `next`).
   static float text_width(GuiContext& gui, std::string_view family, float size, std::string_view text);
 
