@@ -276,6 +276,21 @@ TEST(FigureTruthTable, FormulaRoutes) {
   }
 }
 
+TEST(FigureTruthTable, FormulasThatEndEarly) {
+  FixtureReset reset;
+  // A formula that stops where an operand is due is refused by the fixture's logic procedure, and
+  // the table is drawn without it.
+  for (const char* text : {"(", "a and", "not", "(a or", "a ->", "\u00AC"}) {
+    SCOPED_TRACE(text);
+    const InputList inputs = {{"f1", InputValue::text(text)}};
+    Outcome o = solve(figures_fixture_model(), "logic", inputs);
+    EXPECT_NE(o.outcome, OutcomeCode::Solved);
+    FigureContext ctx = kind_context("logic", {{"f1", InputValue::text("a and b")}, {"f2", InputValue::text(text)}});
+    KindBudget b("logic");
+    EXPECT_NO_THROW(fig_truth_table(b.budget, ctx));
+  }
+}
+
 TEST(FigureTruthTable, RingObjectAndBudget) {
   FixtureReset reset;
   // A key that is no variable: no ring.

@@ -78,7 +78,8 @@ char* fig_fixed_backwards(char* end, double x, int decimals);
 class FigElement {
  public:
   // "<tag", then class="cls" unless cls is empty.
-  FigElement(std::string& out, std::string_view tag, std::string_view cls = {}) : out_(out), tag_(tag) {
+  [[gnu::always_inline]] FigElement(std::string& out, std::string_view tag, std::string_view cls = {})
+      : out_(out), tag_(tag) {
     put("<");
     put(tag);
     if (!cls.empty()) {
@@ -94,9 +95,9 @@ class FigElement {
   }
 
   // name="v" with one decimal (fig_put_1).
-  FigElement& at(std::string_view name, double v) { return fixed(name, v, 1); }
+  [[gnu::always_inline]] FigElement& at(std::string_view name, double v) { return fixed(name, v, 1); }
   // name="v" with exactly `decimals` (0 to 2) decimals (fig_put_fixed).
-  FigElement& fixed(std::string_view name, double v, int decimals) {
+  [[gnu::always_inline]] FigElement& fixed(std::string_view name, double v, int decimals) {
     char digits[24];
     char* end = digits + sizeof digits;
     char* first = fig_fixed_backwards(end, v, decimals);
@@ -111,7 +112,7 @@ class FigElement {
   // name="v" as a layout number (fig_put_num).
   FigElement& num(std::string_view name, double v);
   // name="value", the value a constant text written as it stands.
-  FigElement& attr(std::string_view name, std::string_view value) {
+  [[gnu::always_inline]] FigElement& attr(std::string_view name, std::string_view value) {
     put(" ");
     put(name);
     put("=\"");
@@ -123,7 +124,7 @@ class FigElement {
   FigElement& escaped(std::string_view name, std::string_view text);
 
   // Ends an element without content: "/>".
-  void close() {
+  [[gnu::always_inline]] void close() {
     put("/>");
     flush();
   }
@@ -137,7 +138,8 @@ class FigElement {
   void open_value(std::string_view name);
 
  private:
-  void put(std::string_view piece) {
+  // Inlined, so that a constant piece is copied without a call.
+  [[gnu::always_inline]] void put(std::string_view piece) {
     if (piece.size() > sizeof buf_ - n_) {
       flush();
       if (piece.size() > sizeof buf_) {

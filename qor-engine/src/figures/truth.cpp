@@ -460,6 +460,7 @@ std::string fig_karnaugh_grid(std::span<const std::string> variables, std::span<
   const double u = (380.0 - static_cast<double>(K) * o) / 2.0 + 120.0;
   const double f = std::min(std::max(0.4 * o, 8.0), 14.0);
   std::string out;
+  out.reserve(static_cast<std::size_t>(R * K) * 200 + 1024);  // a shaded cell and its value each
   fig_marker_text(out, note);
   std::vector<std::string> cols(variables.begin() + down, variables.end());
   std::vector<std::string> rows(variables.begin(), variables.begin() + down);
