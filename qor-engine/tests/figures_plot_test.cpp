@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "figures/plot.h"
@@ -184,6 +185,69 @@ TEST(FigurePlot, PathData) {
   EXPECT_EQ(fig_path_data(logged, logarithmic(1, 10), y), "M96.0,219.5 M504.0,219.5 ");
   std::vector<PlotPoint> huge = {PlotPoint::at(1, 1), PlotPoint::at(2, 1e308), PlotPoint::at(3, 2)};
   EXPECT_EQ(fig_path_data(huge, x, PlotScale{-1e308, 1e308, 278, 44, false}), "M198.0,278.0 M402.0,278.0 ");
+}
+
+TEST(FigurePlot, Elements) {
+  const std::string long_value(300, 'v');
+  struct Case {
+    const char* name;
+    std::function<void(std::string&)> write;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"coordinates with one decimal, constants as they stand",
+       [](std::string& b) { FigElement(b, "line", "qorp-k").at("x1", 1.25).at("y1", -0.04).attr("y2", "278").close(); },
+       R"(<line class="qorp-k" x1="1.2" y1="-0.0" y2="278"/>)"},
+      {"no class; fixed decimals and layout numbers",
+       [](std::string& b) { FigElement(b, "rect").fixed("o", 0.125, 2).fixed("f", 13.5, 0).num("w", 96.0).close(); },
+       R"(<rect o="0.12" f="14" w="96"/>)"},
+      // Numbers beyond the fast route go through the general one, inside their quotes.
+      {"large and not finite",
+       [](std::string& b) {
+         FigElement(b, "circle", "c").at("cx", 1e13).at("cy", -2.5e15).at("r", NAN).fixed("q", INFINITY, 2).close();
+       },
+       R"(<circle class="c" cx="10000000000000.0" cy="-2500000000000000.0" r="nan" q="inf"/>)"},
+      {"escaped attribute and content",
+       [](std::string& b) { FigElement(b, "text").escaped("class", "a\"<b").attr("x", "9").text("x & <y>"); },
+       R"(<text class="a&quot;&lt;b" x="9">x &amp; &lt;y&gt;</text>)"},
+      {"number and raw content",
+       [](std::string& b) {
+         FigElement(b, "text", "t").text_sig(1234567.0, 4);
+         FigElement(b, "text", "t").text_raw("0110");
+       },
+       R"(<text class="t">1.235e+06</text><text class="t">0110</text>)"},
+      // A constant longer than the element's buffer goes straight to the body, in order.
+      {"longer than the buffer",
+       [&](std::string& b) { FigElement(b, "g", "k").attr("a", long_value).at("x", 2).attr("b", long_value).close(); },
+       R"(<g class="k" a=")" + long_value + R"(" x="2.0" b=")" + long_value + R"("/>)"},
+      {"appended after what the body holds",
+       [](std::string& b) {
+         b = "<g>";
+         FigElement(b, "path", "p").open_value("d");
+         b += "M1,2\"/></g>";
+       },
+       R"(<g><path class="p" d="M1,2"/></g>)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string body;
+    c.write(body);
+    EXPECT_EQ(body, c.expected);
+  }
+}
+
+TEST(FigurePlot, Path) {
+  PlotScale x = linear(0, 4);
+  PlotScale y{0, 4, 278, 44, false};
+  std::vector<PlotPoint> points = {PlotPoint::at(1, 1), PlotPoint::at(2, 2)};
+  std::vector<PlotPoint> gaps = {PlotPoint::gap()};
+  std::string body = "<g>";
+  fig_path(body, "qorp-c", points, x, y);
+  EXPECT_EQ(body, R"(<g><path class="qorp-c" d="M198.0,219.5 L300.0,161.0 "/>)");
+  fig_path(body, "qorp-c2", gaps, x, y);
+  EXPECT_EQ(body, R"(<g><path class="qorp-c" d="M198.0,219.5 L300.0,161.0 "/>)");
+  fig_path(body, "qorp-c3", gaps, x, y, true);
+  EXPECT_EQ(body, R"(<g><path class="qorp-c" d="M198.0,219.5 L300.0,161.0 "/><path class="qorp-c3" d=""/>)");
 }
 
 TEST(FigurePlot, Legend) {

@@ -276,6 +276,23 @@ TEST(FigureTruthTable, FormulaRoutes) {
   }
 }
 
+TEST(FigureTruthTable, FormulasThatEndEarly) {
+  FixtureReset reset;
+  // A formula that stops where an operand is due is refused by the fixture's logic procedure
+  // (it used to be read past its end), and the table's solves with it refuse alike.
+  for (const char* text : {"(", "(a or", "a and", "not", "a ->", "\u00AC"}) {
+    SCOPED_TRACE(text);
+    const InputList inputs = {{"f1", InputValue::text(text)}};
+    Outcome o = solve(figures_fixture_model(), "logic", inputs);
+    EXPECT_NE(o.outcome, OutcomeCode::Solved);
+    EXPECT_EQ(o.message, "Logic formulas: cannot read the formula f1.");
+  }
+  FigureContext ctx = kind_context("logic", {{"f1", InputValue::text("a and b")}});
+  ctx.inputs.emplace_back("f2", InputValue::text("("));
+  KindBudget b("logic");
+  EXPECT_NO_THROW(fig_truth_table(b.budget, ctx));
+}
+
 TEST(FigureTruthTable, RingObjectAndBudget) {
   FixtureReset reset;
   // A key that is no variable: no ring.

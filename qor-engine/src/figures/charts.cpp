@@ -138,13 +138,12 @@ std::string fig_line_chart(std::span<const LineSeries> series, std::span<const S
     double pl = std::max(fig_scale_map(xs, left), 96.0);
     double pr = std::min(fig_scale_map(xs, right), 504.0);
     if (pr > pl && is_finite(pl) && is_finite(pr - pl)) {
-      body += "<rect class=\"";
-      body += SHADE_CLASSES[category % 4];
-      body += "\" x=\"";
-      fig_put_1(body, pl);
-      body += "\" y=\"44\" width=\"";
-      fig_put_1(body, pr - pl);
-      body += "\" height=\"234\"/>";
+      FigElement(body, "rect", SHADE_CLASSES[category % 4])
+          .at("x", pl)
+          .attr("y", "44")
+          .at("width", pr - pl)
+          .attr("height", "234")
+          .close();
     }
     i = next;
   }
@@ -154,15 +153,8 @@ std::string fig_line_chart(std::span<const LineSeries> series, std::span<const S
     double y0 = 270 - 16 * static_cast<double>(m - 1);
     for (std::size_t j = 0; j < m; ++j) {
       double yj = y0 + 16 * static_cast<double>(j);
-      body += "<rect class=\"";
-      body += SHADE_CLASSES[j];
-      body += "\" x=\"104\" y=\"";
-      fig_put_1(body, yj - 9);
-      body += "\" width=\"12\" height=\"10\"/><text class=\"qorp-lt\" x=\"120\" y=\"";
-      fig_put_1(body, yj);
-      body += "\">";
-      fig_xml_escape_append(body, fig_truncate(labels[j], 40));
-      body += "</text>";
+      FigElement(body, "rect", SHADE_CLASSES[j]).attr("x", "104").at("y", yj - 9).attr("width", "12").attr("height", "10").close();
+      FigElement(body, "text", "qorp-lt").attr("x", "120").at("y", yj).text(fig_truncate(labels[j], 40));
     }
   }
 
@@ -172,31 +164,16 @@ std::string fig_line_chart(std::span<const LineSeries> series, std::span<const S
     if (marker) {
       double px = fig_scale_map(xs, marker->x);
       if (is_finite(px)) {
-        body += "<line class=\"qorp-k\" x1=\"";
-        fig_put_1(body, px);
-        body += "\" y1=\"44\" x2=\"";
-        fig_put_1(body, px);
-        body += "\" y2=\"278\"/>";
+        FigElement(body, "line", "qorp-k").at("x1", px).attr("y1", "44").at("x2", px).attr("y2", "278").close();
       }
     }
     return body;
   }
 
-  body += "<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"
-          "<g clip-path=\"url(#CLIPID)\">";
+  fig_clip_open(body);
   for (std::size_t k = 0; k < series.size(); ++k) {
     const LineSeries& s = series[k];
-    std::size_t mark = body.size();
-    body += "<path class=\"";
-    body += LINE_CLASSES[k % 4];
-    body += "\" d=\"";
-    std::size_t data = body.size();
-    fig_path_data_append(body, s.points, xs, yscale);
-    if (body.size() == data) {
-      body.resize(mark);
-    } else {
-      body += "\"/>";  // the path data as written, its final space included
-    }
+    fig_path(body, LINE_CLASSES[k % 4], s.points, xs, yscale);
     std::size_t present = 0;
     for (const PlotPoint& p : s.points) present += p.present ? 1 : 0;
     if (discrete || present < 13) {
@@ -208,13 +185,7 @@ std::string fig_line_chart(std::span<const LineSeries> series, std::span<const S
         double px = fig_scale_map(xs, p.x);
         double py = fig_scale_map(yscale, p.y);
         if (!is_finite(px) || !is_finite(py)) continue;
-        body += "<circle class=\"";
-        body += DOT_CLASSES[k % 4];
-        body += "\" cx=\"";
-        fig_put_1(body, px);
-        body += "\" cy=\"";
-        fig_put_1(body, py);
-        body += "\" r=\"3\"/>";
+        FigElement(body, "circle", DOT_CLASSES[k % 4]).at("cx", px).at("cy", py).attr("r", "3").close();
       }
     }
   }
@@ -245,19 +216,8 @@ std::string fig_line_chart(std::span<const LineSeries> series, std::span<const S
         tx = clamp_to(300, 96 + w / 2, 504 - w / 2);
       }
       double ty = py >= 74 ? py - 10 : py + 22;
-      body += "<circle class=\"qorp-m\" cx=\"";
-      fig_put_1(body, px);
-      body += "\" cy=\"";
-      fig_put_1(body, py);
-      body += "\" r=\"6\"/><text class=\"qorp-mt\" x=\"";
-      fig_put_1(body, tx);
-      body += "\" y=\"";
-      fig_put_1(body, ty);
-      body += "\" text-anchor=\"";
-      body += anchor;
-      body += "\">";
-      fig_xml_escape_append(body, text);
-      body += "</text>";
+      FigElement(body, "circle", "qorp-m").at("cx", px).at("cy", py).attr("r", "6").close();
+      FigElement(body, "text", "qorp-mt").at("x", tx).at("y", ty).attr("text-anchor", anchor).text(text);
     }
   }
   return body;
@@ -328,35 +288,19 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
       if (highlighting) {
         cls = std::find(highlight.begin(), highlight.end(), i) != highlight.end() ? "qorp-b" : "qorp-b4";
       }
-      body += "<rect class=\"";
-      body += cls;
-      body += "\" x=\"";
-      fig_put_1(body, x);
-      body += "\" y=\"";
-      fig_put_1(body, top);
-      body += "\" width=\"";
-      fig_put_1(body, drawn);
-      body += "\" height=\"";
-      fig_put_1(body, height);
-      body += "\"/>";
+      FigElement(body, "rect", cls).at("x", x).at("y", top).at("width", drawn).at("height", height).close();
       if (texts) {
         double ty = (!yscale.log && v < 0) ? top + height + 13 : top - 4;
         ty = std::max(ty, 55.0);
-        body += "<text class=\"qorp-bt\" x=\"";
-        fig_put_1(body, x + b / 2);
-        body += "\" y=\"";
-        fig_put_1(body, ty);
-        body += "\" text-anchor=\"middle\">";
-        fmt_sig_append(body, v, 4);  // a number text needs no escaping
-        body += "</text>";
+        FigElement(body, "text", "qorp-bt").at("x", x + b / 2).at("y", ty).attr("text-anchor", "middle").text_sig(v, 4);
       }
     }
     if (i % label_step == 0) {
-      body += "<text class=\"qorp-t\" x=\"";
-      fig_put_1(body, cx);
-      body += "\" y=\"298\" text-anchor=\"middle\">";
-      fig_xml_escape_append(body, fig_truncate(categories[i], cut));
-      body += "</text>";
+      FigElement(body, "text", "qorp-t")
+          .at("x", cx)
+          .attr("y", "298")
+          .attr("text-anchor", "middle")
+          .text(fig_truncate(categories[i], cut));
     }
   }
 
@@ -408,38 +352,23 @@ std::string fig_heat_map(const std::vector<std::vector<double>>& rows, std::span
       if (!is_finite(x) || !is_finite(y)) continue;
       if (is_finite(v)) {
         double opacity = m == 0 ? 0.12 : 0.12 + 0.78 * std::fabs(v) / m;
-        body += v < 0 ? "<rect class=\"qorp-hn\" x=\"" : "<rect class=\"qorp-hp\" x=\"";
-        fig_put_1(body, x);
-        body += "\" y=\"";
-        fig_put_1(body, y);
-        body += "\" width=\"";
-        fig_put_1(body, side);
-        body += "\" height=\"";
-        fig_put_1(body, side);
-        body += "\" fill-opacity=\"";
-        fig_put_fixed(body, opacity, 2);
-        body += "\"/>";
+        FigElement(body, "rect", v < 0 ? "qorp-hn" : "qorp-hp")
+            .at("x", x)
+            .at("y", y)
+            .at("width", side)
+            .at("height", side)
+            .fixed("fill-opacity", opacity, 2)
+            .close();
         if (texts) {
-          body += "<text class=\"qorp-ht\" x=\"";
-          fig_put_1(body, x + s / 2);
-          body += "\" y=\"";
-          fig_put_1(body, y + s / 2 + 0.35 * f);
-          body += "\" text-anchor=\"middle\" font-size=\"";
-          fig_put_fixed(body, f, 0);
-          body += "\">";
-          fmt_sig_append(body, v, 3);
-          body += "</text>";
+          FigElement(body, "text", "qorp-ht")
+              .at("x", x + s / 2)
+              .at("y", y + s / 2 + 0.35 * f)
+              .attr("text-anchor", "middle")
+              .fixed("font-size", f, 0)
+              .text_sig(v, 3);
         }
       } else {
-        body += "<rect class=\"qorp-f\" x=\"";
-        fig_put_1(body, x);
-        body += "\" y=\"";
-        fig_put_1(body, y);
-        body += "\" width=\"";
-        fig_put_1(body, s);
-        body += "\" height=\"";
-        fig_put_1(body, s);
-        body += "\"/>";
+        FigElement(body, "rect", "qorp-f").at("x", x).at("y", y).at("width", s).at("height", s).close();
       }
     }
   }
@@ -449,15 +378,12 @@ std::string fig_heat_map(const std::vector<std::vector<double>>& rows, std::span
   for (std::size_t i = 0; i < row_labels.size(); i += row_step) {
     double ly = 52 + (static_cast<double>(i) + 0.5) * s + 4;
     if (!is_finite(ly) || !is_finite(x0 - 5)) continue;
-    body += "<text class=\"qorp-lt\" x=\"";
-    fig_put_1(body, x0 - 5);
-    body += "\" y=\"";
-    fig_put_1(body, ly);
-    body += "\" text-anchor=\"end\" font-size=\"";
-    fig_put_fixed(body, g, 0);
-    body += "\">";
-    fig_xml_escape_append(body, fig_truncate(row_labels[i], 10));
-    body += "</text>";
+    FigElement(body, "text", "qorp-lt")
+        .at("x", x0 - 5)
+        .at("y", ly)
+        .attr("text-anchor", "end")
+        .fixed("font-size", g, 0)
+        .text(fig_truncate(row_labels[i], 10));
   }
   double k_raw = std::floor(s * static_cast<double>(col_step) / 7.5);
   std::size_t k = static_cast<std::size_t>(clamp_to(std::isnan(k_raw) ? 2 : k_raw, 2, 8));
@@ -465,15 +391,12 @@ std::string fig_heat_map(const std::vector<std::vector<double>>& rows, std::span
     double lx = x0 + (static_cast<double>(j) + 0.5) * s;
     double ly = 52 + r_count * s + 15;
     if (!is_finite(lx) || !is_finite(ly)) continue;
-    body += "<text class=\"qorp-lt\" x=\"";
-    fig_put_1(body, lx);
-    body += "\" y=\"";
-    fig_put_1(body, ly);
-    body += "\" text-anchor=\"middle\" font-size=\"";
-    fig_put_fixed(body, g, 0);
-    body += "\">";
-    fig_xml_escape_append(body, fig_range_label(column_labels[j], k));
-    body += "</text>";
+    FigElement(body, "text", "qorp-lt")
+        .at("x", lx)
+        .at("y", ly)
+        .attr("text-anchor", "middle")
+        .fixed("font-size", g, 0)
+        .text(fig_range_label(column_labels[j], k));
   }
   return body;
 }

@@ -4,6 +4,7 @@
 // ellipse, or at the coordinates of a two-column matrix input. Nothing is solved.
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "coerce.h"
@@ -64,7 +65,7 @@ std::optional<CoercedValue> coerced(const InputView* view, const InputValue& val
   if (!view || !view->spec) return std::nullopt;
   CoercionResult r = coerce_input(*view->spec, value);
   if (!r.is_coerced()) return std::nullopt;
-  return r.value();
+  return std::get<CoercedValue>(std::move(r.data));
 }
 
 // Whether every coordinate of an element can be written; one that cannot (coordinates spread
@@ -109,10 +110,11 @@ std::optional<FigureBody> fig_graph(const FigureContext& context) {
     auto c = coerced(view, value);
     if (!c || c->tag() != CoercedTag::Edges) continue;
     figure_name = name;
-    const auto& es = std::get<CoercedValue::Edges>(c->data);
+    auto& es = std::get<CoercedValue::Edges>(c->data);
     if (!es.empty()) {
       if (es.size() > MAX_EDGES) return std::nullopt;
-      for (const auto& e : es) edges.push_back({e.u, e.v, e.weight});
+      edges.reserve(es.size());
+      for (auto& e : es) edges.push_back({std::move(e.u), std::move(e.v), e.weight});
       from_input = true;
     }
     break;
@@ -136,17 +138,32 @@ std::optional<FigureBody> fig_graph(const FigureContext& context) {
   // 3. Limits and nodes.
   if (edges.empty() || edges.size() > MAX_EDGES) return std::nullopt;
   std::vector<std::string> nodes;
-  auto node_of = [&](const std::string& name) -> std::optional<std::size_t> {
+  // Each node's hash beside its name: a linear scan of the at most 32 nodes compares texts only
+  // where the hashes agree.
+  std::vector<std::size_t> hashes;
+  auto node_of = [&](std::string_view name) -> std::optional<std::size_t> {
+    const std::size_t h = std::hash<std::string_view>{}(name);
     for (std::size_t i = 0; i < nodes.size(); ++i)
-      if (nodes[i] == name) return i;
+      if (hashes[i] == h && nodes[i] == name) return i;
     return std::nullopt;
   };
+  // Each edge's two node indices, found once: the body draws from them.
+  std::vector<std::pair<std::size_t, std::size_t>> ends;
+  ends.reserve(edges.size());
   for (const auto& e : edges) {
-    for (const std::string* name : {&e.u, &e.v})
-      if (!node_of(*name)) {
+    std::size_t k[2];
+    for (int side = 0; side < 2; ++side) {
+      const std::string& name = side == 0 ? e.u : e.v;
+      auto found = node_of(name);
+      if (!found) {
         if (nodes.size() == MAX_NODES) return std::nullopt;
-        nodes.push_back(*name);
+        nodes.push_back(name);
+        hashes.push_back(std::hash<std::string_view>{}(name));
+        found = nodes.size() - 1;
       }
+      k[side] = *found;
+    }
+    ends.emplace_back(k[0], k[1]);
   }
   const std::size_t n = nodes.size();
   // 4. Coordinates.
@@ -265,66 +282,42 @@ std::optional<FigureBody> fig_graph(const FigureContext& context) {
   const double r = n <= 16 ? 13.0 : 9.0;
   const bool weights_written = edges.size() <= 30 && edges[0].weight.has_value();
   std::string body;
+  body.reserve(edges.size() * 150 + n * 200 + 256);
   fig_marker_text(body, context.headline);
-  for (const auto& e : edges) {
-    const auto& [x1, y1] = at[*node_of(e.u)];
-    const auto& [x2, y2] = at[*node_of(e.v)];
+  for (std::size_t k = 0; k < edges.size(); ++k) {
+    const auto& [x1, y1] = at[ends[k].first];
+    const auto& [x2, y2] = at[ends[k].second];
     if (!placeable({x1, y1, x2, y2})) continue;
-    body += "<line class=\"qorp-k\" x1=\"";
-    fig_put_1(body, x1);
-    body += "\" y1=\"";
-    fig_put_1(body, y1);
-    body += "\" x2=\"";
-    fig_put_1(body, x2);
-    body += "\" y2=\"";
-    fig_put_1(body, y2);
-    body += "\"/>";
-    if (edges.size() <= 30 && e.weight) {
-      body += "<text class=\"qorp-vt\" x=\"";
-      fig_put_1(body, (x1 + x2) / 2 + 4);
-      body += "\" y=\"";
-      fig_put_1(body, (y1 + y2) / 2 - 4);
-      body += "\" text-anchor=\"middle\">";
-      fig_xml_escape_append(body, fmt_sig(*e.weight, 4));
-      body += "</text>";
-    }
+    FigElement(body, "line", "qorp-k").at("x1", x1).at("y1", y1).at("x2", x2).at("y2", y2).close();
+    if (edges.size() <= 30 && edges[k].weight)
+      FigElement(body, "text", "qorp-vt")
+          .at("x", (x1 + x2) / 2 + 4)
+          .at("y", (y1 + y2) / 2 - 4)
+          .attr("text-anchor", "middle")
+          .text_sig(*edges[k].weight, 4);
   }
   for (std::size_t i = 0; i < n; ++i) {
     const auto& [x, y] = at[i];
     if (!placeable({x, y})) continue;
-    if (std::find(ringed.begin(), ringed.end(), nodes[i]) != ringed.end()) {
-      body += "<circle class=\"qorp-k\" cx=\"";
-      fig_put_1(body, x);
-      body += "\" cy=\"";
-      fig_put_1(body, y);
-      body += "\" r=\"";
-      fig_put_1(body, r + 5);
-      body += "\"/>";
-    }
+    if (std::find(ringed.begin(), ringed.end(), nodes[i]) != ringed.end())
+      FigElement(body, "circle", "qorp-k").at("cx", x).at("cy", y).at("r", r + 5).close();
     const bool is_filled = std::find(filled.begin(), filled.end(), nodes[i]) != filled.end();
-    body += "<circle class=\"";
-    body += is_filled ? "qorp-d" : "qorp-d4";
-    body += "\" cx=\"";
-    fig_put_1(body, x);
-    body += "\" cy=\"";
-    fig_put_1(body, y);
-    body += r == 13.0 ? "\" r=\"13\"/>" : "\" r=\"9\"/>";
-    body += "<text class=\"qorp-bt\" x=\"";
-    fig_put_1(body, x);
-    body += "\" y=\"";
-    fig_put_1(body, y + 4.5);
-    body += "\" text-anchor=\"middle\">";
-    fig_xml_escape_append(body, fig_truncate(nodes[i], 4));
-    body += "</text>";
-    if (per_node) {
-      body += "<text class=\"qorp-vt\" x=\"";
-      fig_put_1(body, x);
-      body += "\" y=\"";
-      fig_put_1(body, y + r + 15);
-      body += "\" text-anchor=\"middle\">";
-      fig_xml_escape_append(body, per_node->second[i]);
-      body += "</text>";
-    }
+    FigElement(body, "circle", is_filled ? "qorp-d" : "qorp-d4")
+        .at("cx", x)
+        .at("cy", y)
+        .attr("r", r == 13.0 ? "13" : "9")
+        .close();
+    FigElement(body, "text", "qorp-bt")
+        .at("x", x)
+        .at("y", y + 4.5)
+        .attr("text-anchor", "middle")
+        .text(fig_truncate(nodes[i], 4));
+    if (per_node)
+      FigElement(body, "text", "qorp-vt")
+          .at("x", x)
+          .at("y", y + r + 15)
+          .attr("text-anchor", "middle")
+          .text(per_node->second[i]);
   }
   FigureBody out;
   out.body = std::move(body);

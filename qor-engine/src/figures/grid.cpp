@@ -101,30 +101,18 @@ std::optional<FigureBody> fig_grid(FigureBudget& budget, const FigureContext& co
     double bottom = std::min(fig_scale_map(ys, y0), 278.0);
     if (!(right > left && bottom > top)) continue;
     if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) || !std::isfinite(bottom)) continue;
-    body += "<rect class=\"";
-    body += ANSWER_CLASSES[cell.answer];
-    body += "\" x=\"";
-    fig_put_1(body, left);
-    body += "\" y=\"";
-    fig_put_1(body, top);
-    body += "\" width=\"";
-    fig_put_1(body, right - left);
-    body += "\" height=\"";
-    fig_put_1(body, bottom - top);
-    body += "\"/>";
+    FigElement(body, "rect", ANSWER_CLASSES[cell.answer])
+        .at("x", left)
+        .at("y", top)
+        .at("width", right - left)
+        .at("height", bottom - top)
+        .close();
   }
   fig_axes(body, xs, ys, fig_axis_title(first), fig_axis_title(second), context.headline);
   const double px = fig_scale_map(xs, first.value), py = fig_scale_map(ys, second.value);
   if (std::isfinite(px) && std::isfinite(py)) {
-    body += "<circle class=\"qorp-k\" cx=\"";
-    fig_put_1(body, px);
-    body += "\" cy=\"";
-    fig_put_1(body, py);
-    body += "\" r=\"8\"/><circle class=\"qorp-m\" cx=\"";
-    fig_put_1(body, px);
-    body += "\" cy=\"";
-    fig_put_1(body, py);
-    body += "\" r=\"4\"/>";
+    FigElement(body, "circle", "qorp-k").at("cx", px).at("cy", py).attr("r", "8").close();
+    FigElement(body, "circle", "qorp-m").at("cx", px).at("cy", py).attr("r", "4").close();
   }
   std::vector<LegendEntry> legend;
   for (std::size_t i = 0; i < answers.size(); ++i) legend.push_back({answers[i], ANSWER_CLASSES[i]});

@@ -13,27 +13,19 @@
 
 // [SECTION] Numbers
 
-namespace {
-
-// x rounded to `decimals` (0 to 2) digits after the point, correctly on the double's exact value
-// with ties to even, for |x| below 1e13; the general routine for everything else. The product
-// x × 10^decimals is split into its rounded value and its exact remainder (a fused multiply-add),
-// so the rounding decision sees the exact product, as the general routine does.
-void put_fixed_fast(std::string& out, double x, int decimals) {
+// x rounded correctly on the double's exact value with ties to even. The product x × 10^decimals
+// is split into its rounded value and its exact remainder (a fused multiply-add), so the rounding
+// decision sees the exact product, as the general routine does.
+char* fig_fixed_backwards(char* end, double x, int decimals) {
   static constexpr double SCALE[] = {1.0, 10.0, 100.0};
   double ax = std::fabs(x);
-  if (!(ax < 1e13) || decimals < 0 || decimals > 2) {
-    fmt_float_fixed_append(out, x, decimals);
-    return;
-  }
+  if (!(ax < 1e13) || decimals < 0 || decimals > 2) return nullptr;
   double p = ax * SCALE[decimals];
   double e = std::fma(ax, SCALE[decimals], -p);  // ax × scale = p + e exactly
   double n = std::floor(p);
   double f = p - n;  // exact: p and n share their binade's grid
   std::uint64_t r = static_cast<std::uint64_t>(n);
   if (f > 0.5 || (f == 0.5 && (e > 0 || (e == 0 && (r & 1) != 0)))) ++r;
-  char buf[32];
-  char* end = buf + sizeof buf;
   char* at = end;
   for (int d = 0; d < decimals; ++d) {
     *--at = static_cast<char>('0' + r % 10);
@@ -45,6 +37,19 @@ void put_fixed_fast(std::string& out, double x, int decimals) {
     r /= 10;
   } while (r != 0);
   if (std::signbit(x)) *--at = '-';
+  return at;
+}
+
+namespace {
+
+void put_fixed_fast(std::string& out, double x, int decimals) {
+  char buf[32];
+  char* end = buf + sizeof buf;
+  char* at = fig_fixed_backwards(end, x, decimals);
+  if (!at) {
+    fmt_float_fixed_append(out, x, decimals);
+    return;
+  }
   out.append(at, static_cast<std::size_t>(end - at));
 }
 
@@ -102,9 +107,6 @@ std::int64_t saturate_i64(double x) {
   return static_cast<std::int64_t>(x);
 }
 
-// A number text holds digits, signs, ".", "e", "nan" and "inf" only: nothing to escape.
-void put_tick_label(std::string& out, double v) { fmt_sig_append(out, v, 4); }
-
 }  // namespace
 
 std::vector<double> fig_ticks(const PlotScale& scale) {
@@ -147,9 +149,7 @@ std::vector<double> fig_ticks(const PlotScale& scale) {
 
 void fig_marker_text(std::string& body, std::string_view note) {
   if (note.empty()) return;
-  body += "<text class=\"qorp-mt\" x=\"96\" y=\"20\">";
-  fig_xml_escape_append(body, note);
-  body += "</text>";
+  FigElement(body, "text", "qorp-mt").attr("x", "96").attr("y", "20").text(note);
 }
 
 void fig_axes(std::string& body, const std::optional<PlotScale>& x, const std::optional<PlotScale>& y,
@@ -158,43 +158,30 @@ void fig_axes(std::string& body, const std::optional<PlotScale>& x, const std::o
     for (double v : fig_ticks(*x)) {
       double px = fig_scale_map(*x, v);
       if (!std::isfinite(px)) continue;
-      body += "<line class=\"qorp-g\" x1=\"";
-      fig_put_1(body, px);
-      body += "\" y1=\"44\" x2=\"";
-      fig_put_1(body, px);
-      body += "\" y2=\"278\"/><text class=\"qorp-t\" x=\"";
-      fig_put_1(body, px);
-      body += "\" y=\"298\" text-anchor=\"middle\">";
-      put_tick_label(body, v);
-      body += "</text>";
+      FigElement(body, "line", "qorp-g").at("x1", px).attr("y1", "44").at("x2", px).attr("y2", "278").close();
+      FigElement(body, "text", "qorp-t").at("x", px).attr("y", "298").attr("text-anchor", "middle").text_sig(v, 4);
     }
   }
   if (y) {
     for (double v : fig_ticks(*y)) {
       double py = fig_scale_map(*y, v);
       if (!std::isfinite(py) || !std::isfinite(py + 5)) continue;
-      body += "<line class=\"qorp-g\" x1=\"96\" y1=\"";
-      fig_put_1(body, py);
-      body += "\" x2=\"504\" y2=\"";
-      fig_put_1(body, py);
-      body += "\"/><text class=\"qorp-t\" x=\"90\" y=\"";
-      fig_put_1(body, py + 5);
-      body += "\" text-anchor=\"end\">";
-      put_tick_label(body, v);
-      body += "</text>";
+      FigElement(body, "line", "qorp-g").attr("x1", "96").at("y1", py).attr("x2", "504").at("y2", py).close();
+      FigElement(body, "text", "qorp-t").attr("x", "90").at("y", py + 5).attr("text-anchor", "end").text_sig(v, 4);
     }
   }
-  body += "<rect class=\"qorp-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>";
-  if (!x_label.empty()) {
-    body += "<text class=\"qorp-l\" x=\"300.0\" y=\"326\" text-anchor=\"middle\">";
-    fig_xml_escape_append(body, fig_truncate(x_label, 62));
-    body += "</text>";
-  }
-  if (!y_label.empty()) {
-    body += "<text class=\"qorp-l\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">";
-    fig_xml_escape_append(body, fig_truncate(y_label, 34));
-    body += "</text>";
-  }
+  FigElement(body, "rect", "qorp-f").attr("x", "96").attr("y", "44").attr("width", "408").attr("height", "234").close();
+  if (!x_label.empty())
+    FigElement(body, "text", "qorp-l")
+        .attr("x", "300.0")
+        .attr("y", "326")
+        .attr("text-anchor", "middle")
+        .text(fig_truncate(x_label, 62));
+  if (!y_label.empty())
+    FigElement(body, "text", "qorp-l")
+        .attr("transform", "translate(16,161.0) rotate(-90)")
+        .attr("text-anchor", "middle")
+        .text(fig_truncate(y_label, 34));
   fig_marker_text(body, note);
 }
 
@@ -237,6 +224,18 @@ std::string fig_path_data(std::span<const PlotPoint> points, const PlotScale& x,
   return out;
 }
 
+void fig_path(std::string& body, std::string_view cls, std::span<const PlotPoint> points, const PlotScale& x,
+              const PlotScale& y, bool keep_empty) {
+  const std::size_t mark = body.size();
+  FigElement(body, "path", cls).open_value("d");
+  const std::size_t data = body.size();
+  fig_path_data_append(body, points, x, y);
+  if (body.size() == data && !keep_empty)
+    body.resize(mark);
+  else
+    body += "\"/>";  // the path data as written, its final space included
+}
+
 // [SECTION] Legend
 
 void fig_legend(std::string& body, std::span<const LegendEntry> entries) {
@@ -247,15 +246,8 @@ void fig_legend(std::string& body, std::span<const LegendEntry> entries) {
     if (e.label.empty()) continue;
     std::string label = fig_truncate(e.label, 22);
     x -= 7.0 * static_cast<double>(fig_char_count(label)) + 22;
-    body += "<rect class=\"";
-    fig_xml_escape_append(body, e.cls);
-    body += "\" x=\"";
-    fig_put_1(body, x);
-    body += "\" y=\"28\" width=\"12\" height=\"10\"/><text class=\"qorp-lt\" x=\"";
-    fig_put_1(body, x + 16);
-    body += "\" y=\"37\">";
-    fig_xml_escape_append(body, label);
-    body += "</text>";
+    FigElement(body, "rect").escaped("class", e.cls).at("x", x).attr("y", "28").attr("width", "12").attr("height", "10").close();
+    FigElement(body, "text", "qorp-lt").at("x", x + 16).attr("y", "37").text(label);
     ++drawn;
   }
 }
@@ -325,4 +317,66 @@ std::vector<double> fig_axis_samples(const SweepAxis& axis, std::size_t n) {
     }
   }
   return out;
+}
+
+// [SECTION] Elements
+
+void FigElement::open_value(std::string_view name) {
+  put(" ");
+  put(name);
+  put("=\"");
+  flush();
+}
+
+FigElement& FigElement::fixed_general(std::string_view name, double v, int decimals) {
+  open_value(name);
+  put_fixed_fast(out_, v, decimals);
+  put("\"");
+  return *this;
+}
+
+FigElement& FigElement::num(std::string_view name, double v) {
+  open_value(name);
+  fig_put_num(out_, v);
+  put("\"");
+  return *this;
+}
+
+FigElement& FigElement::escaped(std::string_view name, std::string_view text) {
+  open_value(name);
+  fig_xml_escape_append(out_, text);
+  put("\"");
+  return *this;
+}
+
+void FigElement::end_tag() {
+  put("</");
+  put(tag_);
+  put(">");
+  flush();
+}
+
+void FigElement::text(std::string_view content) {
+  put(">");
+  flush();
+  fig_xml_escape_append(out_, content);
+  end_tag();
+}
+
+void FigElement::text_sig(double v, int figures) {
+  put(">");
+  flush();
+  fmt_sig_append(out_, v, figures);
+  end_tag();
+}
+
+void FigElement::text_raw(std::string_view content) {
+  put(">");
+  put(content);
+  end_tag();
+}
+
+void fig_clip_open(std::string& body) {
+  body += "<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"
+          "<g clip-path=\"url(#CLIPID)\">";
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,6 +33,11 @@ std::string fig_path_data(std::span<const PlotPoint> points, const PlotScale& x,
 void fig_path_data_append(std::string& out, std::span<const PlotPoint> points, const PlotScale& x,
                           const PlotScale& y);
 
+// Appends the series as "<path class=\"{cls}\" d=\"{data}\"/>"; when no point can be placed the
+// path is left out, unless `keep_empty` asks for it with its empty data.
+void fig_path(std::string& body, std::string_view cls, std::span<const PlotPoint> points, const PlotScale& x,
+              const PlotScale& y, bool keep_empty = false);
+
 // Appends up to 4 legend entries right-aligned above the plot, the last entry rightmost; entries
 // with an empty label are skipped.
 void fig_legend(std::string& body, std::span<const LegendEntry> entries);
@@ -53,3 +59,109 @@ void fig_put_1(std::string& out, double x);
 void fig_put_fixed(std::string& out, double x, int decimals);
 // A layout number as its shortest decimal text, never with an exponent ("96", "161.4").
 void fig_put_num(std::string& out, double x);
+
+// [SECTION] Elements
+
+// x rounded to `decimals` (0 to 2) digits after the point, written backwards so that it ends just
+// before `end` (at most 18 characters); answers where it starts, or null when |x| is not below
+// 1e13 (an infinity or NaN included), which fig_put_fixed writes through the general routine.
+char* fig_fixed_backwards(char* end, double x, int decimals);
+
+// One SVG element appended to a body, its attributes in the order they are added, so that a
+// figure kind reads as what it draws:
+//   FigElement(body, "line", "qorp-k").at("x1", x1).at("y1", y1).at("x2", x2).at("y2", y2).close();
+//   FigElement(body, "text", "qorp-bt").at("x", x).at("y", y).attr("text-anchor", "middle").text(name);
+// The tag, the class, the attribute names and the values given to attr() are the kind's own
+// constant texts, written as they stand; any other text goes through escaped() or text(). Every
+// element ends with close() or one of the text calls. The element is put together in a small
+// buffer and appended at its end: the figure kinds write thousands of elements.
+class FigElement {
+ public:
+  // "<tag", then class="cls" unless cls is empty.
+  [[gnu::always_inline]] FigElement(std::string& out, std::string_view tag, std::string_view cls = {})
+      : out_(out), tag_(tag) {
+    put("<");
+    put(tag);
+    if (!cls.empty()) {
+      put(" class=\"");
+      put(cls);
+      put("\"");
+    }
+  }
+  FigElement(const FigElement&) = delete;
+  FigElement& operator=(const FigElement&) = delete;
+  ~FigElement() {
+    if (n_ != 0) flush();
+  }
+
+  // name="v" with one decimal (fig_put_1).
+  [[gnu::always_inline]] FigElement& at(std::string_view name, double v) { return fixed(name, v, 1); }
+  // name="v" with exactly `decimals` (0 to 2) decimals (fig_put_fixed).
+  [[gnu::always_inline]] FigElement& fixed(std::string_view name, double v, int decimals) {
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* first = fig_fixed_backwards(end, v, decimals);
+    if (!first) return fixed_general(name, v, decimals);
+    put(" ");
+    put(name);
+    put("=\"");
+    put(std::string_view(first, static_cast<std::size_t>(end - first)));
+    put("\"");
+    return *this;
+  }
+  // name="v" as a layout number (fig_put_num).
+  FigElement& num(std::string_view name, double v);
+  // name="value", the value a constant text written as it stands.
+  [[gnu::always_inline]] FigElement& attr(std::string_view name, std::string_view value) {
+    put(" ");
+    put(name);
+    put("=\"");
+    put(value);
+    put("\"");
+    return *this;
+  }
+  // name="text", the text escaped for an attribute.
+  FigElement& escaped(std::string_view name, std::string_view text);
+
+  // Ends an element without content: "/>".
+  [[gnu::always_inline]] void close() {
+    put("/>");
+    flush();
+  }
+  // The content, escaped, and the end tag.
+  void text(std::string_view content);
+  // A number with `figures` significant figures as the content (a number text needs no escaping).
+  void text_sig(double v, int figures);
+  // A content that holds nothing to escape (digits, bits), written as it stands.
+  void text_raw(std::string_view content);
+  // Writes ' name="' into the body and leaves the value to the caller, who ends it with '"'.
+  void open_value(std::string_view name);
+
+ private:
+  // Inlined, so that a constant piece is copied without a call.
+  [[gnu::always_inline]] void put(std::string_view piece) {
+    if (piece.size() > sizeof buf_ - n_) {
+      flush();
+      if (piece.size() > sizeof buf_) {
+        out_ += piece;
+        return;
+      }
+    }
+    std::memcpy(buf_ + n_, piece.data(), piece.size());
+    n_ += piece.size();
+  }
+  void flush() {
+    out_.append(buf_, n_);
+    n_ = 0;
+  }
+  FigElement& fixed_general(std::string_view name, double v, int decimals);
+  void end_tag();
+
+  std::string& out_;
+  std::string_view tag_;
+  std::size_t n_ = 0;
+  char buf_[160];
+};
+
+// The clip path of the plot box (its id written "CLIPID") and the opening of the group it clips.
+void fig_clip_open(std::string& body);

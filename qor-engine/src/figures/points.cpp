@@ -73,15 +73,7 @@ std::optional<CoercedValue> coerced(const FigureContext& context, const std::str
   if (!view || !view->spec) return std::nullopt;
   CoercionResult r = coerce_input(*view->spec, value);
   if (!r.is_coerced()) return std::nullopt;
-  return r.value();
-}
-
-void put_attr(std::string& out, const char* name, double v) {
-  out += ' ';
-  out += name;
-  out += "=\"";
-  fig_put_1(out, v);
-  out += '"';
+  return std::get<CoercedValue>(std::move(r.data));
 }
 
 // Whether every coordinate of an element can be written; one that cannot (points spread beyond
@@ -125,6 +117,7 @@ std::optional<FigureBody> fig_points(const FigureContext& context) {
       const auto& rows = std::get<CoercedValue::Matrix>(c->data);
       if (rows[0].size() == 2 && rows.size() >= 3 && rows.size() <= 400) {
         NamedPoints p{name, {}};
+        p.points.reserve(rows.size());
         for (const auto& r : rows) p.points.emplace_back(r[0], r[1]);
         set = std::move(p);
       }
@@ -142,6 +135,7 @@ std::optional<FigureBody> fig_points(const FigureContext& context) {
       for (const auto& it : o.value.items()) ok = ok && (it.is_number() || it.is_string());
       if (!ok) continue;
       std::vector<std::string> texts;
+      texts.reserve(m);
       for (const auto& it : o.value.items()) {
         if (it.is_string()) {
           texts.push_back(it.as_string());
@@ -205,6 +199,8 @@ std::optional<FigureBody> fig_points(const FigureContext& context) {
       if (v.name != "w") stars.push_back(&v);
     // 8. Frame.
     std::vector<double> xs, ys;
+    xs.reserve(m + 64);
+    ys.reserve(m + 64);
     for (const auto& [x, y] : set->points) xs.push_back(x), ys.push_back(y);
     for (const auto& s : squares)
       for (const auto& [x, y] : s.points) xs.push_back(x), ys.push_back(y);
@@ -213,8 +209,8 @@ std::optional<FigureBody> fig_points(const FigureContext& context) {
     // 9. Body.
     fig_axes(body, PlotScale{f.xl, f.xh, 96, 504, false}, PlotScale{f.yl, f.yh, 278, 44, false}, "First column",
              "Second column", context.headline);
-    body += "<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"
-            "<g clip-path=\"url(#CLIPID)\">";
+    body.reserve(body.size() + m * 64 + 2048);
+    fig_clip_open(body);
     bool line_drawn = false;
     if (w && b) {
       const double w1 = w->x, w2 = w->y;
@@ -227,12 +223,13 @@ std::optional<FigureBody> fig_points(const FigureContext& context) {
         const double x1 = f.px((*ends)[0]), y1 = f.py((*ends)[1]), x2 = f.px((*ends)[2]), y2 = f.py((*ends)[3]);
         // A line whose ends cannot be placed (beyond the doubles) is not drawn.
         if (std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2)) {
-          body += "<line class=\"qorp-c4\" stroke-dasharray=\"6 4\"";
-          put_attr(body, "x1", x1);
-          put_attr(body, "y1", y1);
-          put_attr(body, "x2", x2);
-          put_attr(body, "y2", y2);
-          body += "/>";
+          FigElement(body, "line", "qorp-c4")
+              .attr("stroke-dasharray", "6 4")
+              .at("x1", x1)
+              .at("y1", y1)
+              .at("x2", x2)
+              .at("y2", y2)
+              .close();
           line_drawn = true;
         }
       }
@@ -249,27 +246,19 @@ std::optional<FigureBody> fig_points(const FigureContext& context) {
       }
       const double px = f.px(set->points[i].first), py = f.py(set->points[i].second);
       if (!placeable({px, py})) continue;
-      body += "<circle class=\"";
-      body += cls;
-      body += '"';
-      put_attr(body, "cx", px);
-      put_attr(body, "cy", py);
-      body += " r=\"5\"/>";
+      FigElement(body, "circle", cls).at("cx", px).at("cy", py).attr("r", "5").close();
     }
     for (const auto& s : squares)
       for (std::size_t i = 0; i < s.points.size() && i < 40; ++i) {
         const double px = f.px(s.points[i].first), py = f.py(s.points[i].second);
         if (!placeable({px, py})) continue;
-        body += "<rect class=\"qorp-k\"";
-        put_attr(body, "x", px - 6);
-        put_attr(body, "y", py - 6);
-        body += " width=\"12\" height=\"12\"/>";
+        FigElement(body, "rect", "qorp-k").at("x", px - 6).at("y", py - 6).attr("width", "12").attr("height", "12").close();
       }
     for (const auto* s : stars) {
       const double px = f.px(s->x), py = f.py(s->y);
       if (!placeable({px, py})) continue;
       const double pts[5][2] = {{px, py - 9}, {px + 8, py + 6}, {px - 8, py - 3}, {px + 8, py - 3}, {px - 8, py + 6}};
-      body += "<path class=\"qorp-m\" d=\"";
+      FigElement(body, "path", "qorp-m").open_value("d");
       for (int k = 0; k < 5; ++k) {
         body += k ? " L" : "M";
         fig_put_1(body, pts[k][0]);
@@ -357,24 +346,12 @@ std::optional<FigureBody> fig_points(const FigureContext& context) {
     const double px = f.px(v.x), py = f.py(v.y);
     items.push_back(v.name + " = (" + fmt_sig(v.x, 4) + ", " + fmt_sig(v.y, 4) + ")");
     if (!placeable({px, py, ox, oy})) continue;
-    body += "<line class=\"";
-    body += v.answer ? LINE[i % 3] : "qorp-c4";
-    body += '"';
-    put_attr(body, "x1", ox);
-    put_attr(body, "y1", oy);
-    put_attr(body, "x2", px);
-    put_attr(body, "y2", py);
-    body += "/><circle class=\"";
-    body += v.answer ? DOT[i % 3] : "qorp-d4";
-    body += '"';
-    put_attr(body, "cx", px);
-    put_attr(body, "cy", py);
-    body += " r=\"4.5\"/><text class=\"qorp-bt\"";
-    put_attr(body, "x", px + 7);
-    put_attr(body, "y", py - 7);
-    body += '>';
-    fig_xml_escape_append(body, v.name + " (" + fmt_sig(v.x, 4) + ", " + fmt_sig(v.y, 4) + ")");
-    body += "</text>";
+    FigElement(body, "line", v.answer ? LINE[i % 3] : "qorp-c4").at("x1", ox).at("y1", oy).at("x2", px).at("y2", py).close();
+    FigElement(body, "circle", v.answer ? DOT[i % 3] : "qorp-d4").at("cx", px).at("cy", py).attr("r", "4.5").close();
+    FigElement(body, "text", "qorp-bt")
+        .at("x", px + 7)
+        .at("y", py - 7)
+        .text(v.name + " (" + fmt_sig(v.x, 4) + ", " + fmt_sig(v.y, 4) + ")");
   }
   out.title = "The vectors in the plane";
   out.caption = "Each vector drawn from the origin: " + join(items) + " (answers drawn bold).";

@@ -105,29 +105,16 @@ std::optional<FigureBody> fig_roots(FigureBudget& budget, const FigureContext& c
   // 6. Body.
   std::string body;
   fig_axes(body, sx, sy, "Real part", "Imaginary part", context.headline);
-  body += "<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"
-          "<g clip-path=\"url(#CLIPID)\">";
+  fig_clip_open(body);
   if (circle) {
     const double ox = px(0.0), oy = py(0.0), r = std::fabs(px(1.0) - px(0.0));
     if (std::isfinite(ox) && std::isfinite(oy) && std::isfinite(r)) {
-      body += "<circle class=\"qorp-c4\" stroke-dasharray=\"5 4\" cx=\"";
-      fig_put_1(body, ox);
-      body += "\" cy=\"";
-      fig_put_1(body, oy);
-      body += "\" r=\"";
-      fig_put_1(body, r);
-      body += "\"/>";
+      FigElement(body, "circle", "qorp-c4").attr("stroke-dasharray", "5 4").at("cx", ox).at("cy", oy).at("r", r).close();
     }
   }
   static const char* const LINE[] = {"qorp-c", "qorp-c2", "qorp-c3", "qorp-c4"};
   for (std::size_t k = 0; k < paths.size(); ++k) {
-    const std::string d = fig_path_data(paths[k], sx, sy);
-    if (d.empty()) continue;
-    body += "<path class=\"";
-    body += LINE[k];
-    body += "\" d=\"";
-    body += d;
-    body += "\"/>";
+    fig_path(body, LINE[k], paths[k], sx, sy);
   }
   body += "</g>";
   std::string listed;
@@ -138,17 +125,8 @@ std::optional<FigureBody> fig_roots(FigureBudget& budget, const FigureContext& c
     if (i) listed += ", ";
     listed += label;
     if (!std::isfinite(x) || !std::isfinite(y)) continue;
-    body += "<circle class=\"qorp-m\" cx=\"";
-    fig_put_1(body, x);
-    body += "\" cy=\"";
-    fig_put_1(body, y);
-    body += "\" r=\"6\"/><text class=\"qorp-mt\" x=\"";
-    fig_put_1(body, x + 9);
-    body += "\" y=\"";
-    fig_put_1(body, y - 8 + 16.0 * static_cast<double>(i));
-    body += "\">";
-    fig_xml_escape_append(body, label);
-    body += "</text>";
+    FigElement(body, "circle", "qorp-m").at("cx", x).at("cy", y).attr("r", "6").close();
+    FigElement(body, "text", "qorp-mt").at("x", x + 9).at("y", y - 8 + 16.0 * static_cast<double>(i)).text(label);
   }
   FigureBody out;
   out.body = std::move(body);

@@ -134,32 +134,14 @@ std::optional<FigureBody> fig_series(const FigureContext& context) {
     std::vector<PlotPoint> points(n);
     for (std::size_t j = 0; j < k; ++j) {
       for (std::size_t i = 0; i < n; ++i) points[i] = PlotPoint::at(X.values[i], ys[j]->values[i]);
-      body += "<path class=\"";
-      body += LINE[j];
-      body += "\" d=\"";
-      fig_path_data_append(body, points, sx, sy);
-      body += "\"/>";
+      fig_path(body, LINE[j], points, sx, sy, true);
       for (std::size_t i = 0; i < n && i < 200; ++i) {
         const double px = fig_scale_map(sx, X.values[i]), py = fig_scale_map(sy, ys[j]->values[i]);
         if (!std::isfinite(px) || !std::isfinite(py)) continue;
         if (n <= 40 && std::isfinite(y0)) {
-          body += "<line class=\"qorp-g\" x1=\"";
-          fig_put_1(body, px);
-          body += "\" y1=\"";
-          fig_put_1(body, y0);
-          body += "\" x2=\"";
-          fig_put_1(body, px);
-          body += "\" y2=\"";
-          fig_put_1(body, py);
-          body += "\"/>";
+          FigElement(body, "line", "qorp-g").at("x1", px).at("y1", y0).at("x2", px).at("y2", py).close();
         }
-        body += "<circle class=\"";
-        body += DOT[j];
-        body += "\" cx=\"";
-        fig_put_1(body, px);
-        body += "\" cy=\"";
-        fig_put_1(body, py);
-        body += "\" r=\"3.5\"/>";
+        FigElement(body, "circle", DOT[j]).at("cx", px).at("cy", py).attr("r", "3.5").close();
       }
     }
     if (k >= 2) {

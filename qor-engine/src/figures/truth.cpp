@@ -18,55 +18,28 @@ namespace {
 
 // [SECTION] Renderers
 
-void put_text(std::string& out, const char* cls, double x, double y, double font, std::string_view text,
-              bool escape = true) {
-  out += "<text class=\"";
-  out += cls;
-  out += "\" x=\"";
-  fig_put_1(out, x);
-  out += "\" y=\"";
-  fig_put_1(out, y);
-  out += "\" text-anchor=\"middle\" font-size=\"";
-  fig_put_fixed(out, font, 0);
-  out += "\">";
-  if (escape)
-    fig_xml_escape_append(out, text);
-  else
-    out += text;
-  out += "</text>";
+void put_text(std::string& out, const char* cls, double x, double y, double font, std::string_view text) {
+  FigElement(out, "text", cls).at("x", x).at("y", y).attr("text-anchor", "middle").fixed("font-size", font, 0).text(text);
 }
 
 void put_rect(std::string& out, const char* cls, double x, double y, double w, double h) {
-  out += "<rect class=\"";
-  out += cls;
-  out += "\" x=\"";
-  fig_put_1(out, x);
-  out += "\" y=\"";
-  fig_put_1(out, y);
-  out += "\" width=\"";
-  fig_put_1(out, w);
-  out += "\" height=\"";
-  fig_put_1(out, h);
-  out += "\"/>";
+  FigElement(out, "rect", cls).at("x", x).at("y", y).at("width", w).at("height", h).close();
 }
 
 void put_line(std::string& out, double x1, double y1, double x2, double y2) {
-  out += "<line class=\"qorp-g\" x1=\"";
-  fig_put_1(out, x1);
-  out += "\" y1=\"";
-  fig_put_1(out, y1);
-  out += "\" x2=\"";
-  fig_put_1(out, x2);
-  out += "\" y2=\"";
-  fig_put_1(out, y2);
-  out += "\"/>";
+  FigElement(out, "line", "qorp-g").at("x1", x1).at("y1", y1).at("x2", x2).at("y2", y2).close();
 }
 
 // A value cell: the shaded box and the value's text.
 void put_cell(std::string& out, double value, double x, double y, double w, double h, double tx, double ty,
               double font) {
   put_rect(out, value != 0.0 ? "qorp-b" : "qorp-b4", x, y, w, h);
-  put_text(out, "qorp-bt", tx, ty, font, fmt_sig(value, 4), false);
+  FigElement(out, "text", "qorp-bt")
+      .at("x", tx)
+      .at("y", ty)
+      .attr("text-anchor", "middle")
+      .fixed("font-size", font, 0)
+      .text_sig(value, 4);
 }
 
 std::uint64_t gray(std::uint64_t b) { return b ^ (b >> 1); }
@@ -464,14 +437,14 @@ std::string fig_truth_rows(std::span<const std::string> variables, std::span<con
     const double t = static_cast<double>(r + 1) * v + y0;
     for (std::size_t k = 0; k < n; ++k)
       put_text(out, "qorp-t", (static_cast<double>(k) + 0.5) * C + x0, t + 0.72 * v, f,
-               ((r >> (n - 1 - k)) & 1) ? "1" : "0", false);
+               ((r >> (n - 1 - k)) & 1) ? "1" : "0");
     for (std::size_t j = 0; j < c; ++j) {
       const double L = rule_x + static_cast<double>(j) * C;
       const auto& values = columns[j].values;
       if (r < values.size() && values[r])
         put_cell(out, *values[r], L + 3, t + 1, C - 6, v - 2, L + C / 2, t + 0.72 * v, f);
       else
-        put_text(out, "qorp-t", L + C / 2, t + 0.72 * v, f, "-", false);
+        put_text(out, "qorp-t", L + C / 2, t + 0.72 * v, f, "-");
     }
     if (ringed && r == ring_row) put_rect(out, "qorp-k", x0 - 2, t, D + 4, v);
   }
@@ -487,38 +460,29 @@ std::string fig_karnaugh_grid(std::span<const std::string> variables, std::span<
   const double u = (380.0 - static_cast<double>(K) * o) / 2.0 + 120.0;
   const double f = std::min(std::max(0.4 * o, 8.0), 14.0);
   std::string out;
+  out.reserve(static_cast<std::size_t>(R * K) * 200 + 1024);  // a shaded cell and its value each
   fig_marker_text(out, note);
   std::vector<std::string> cols(variables.begin() + down, variables.end());
   std::vector<std::string> rows(variables.begin(), variables.begin() + down);
-  out += "<text class=\"qorp-l\" x=\"";
-  fig_put_1(out, u + static_cast<double>(K) * o / 2.0);
-  out += "\" y=\"48\" text-anchor=\"middle\">";
-  fig_xml_escape_append(out, join(cols, " "));
-  out += "</text><text class=\"qorp-l\" x=\"";
-  fig_put_1(out, u - 40);
-  out += "\" y=\"";
-  fig_put_1(out, 68);
-  out += "\" text-anchor=\"end\">";
-  fig_xml_escape_append(out, join(rows, " "));
-  out += "</text>";
-  for (std::uint64_t j = 0; j < K; ++j) {
-    out += "<text class=\"qorp-lt\" x=\"";
-    fig_put_1(out, (static_cast<double>(j) + 0.5) * o + u);
-    out += "\" y=\"";
-    fig_put_1(out, 68);
-    out += "\" text-anchor=\"middle\">";
-    out += fig_bits_text(gray(j), 0, across);
-    out += "</text>";
-  }
+  FigElement(out, "text", "qorp-l")
+      .at("x", u + static_cast<double>(K) * o / 2.0)
+      .attr("y", "48")
+      .attr("text-anchor", "middle")
+      .text(join(cols, " "));
+  FigElement(out, "text", "qorp-l").at("x", u - 40).at("y", 68).attr("text-anchor", "end").text(join(rows, " "));
+  for (std::uint64_t j = 0; j < K; ++j)
+    FigElement(out, "text", "qorp-lt")
+        .at("x", (static_cast<double>(j) + 0.5) * o + u)
+        .at("y", 68)
+        .attr("text-anchor", "middle")
+        .text_raw(fig_bits_text(gray(j), 0, across));
   for (std::uint64_t b = 0; b < R; ++b) {
     const double t = static_cast<double>(b) * o + 74.0;
-    out += "<text class=\"qorp-lt\" x=\"";
-    fig_put_1(out, u - 6);
-    out += "\" y=\"";
-    fig_put_1(out, t + o / 2 + 4);
-    out += "\" text-anchor=\"end\">";
-    out += fig_bits_text(gray(b), 0, down);
-    out += "</text>";
+    FigElement(out, "text", "qorp-lt")
+        .at("x", u - 6)
+        .at("y", t + o / 2 + 4)
+        .attr("text-anchor", "end")
+        .text_raw(fig_bits_text(gray(b), 0, down));
     for (std::uint64_t j = 0; j < K; ++j) {
       const double x = static_cast<double>(j) * o + u;
       const std::uint64_t i = (gray(b) << across) | gray(j);

@@ -99,8 +99,9 @@ struct LogicEval {
     while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '_')) ++i;
     std::string word(s.substr(start, i - start));
     if (word.empty()) {
+      // Nothing to read here: at the end of the text there is no character to pass over.
       failed = true;
-      ++i;
+      if (i < s.size()) ++i;
       return false;
     }
     std::string lower = word;
