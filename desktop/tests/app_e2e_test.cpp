@@ -238,9 +238,9 @@ class Driver {
 
   // Keys and text go to the focused window through the XTEST extension, as from a keyboard.
   bool key(const std::string& keys) { return xdo({"key", "--clearmodifiers", "--delay", "60", keys}); }
-  // The window hands the widgets at most one press and release of a key per frame, so typed text reaches the text
-  // fields at once (as characters) but its key presses a frame at a time; a person types slower than that, and so
-  // do these runs: after the text, enough frames run for every key of it to be through.
+  // The window hands the widgets at most one press and release of a key per frame, and the typed characters in
+  // step with the keys, so a burst of typing goes through a frame at a time; a person types slower than that, and
+  // so do these runs: after the text, enough frames run for every key of it to be through.
   bool type(const std::string& text) {
     bool ok = xdo({"type", "--clearmodifiers", "--delay", "60", text});
     frames(3 * static_cast<int>(text.size()) + 20);

@@ -234,10 +234,13 @@ TEST_F(HeadlessGui, EveryEnterPressOfTheFrameCountsAndTheWidgetsStillSeeIt) {
     EXPECT_EQ(gui_->count_presses(GuiKey::Enter), 0);
     EXPECT_FALSE(ImGui::IsKeyDown(GLFW_KEY_ENTER));
   });
+  // Events delivered at once are taken frame by frame, each frame up to the release of a key it saw pressed or the
+  // press of a key it saw released; the presses the application counts in a frame are the ones the widgets see
+  // go down in that frame.
   struct Case {
     const char* what;
     std::vector<GuiKeyEvent> events;
-    int presses;
+    std::vector<int> presses;  // per frame, until the events are all taken
   } cases[] = {
       {"three taps",
        {{GuiKey::Enter, {}, GuiKeyAction::Press},
@@ -246,16 +249,133 @@ TEST_F(HeadlessGui, EveryEnterPressOfTheFrameCountsAndTheWidgetsStillSeeIt) {
         {GuiKey::Enter, {}, GuiKeyAction::Release},
         {GuiKey::Enter, {}, GuiKeyAction::Press},
         {GuiKey::Enter, {}, GuiKeyAction::Release}},
-       3},
-      {"held with repeats", {{GuiKey::Enter, {}, GuiKeyAction::Repeat}, {GuiKey::Enter, {}, GuiKeyAction::Repeat}}, 2},
-      {"with Shift", {{GuiKey::Enter, {false, true, false, false}, GuiKeyAction::Press}}, 1},
-      {"other keys only", {{GuiKey::Space, {}, GuiKeyAction::Press}, {GuiKey::Enter, {}, GuiKeyAction::Release}}, 0},
+       {1, 0, 1, 0, 1, 0}},
+      {"held with repeats",
+       {{GuiKey::Enter, {}, GuiKeyAction::Press},
+        {GuiKey::Enter, {}, GuiKeyAction::Repeat},
+        {GuiKey::Enter, {}, GuiKeyAction::Repeat}},
+       {3}},
+      {"with Shift", {{GuiKey::Enter, {false, true, false, false}, GuiKeyAction::Press}}, {1}},
+      {"other keys only", {{GuiKey::Space, {}, GuiKeyAction::Press}, {GuiKey::Enter, {}, GuiKeyAction::Release}}, {0}},
+      {"taps of other keys in between",
+       {{GuiKey::Space, {}, GuiKeyAction::Press},
+        {GuiKey::Space, {}, GuiKeyAction::Release},
+        {GuiKey::Enter, {}, GuiKeyAction::Press},
+        {GuiKey::Up, {}, GuiKeyAction::Press},
+        {GuiKey::Enter, {}, GuiKeyAction::Release}},
+       {0, 1, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    for (int i = 0; i < 4; ++i) frame();  // nothing left from the case before
+    key(GuiKey::Enter, GuiKeyAction::Release);
+    key(GuiKey::Space, GuiKeyAction::Release);
+    key(GuiKey::Up, GuiKeyAction::Release);
+    frame();
+    gui_->take_repaint_request();
     for (const GuiKeyEvent& e : c.events) key(e.key, e.action, e.modifiers);
-    frame([&] { EXPECT_EQ(gui_->count_presses(GuiKey::Enter), c.presses); });
-    for (int i = 0; i < 4; ++i) frame();  // let the held-back releases through
+    std::vector<int> presses;
+    std::size_t taken = 0;
+    for (int i = 0; i < 8 && taken < c.events.size(); ++i) {
+      frame([&] {
+        int n = gui_->count_presses(GuiKey::Enter);
+        presses.push_back(n);
+        taken += gui_->key_events().size();
+        EXPECT_EQ(n > 0, ImGui::IsKeyPressed(GLFW_KEY_ENTER, false)) << "frame " << i;
+      });
+      EXPECT_EQ(gui_->take_repaint_request(), taken < c.events.size()) << "frame " << i;
+    }
+    EXPECT_EQ(presses, c.presses);
+  }
+}
+
+// Typing into a focused single-line field faster than the frames run: the characters, the editing keys and Enter
+// all arrive before one frame. The field gives up the focus in the very frame whose key list holds the Enter press,
+// which is what the screens test ("lost the focus this frame and Enter was pressed"), and the text holds every
+// character in the order typed, with the editing keys applied where they were typed.
+TEST_F(HeadlessGui, TypingFasterThanTheFramesKeepsTextKeysAndFocusInStep) {
+  const GuiModifiers SHIFT{false, true, false, false};
+  char text[64] = "";
+  auto field = [&](bool focus, bool* deactivated) {
+    ImGui::Begin("ask");
+    if (focus) ImGui::SetKeyboardFocusHere();
+    ImGui::InputText("##ask", text, sizeof text);
+    if (deactivated) *deactivated = ImGui::IsItemDeactivated();
+    ImGui::End();
+  };
+  // A character key typed the way the window system reports it: press, character, release.
+  auto type = [&](char c, GuiModifiers mods = {}) {
+    auto after = [](GuiKey first, int n) { return static_cast<GuiKey>(static_cast<int>(first) + n); };
+    GuiKey k = GuiKey::Space;
+    if (c >= '0' && c <= '9') k = after(GuiKey::Num0, c - '0');
+    if (c >= 'a' && c <= 'z') k = after(GuiKey::A, c - 'a');
+    if (c >= 'A' && c <= 'Z') k = after(GuiKey::A, c - 'A');
+    key(k, GuiKeyAction::Press, mods);
+    gui_->input_char(static_cast<unsigned char>(c));
+    key(k, GuiKeyAction::Release, mods);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> burst;
+    const char* text;
+  } cases[] = {
+      {"characters then Enter",
+       [&] {
+         for (char c : std::string("dew point 12")) type(c);
+         tap(GuiKey::Enter);
+       },
+       "dew point 12"},
+      {"a capital, a doubled letter, two corrections and a cursor move",
+       [&] {
+         key(GuiKey::LeftShift, GuiKeyAction::Press, SHIFT);
+         type('T', SHIFT);
+         key(GuiKey::LeftShift, GuiKeyAction::Release);
+         for (char c : std::string("axx")) type(c);
+         tap(GuiKey::Backspace);
+         tap(GuiKey::Backspace);
+         type('d');
+         tap(GuiKey::Left);
+         type('i');
+         tap(GuiKey::End);
+         type('!');
+         tap(GuiKey::Enter);
+       },
+       "Taid!"},
+      {"Enter with the next key pressed before its release, and typing after it",
+       [&] {
+         type('q');
+         key(GuiKey::Enter, GuiKeyAction::Press);
+         key(GuiKey::W, GuiKeyAction::Press);
+         gui_->input_char('w');
+         key(GuiKey::Enter, GuiKeyAction::Release);
+         key(GuiKey::W, GuiKeyAction::Release);
+         type('e');
+       },
+       "q"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    text[0] = '\0';
+    frame([&] { field(true, nullptr); });
+    for (int i = 0; i < 2; ++i) frame([&] { field(false, nullptr); });
+    ASSERT_TRUE(gui_->widget_has_focus());
+    c.burst();
+    std::vector<int> deactivated_in, enter_in;
+    for (int i = 0; i < 40; ++i) {
+      frame([&] {
+        bool deactivated = false;
+        field(false, &deactivated);
+        if (deactivated) deactivated_in.push_back(i);
+        if (gui_->count_presses(GuiKey::Enter) > 0) enter_in.push_back(i);
+      });
+    }
+    EXPECT_EQ(deactivated_in.size(), 1u);
+    EXPECT_EQ(deactivated_in, enter_in);
+    EXPECT_STREQ(text, c.text);
+    gui_->take_repaint_request();
+    frame([&] { field(false, nullptr); });
+    EXPECT_FALSE(gui_->widget_has_focus());
+    EXPECT_FALSE(gui_->take_repaint_request());  // everything typed has been taken
   }
 }
 

@@ -83,6 +83,14 @@ int gui_key_index(GuiKey key) {
   }
 }
 
+// Whether a press acts on a text field by itself (moves the cursor, edits, leaves the field, or is a Ctrl
+// shortcut), as opposed to the keys that only type characters and the modifiers.
+bool gui_key_acts(GuiKey key, GuiModifiers modifiers) {
+  if (key >= GuiKey::LeftCtrl) return false;  // the modifier keys
+  bool types = (key >= GuiKey::A && key <= GuiKey::Num9) || key == GuiKey::Space;
+  return !types || modifiers.ctrl;
+}
+
 // The key map the GLFW backend installs, set here too so that a headless context reads keys the same way.
 void gui_set_key_map(ImGuiIO& io) {
   io.KeyMap[ImGuiKey_Tab] = GLFW_KEY_TAB;
@@ -395,9 +403,7 @@ GuiContext::~GuiContext() {
 void GuiContext::run_frame(const std::function<void()>& body) {
   ImGui::SetCurrentContext(imgui_);
   if (fonts_waiting_) apply_fonts();
-  key_events_ = std::move(arriving_);
-  arriving_.clear();
-  feed_keys_to_toolkit();
+  feed_input();
   backend_->begin_frame();
   ImGui::NewFrame();
   widget_had_focus_ = ImGui::GetIO().WantTextInput;
@@ -471,30 +477,48 @@ void GuiContext::input_key(GuiKey key, GuiModifiers modifiers, GuiKeyAction acti
   if (key == GuiKey::None) return;
   bool withheld = action != GuiKeyAction::Release && modifiers.ctrl &&
                   std::find(reserved_.begin(), reserved_.end(), key) != reserved_.end();
-  arriving_.push_back({key, modifiers, action});
-  to_toolkit_.push_back({key, modifiers, action, withheld});
+  queued_.push_back({key, modifiers, action, withheld, 0});
+}
+
+void GuiContext::input_char(unsigned int codepoint) {
+  if (codepoint == 0) return;
+  queued_.push_back({GuiKey::None, {}, GuiKeyAction::Press, false, codepoint});
 }
 
 // The toolkit reads key state once per frame, so a press and its release in the same frame would never be seen
-// as a press: the release and everything after it wait for the next frame, which is asked for at once.
-void GuiContext::feed_keys_to_toolkit() {
+// as a press, nor a release and the next press as a new one: the second of the two and everything after it wait
+// for the next frame, which is asked for at once. A text
+// field takes the frame's characters before its keys, so a character that follows a key acting on the field
+// waits as well. What a frame takes is what its key list holds.
+void GuiContext::feed_input() {
   ImGuiIO& io = ImGui::GetIO();
-  std::vector<GuiKey> pressed;
+  key_events_.clear();
+  std::vector<GuiKey> pressed, released;
+  bool acted = false;
   std::size_t fed = 0;
-  for (; fed < to_toolkit_.size(); ++fed) {
-    const QueuedKey& e = to_toolkit_[fed];
+  for (; fed < queued_.size(); ++fed) {
+    const QueuedInput& e = queued_[fed];
+    if (e.key == GuiKey::None) {
+      if (acted) break;
+      io.AddInputCharacter(e.codepoint);
+      continue;
+    }
     int index = gui_key_index(e.key);
     if (e.action == GuiKeyAction::Release) {
       if (std::find(pressed.begin(), pressed.end(), e.key) != pressed.end()) break;
       if (index >= 0) io.KeysDown[index] = false;
+      released.push_back(e.key);
     } else if (e.action == GuiKeyAction::Press && !e.withheld) {
+      if (std::find(released.begin(), released.end(), e.key) != released.end()) break;
       if (index >= 0) io.KeysDown[index] = true;
       pressed.push_back(e.key);
+      acted = acted || gui_key_acts(e.key, e.modifiers);
     }
     gui_update_modifiers(io);
+    key_events_.push_back({e.key, e.modifiers, e.action});
   }
-  to_toolkit_.erase(to_toolkit_.begin(), to_toolkit_.begin() + static_cast<std::ptrdiff_t>(fed));
-  if (!to_toolkit_.empty()) request_repaint();
+  queued_.erase(queued_.begin(), queued_.begin() + static_cast<std::ptrdiff_t>(fed));
+  if (!queued_.empty()) request_repaint();
 }
 
 bool GuiContext::consume_shortcut(GuiKey key) {

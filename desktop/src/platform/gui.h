@@ -225,14 +225,22 @@ class GuiContext {
   // Removes every press (first or repeated) of `key` with Ctrl held from this frame's key events and answers
   // whether there was one.
   bool consume_shortcut(GuiKey key);
-  // This frame's key events not consumed yet, in arrival order.
+  // This frame's key events not consumed yet, in arrival order: the events given to the widgets in this frame, so
+  // the application and the widgets see every key in the same frame. The widgets read a key's state once a frame,
+  // so a frame takes events in order up to the release of a key it has seen pressed or the press of a key it has
+  // seen released; that event and the ones after it make the next frame's list, which is asked for at once. A
+  // burst of taps of one key thus spreads over frames that hold one press each, and no press is lost.
   const std::vector<GuiKeyEvent>& key_events() const { return key_events_; }
   // How many presses (first or repeated, with any modifiers) of `key` this frame's key events hold.
   int count_presses(GuiKey key) const;
   // Whether a widget held the keyboard focus (a text field being edited) when this frame began.
   bool widget_has_focus() const { return widget_had_focus_; }
-  // Delivers a key event as the window system does; it belongs to the next frame.
+  // Delivers a key event as the window system does; it belongs to the next frame that takes it.
   void input_key(GuiKey key, GuiModifiers modifiers, GuiKeyAction action);
+  // Delivers a typed character (a Unicode code point), queued with the key events so that the widgets see the
+  // text and the keys in the order they were typed: a character typed after a key that moves or edits (Enter,
+  // Backspace, an arrow, a Ctrl shortcut) waits for the frame after the one that takes that key.
+  void input_char(unsigned int codepoint);
 
   // Repaints. `request_repaint` (UI thread) and `repainter` (any thread) make the window run another frame soon
   // even when no input arrives.
@@ -255,15 +263,17 @@ class GuiContext {
   std::optional<RgbaImage> take_screenshot();
 
  private:
-  struct QueuedKey {
+  // A key event or, when `key` is None, a typed character.
+  struct QueuedInput {
     GuiKey key;
     GuiModifiers modifiers;
     GuiKeyAction action;
     bool withheld;  // a reserved shortcut, kept from the widgets
+    unsigned int codepoint;
   };
 
   void apply_fonts();
-  void feed_keys_to_toolkit();
+  void feed_input();
 
   std::unique_ptr<gui_detail::Backend> backend_;
   ImGuiContext* imgui_ = nullptr;
@@ -277,8 +287,7 @@ class GuiContext {
   bool fonts_built_ahead_ = false;
 
   std::vector<GuiKey> reserved_;
-  std::vector<GuiKeyEvent> arriving_;    // events for the next frame's list
-  std::vector<QueuedKey> to_toolkit_;    // events not yet given to the widgets
+  std::vector<QueuedInput> queued_;      // keys and characters not yet given to a frame
   std::vector<GuiKeyEvent> key_events_;  // this frame's list
   bool widget_had_focus_ = false;
 

@@ -127,8 +127,9 @@ WindowState* window_input(GLFWwindow* w) {
   return s;
 }
 
-// Keys go through the GUI context, which keeps the application's shortcuts from the widgets and hands the rest to
-// the toolkit frame by frame; every other event goes to the toolkit's GLFW backend directly.
+// Keys and typed characters go through the GUI context, which keeps the application's shortcuts from the widgets
+// and hands the rest to the toolkit frame by frame, in the order they were typed; every other event goes to the
+// toolkit's GLFW backend directly.
 void window_on_key(GLFWwindow* w, int key, int, int action, int mods) {
   WindowState* s = window_input(w);
   if (!s) return;
@@ -141,7 +142,7 @@ void window_on_key(GLFWwindow* w, int key, int, int action, int mods) {
 }
 
 void window_on_char(GLFWwindow* w, unsigned int c) {
-  if (window_input(w)) ImGui_ImplGlfw_CharCallback(w, c);
+  if (WindowState* s = window_input(w)) s->gui->input_char(c);
 }
 
 void window_on_mouse_button(GLFWwindow* w, int button, int action, int mods) {
