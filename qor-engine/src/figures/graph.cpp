@@ -61,27 +61,6 @@ std::optional<std::uint64_t> row_index(std::string_view name) {
   return n;
 }
 
-std::optional<CoercedValue> coerced(const InputView* view, const InputValue& value) {
-  if (!view || !view->spec) return std::nullopt;
-  CoercionResult r = coerce_input(*view->spec, value);
-  if (!r.is_coerced()) return std::nullopt;
-  return std::get<CoercedValue>(std::move(r.data));
-}
-
-// Whether every coordinate of an element can be written; one that cannot (coordinates spread
-// beyond the doubles) is left out, as the plot primitives leave out such elements.
-bool placeable(std::initializer_list<double> xs) {
-  for (double x : xs)
-    if (!std::isfinite(x)) return false;
-  return true;
-}
-
-std::string join(const std::vector<std::string>& items) {
-  std::string out;
-  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + items[i];
-  return out;
-}
-
 }  // namespace
 
 std::optional<std::string> fig_split_words_next(std::string_view text, std::size_t& pos) {
@@ -107,7 +86,7 @@ std::optional<FigureBody> fig_graph(const FigureContext& context) {
   for (const auto& [name, value] : context.inputs) {
     const InputView* view = view_of(context, name);
     if (!view || view->type != "edges" || !view->spec) continue;
-    auto c = coerced(view, value);
+    auto c = fig_coerced(view, value);
     if (!c || c->tag() != CoercedTag::Edges) continue;
     figure_name = name;
     auto& es = std::get<CoercedValue::Edges>(c->data);
@@ -171,7 +150,7 @@ std::optional<FigureBody> fig_graph(const FigureContext& context) {
   for (const auto& [name, value] : context.inputs) {
     const InputView* view = view_of(context, name);
     if (!view || view->type != "matrix" || !view->spec) continue;
-    auto c = coerced(view, value);
+    auto c = fig_coerced(view, value);
     if (!c || c->tag() != CoercedTag::Matrix) continue;
     const auto& rows = std::get<CoercedValue::Matrix>(c->data);
     if (rows.empty() || rows[0].size() != 2) continue;
@@ -287,7 +266,7 @@ std::optional<FigureBody> fig_graph(const FigureContext& context) {
   for (std::size_t k = 0; k < edges.size(); ++k) {
     const auto& [x1, y1] = at[ends[k].first];
     const auto& [x2, y2] = at[ends[k].second];
-    if (!placeable({x1, y1, x2, y2})) continue;
+    if (!fig_placeable({x1, y1, x2, y2})) continue;
     FigElement(body, "line", "qorp-k").at("x1", x1).at("y1", y1).at("x2", x2).at("y2", y2).close();
     if (edges.size() <= 30 && edges[k].weight)
       FigElement(body, "text", "qorp-vt")
@@ -298,7 +277,7 @@ std::optional<FigureBody> fig_graph(const FigureContext& context) {
   }
   for (std::size_t i = 0; i < n; ++i) {
     const auto& [x, y] = at[i];
-    if (!placeable({x, y})) continue;
+    if (!fig_placeable({x, y})) continue;
     if (std::find(ringed.begin(), ringed.end(), nodes[i]) != ringed.end())
       FigElement(body, "circle", "qorp-k").at("cx", x).at("cy", y).at("r", r + 5).close();
     const bool is_filled = std::find(filled.begin(), filled.end(), nodes[i]) != filled.end();
@@ -328,8 +307,8 @@ std::optional<FigureBody> fig_graph(const FigureContext& context) {
   out.caption = "The " + std::to_string(edges.size()) + " edges as given" +
                 (weights_written ? " (weights written on them)" : "") + ", drawn " +
                 (coords ? "at the given coordinates" : "with the nodes on a circle") + ".";
-  if (!filled.empty()) out.caption += " Filled: nodes named by the answer (" + join(filled) + ").";
-  if (!ringed.empty()) out.caption += " Ringed: nodes named in the inputs (" + join(ringed) + ").";
+  if (!filled.empty()) out.caption += " Filled: nodes named by the answer (" + fig_join(filled, ", ") + ").";
+  if (!ringed.empty()) out.caption += " Ringed: nodes named in the inputs (" + fig_join(ringed, ", ") + ").";
   if (per_node) out.caption += " Under each node: its " + per_node->first + ".";
   return out;
 }

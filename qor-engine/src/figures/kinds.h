@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -14,8 +15,20 @@
 #include <utility>
 #include <vector>
 
+#include "coerce.h"
 #include "figures/outputs.h"
 #include "figures/records.h"
+
+// [SECTION] Shared by the kinds
+
+// The coerced value of a request input by its view's declaration; nothing when the input has no
+// declaration or does not coerce.
+std::optional<CoercedValue> fig_coerced(const InputView* view, const InputValue& value);
+// Whether every coordinate of an element can be written; one that cannot (coordinates spread
+// beyond the doubles) is left out, as the plot primitives leave out such elements.
+bool fig_placeable(std::initializer_list<double> xs);
+// The items joined with `sep` between them.
+std::string fig_join(std::span<const std::string> items, std::string_view sep);
 
 // [SECTION] Prefix figures
 

@@ -68,28 +68,6 @@ const InputView* view_of(const FigureContext& context, std::string_view name) {
   return nullptr;
 }
 
-std::optional<CoercedValue> coerced(const FigureContext& context, const std::string& name, const InputValue& value) {
-  const InputView* view = view_of(context, name);
-  if (!view || !view->spec) return std::nullopt;
-  CoercionResult r = coerce_input(*view->spec, value);
-  if (!r.is_coerced()) return std::nullopt;
-  return std::get<CoercedValue>(std::move(r.data));
-}
-
-// Whether every coordinate of an element can be written; one that cannot (points spread beyond
-// the doubles) is left out, as the plot primitives leave out such elements.
-bool placeable(std::initializer_list<double> xs) {
-  for (double x : xs)
-    if (!std::isfinite(x)) return false;
-  return true;
-}
-
-std::string join(const std::vector<std::string>& items) {
-  std::string out;
-  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + items[i];
-  return out;
-}
-
 const char* const POINT_CLASSES[] = {"qorp-d", "qorp-d2", "qorp-d3", "qorp-d4"};
 
 }  // namespace
@@ -105,7 +83,7 @@ std::optional<FigureBody> fig_points(const FigureContext& context) {
   // Every input coerced once; the later steps read these.
   std::vector<std::optional<CoercedValue>> values;
   values.reserve(context.inputs.size());
-  for (const auto& [name, value] : context.inputs) values.push_back(coerced(context, name, value));
+  for (const auto& [name, value] : context.inputs) values.push_back(fig_coerced(view_of(context, name), value));
   for (std::size_t k = 0; k < context.inputs.size(); ++k) {
     const std::string& name = context.inputs[k].first;
     const auto& c = values[k];
@@ -245,18 +223,18 @@ std::optional<FigureBody> fig_points(const FigureContext& context) {
         cls = POINT_CLASSES[k % 4];
       }
       const double px = f.px(set->points[i].first), py = f.py(set->points[i].second);
-      if (!placeable({px, py})) continue;
+      if (!fig_placeable({px, py})) continue;
       FigElement(body, "circle", cls).at("cx", px).at("cy", py).attr("r", "5").close();
     }
     for (const auto& s : squares)
       for (std::size_t i = 0; i < s.points.size() && i < 40; ++i) {
         const double px = f.px(s.points[i].first), py = f.py(s.points[i].second);
-        if (!placeable({px, py})) continue;
+        if (!fig_placeable({px, py})) continue;
         FigElement(body, "rect", "qorp-k").at("x", px - 6).at("y", py - 6).attr("width", "12").attr("height", "12").close();
       }
     for (const auto* s : stars) {
       const double px = f.px(s->x), py = f.py(s->y);
-      if (!placeable({px, py})) continue;
+      if (!fig_placeable({px, py})) continue;
       const double pts[5][2] = {{px, py - 9}, {px + 8, py + 6}, {px - 8, py - 3}, {px + 8, py - 3}, {px - 8, py + 6}};
       FigElement(body, "path", "qorp-m").open_value("d");
       for (int k = 0; k < 5; ++k) {
@@ -345,7 +323,7 @@ std::optional<FigureBody> fig_points(const FigureContext& context) {
     const auto& v = drawn[i];
     const double px = f.px(v.x), py = f.py(v.y);
     items.push_back(v.name + " = (" + fmt_sig(v.x, 4) + ", " + fmt_sig(v.y, 4) + ")");
-    if (!placeable({px, py, ox, oy})) continue;
+    if (!fig_placeable({px, py, ox, oy})) continue;
     FigElement(body, "line", v.answer ? LINE[i % 3] : "qorp-c4").at("x1", ox).at("y1", oy).at("x2", px).at("y2", py).close();
     FigElement(body, "circle", v.answer ? DOT[i % 3] : "qorp-d4").at("cx", px).at("cy", py).attr("r", "4.5").close();
     FigElement(body, "text", "qorp-bt")
@@ -354,8 +332,8 @@ std::optional<FigureBody> fig_points(const FigureContext& context) {
         .text(v.name + " (" + fmt_sig(v.x, 4) + ", " + fmt_sig(v.y, 4) + ")");
   }
   out.title = "The vectors in the plane";
-  out.caption = "Each vector drawn from the origin: " + join(items) + " (answers drawn bold).";
-  if (!zeros.empty()) out.caption += " Zero (not drawn): " + join(zeros) + ".";
+  out.caption = "Each vector drawn from the origin: " + fig_join(items, ", ") + " (answers drawn bold).";
+  if (!zeros.empty()) out.caption += " Zero (not drawn): " + fig_join(zeros, ", ") + ".";
   out.body = std::move(body);
   return out;
 }
