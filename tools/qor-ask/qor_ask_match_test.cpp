@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ask/literal.h"
+#include "driver_run.h"
 #include "json.h"
 #include "pack.h"
 
@@ -25,18 +26,7 @@ std::string read_file(const std::string& path) {
 }
 
 std::string run_match(const std::string& args, const std::string& input) {
-  std::string in_path = testing::TempDir() + "qor_ask_match_input_" + std::to_string(getpid()) + ".txt";
-  std::ofstream(in_path, std::ios::binary) << input;
-  std::string command = std::string(QOR_ASK_PROGRAM) + " --match " + args + " < " + in_path + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return "popen failed";
-  std::string out;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  int status = pclose(pipe);
-  out += "[exit " + std::to_string(WEXITSTATUS(status)) + "]";
-  return out;
+  return driver_run(QOR_ASK_PROGRAM, "--match " + args, input);
 }
 
 Json parse(const std::string& text) {

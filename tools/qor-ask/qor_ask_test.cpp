@@ -8,24 +8,15 @@
 #include <cstdio>
 #include <fstream>
 
+#include "driver_run.h"
+
 namespace {
 
 const std::string PACK = std::string(QOR_SOURCE_DIR) + "/qor-engine/tests/fixtures/ask_pack.json";
 
 // Runs the program with `args` on `input`; answers its standard output and exit status.
 std::string run_program(const std::string& args, const std::string& input) {
-  std::string in_path = testing::TempDir() + "qor_ask_input_" + std::to_string(getpid()) + ".txt";
-  std::ofstream(in_path, std::ios::binary) << input;
-  std::string command = std::string(QOR_ASK_PROGRAM) + " " + args + " < " + in_path + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return "popen failed";
-  std::string out;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  int status = pclose(pipe);
-  out += "[exit " + std::to_string(WEXITSTATUS(status)) + "]";
-  return out;
+  return driver_run(QOR_ASK_PROGRAM, args, input);
 }
 
 TEST(QorAsk, TokenLines) {

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "driver_run.h"
 namespace {
 
 const std::string PACK = std::string(QOR_SOURCE_DIR) + "/qor-engine/tests/fixtures/engine_test_pack.json";
@@ -31,19 +32,7 @@ const Model& echo_model() {
 
 // Runs the program with `args` on `input`; answers its standard output.
 std::string run_program(const std::string& args, const std::string& input) {
-  // One file per process: the tests of this program run in parallel.
-  std::string in_path = testing::TempDir() + "qor_solve_input_" + std::to_string(getpid()) + ".txt";
-  std::ofstream(in_path, std::ios::binary) << input;
-  std::string command = std::string(QOR_SOLVE_PROGRAM) + " " + args + " < " + in_path + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return "popen failed";
-  std::string out;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  int status = pclose(pipe);
-  out += "[exit " + std::to_string(WEXITSTATUS(status)) + "]";
-  return out;
+  return driver_run(QOR_SOLVE_PROGRAM, args, input);
 }
 
 }  // namespace
