@@ -11,6 +11,7 @@
 #include "figures/plot.h"
 #include "num.h"
 #include "py/value.h"
+#include "support/figure_kinds.h"
 #include "support/figures_fixture.h"
 #include "svg_check.h"
 
@@ -45,16 +46,6 @@ InputView view(std::string symbol, std::string type, std::string unit = "", std:
   }
   return v;
 }
-
-// A budget on the fixture with `left` solves left and a manual clock.
-struct Budgeted {
-  FigureManualClock clock;
-  FigureBudget budget;
-  explicit Budgeted(std::string key, std::uint64_t left = 400)
-      : budget(fig_budget_new(figures_fixture_model(), std::move(key), std::nullopt, left, std::nullopt, clock)) {
-    budget.cost = 2000;
-  }
-};
 
 // The context the driver builds for a request on the fixture, from its own solve.
 FigureContext context_for(std::string_view key, const InputList& inputs) {
@@ -283,7 +274,7 @@ TEST(FigureAxes, Derivation) {
     FigureContext context;
     context.views = c.views;
     context.inputs = c.inputs;
-    Budgeted b("step");
+    KindBudget b("step");
     std::vector<std::string> got;
     for (const auto& a : fig_derive_axes(context, b.budget))
       got.push_back(a.input + ":" + fmt_sig(a.value, 6) + ":" + a.unit_text + ":" + a.unit);
@@ -295,7 +286,7 @@ TEST(FigureAxes, LabelsCombinationAndCaps) {
   FigureContext context;
   context.views = {view("g", "matrix", "", "grid"), view("s", "text", "", "Note"), view("v", "vector", "", "speeds")};
   context.inputs = {{"g", InputValue::text("1 2 3; 4 5 6")}};
-  Budgeted b("step");
+  KindBudget b("step");
   auto axes = fig_derive_axes(context, b.budget);
   ASSERT_EQ(axes.size(), 4u);
   EXPECT_EQ(axes[3].label, "grid, row 2 column 1");
@@ -336,7 +327,7 @@ TEST(FigureAxes, LabelsCombinationAndCaps) {
   // The solves left cap the list: 25 left give 2 axes, 19 give 1.
   context.inputs = twelve;
   for (auto [left, count] : {std::pair{25u, 2u}, std::pair{19u, 1u}, std::pair{400u, 10u}}) {
-    Budgeted few("step", left);
+    KindBudget few("step", left);
     EXPECT_EQ(fig_derive_axes(context, few.budget).size(), count);
   }
 }
@@ -347,7 +338,7 @@ TEST(FigureAxes, EdgeNodesAreNoQuantities) {
   for (auto [value, kept] : {std::pair{"2", 1u}, std::pair{"2.5", 2u}, std::pair{"7", 2u}}) {
     SCOPED_TRACE(value);
     context.inputs = {{"links", InputValue::text("1-2, 2-3")}, {"x", InputValue::text(value)}, {"k", InputValue::text("2")}};
-    Budgeted b("step");
+    KindBudget b("step");
     auto axes = fig_derive_axes(context, b.budget);
     EXPECT_EQ(axes.size(), kept);  // the integer input k = 2 is kept: only numbers and vectors name nodes
   }
@@ -415,7 +406,7 @@ TEST(FigureRanking, ProbePlans) {
     SweepAxis axis = c.axis;
     if (!axis.integer) axis.unit_text = "m";
     fixture_calls().clear();
-    Budgeted b(c.key);
+    KindBudget b(c.key);
     auto ranked = fig_rank_axes({axis}, context, b.budget);
     ASSERT_EQ(fixture_calls().size(), c.solved.size());
     for (std::size_t i = 0; i < c.solved.size(); ++i) EXPECT_DOUBLE_EQ(fixture_calls()[i], c.solved[i]) << i;
@@ -433,7 +424,7 @@ TEST(FigureRanking, TextAnswerAndOrder) {
   // a = 3, b = 2.5: the sum 5.5 is "mid"; 0.6 a gives 4.3, "low": the state changes.
   FigureContext context = context_for("regime", {{"a", InputValue::text("3 m")}, {"b", InputValue::text("2.5 m")}});
   EXPECT_EQ(context.text_answer, "state");
-  Budgeted b("regime");
+  KindBudget b("regime");
   auto axes = fig_derive_axes(context, b.budget);
   ASSERT_EQ(axes.size(), 2u);
   auto ranked = fig_rank_axes(axes, context, b.budget);
@@ -442,7 +433,7 @@ TEST(FigureRanking, TextAnswerAndOrder) {
   EXPECT_EQ(ranked[0].input, "a");  // equal scores keep the derivation order
   // a = 1, b = 10: b moves the sum more and changes the state, so b comes first.
   context = context_for("regime", {{"a", InputValue::text("1 m")}, {"b", InputValue::text("10 m")}});
-  Budgeted b2("regime");
+  KindBudget b2("regime");
   ranked = fig_rank_axes(fig_derive_axes(context, b2.budget), context, b2.budget);
   ASSERT_EQ(ranked.size(), 2u);
   EXPECT_EQ(ranked[0].input, "b");
@@ -467,7 +458,7 @@ TEST(FigureRanking, ShortPath) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.left);
-    Budgeted b("step", c.left);
+    KindBudget b("step", c.left);
     fixture_calls().clear();
     auto ranked = fig_rank_axes({c.axis, whole_axis("other", 1)}, context, b.budget);
     EXPECT_TRUE(fixture_calls().empty());
@@ -477,7 +468,7 @@ TEST(FigureRanking, ShortPath) {
     EXPECT_EQ(ranked[0].log, c.log);
     EXPECT_EQ(names(ranked[0].watched), names(context.watched));
   }
-  Budgeted none("step", 5);
+  KindBudget none("step", 5);
   EXPECT_TRUE(fig_rank_axes({}, context, none.budget).empty());
 }
 
@@ -529,7 +520,7 @@ TEST(FigureOrder, NoSweepWhenTheBudgetIsClosed) {
   FixtureReset reset;
   const InputList in = {{"a", InputValue::text("2 m")}, {"b", InputValue::text("3 m")}};
   FigureContext context = context_for("pair", in);
-  Budgeted b("pair");
+  KindBudget b("pair");
   auto axes = fig_rank_axes(fig_derive_axes(context, b.budget), context, b.budget);
   ASSERT_EQ(axes.size(), 2u);
   b.clock.advance_us(250000);
@@ -549,7 +540,7 @@ TEST(FigureSweep, GuardAndMinimumAnswered) {
   axis.unit_text = "m";
   axis.unit = "m";
   axis.label = "Position on the line";
-  Budgeted b("step");
+  KindBudget b("step");
   fixture_calls().clear();
   EXPECT_FALSE(fig_sweep(b.budget, context, axis, 10));  // nothing to follow
   EXPECT_TRUE(fixture_calls().empty());
@@ -587,7 +578,7 @@ TEST(FigureSweep, ShadingOnly) {
   axis.label = "first length";
   axis.text_answer = "state";
   axis.samples = std::vector<double>{0, 1, 4, 6, 9};
-  Budgeted b("regime");
+  KindBudget b("regime");
   auto body = fig_sweep(b.budget, context, axis, 5);
   ASSERT_TRUE(body);
   EXPECT_EQ(body->title, "Regime of the sum as first length varies");
@@ -618,7 +609,7 @@ TEST(FigureSweep, OverBudgetValues) {
     SCOPED_TRACE(c.note);
     axis.samples = c.samples;
     axis.max = c.samples.back();
-    Budgeted b("spend");
+    KindBudget b("spend");
     auto body = fig_sweep(b.budget, context, axis, 10);
     ASSERT_TRUE(body);
     if (c.note.empty())
@@ -635,7 +626,7 @@ TEST(FigureSweep, WalkOutwardFromTheValue) {
   SweepAxis axis = whole_axis("n", 100, true);
   axis.list = true;
   axis.watched = context.watched;
-  Budgeted b("count_step");
+  KindBudget b("count_step");
   fixture_calls().clear();
   auto body = fig_sweep(b.budget, context, axis, 5);
   ASSERT_TRUE(body);
@@ -646,7 +637,7 @@ TEST(FigureSweep, WalkOutwardFromTheValue) {
   axis.min = 98;
   axis.max = 101;
   fixture_calls().clear();
-  Budgeted b2("count_step");
+  KindBudget b2("count_step");
   ASSERT_TRUE(fig_sweep(b2.budget, context, axis, 5));
   EXPECT_EQ(fixture_calls(), (std::vector<double>{99, 101, 98}));
 }
@@ -665,7 +656,7 @@ TEST(FigureSweep, Refinement) {
   ASSERT_LT(idx + 1, xs.size());
   const double below = xs[idx - 1];
   fixture_step() = [below](double x) { return x == below ? 1.0 : std::nan(""); };
-  Budgeted b("step", xs.size() - 1 + 20);  // 20 solves left after the first pass
+  KindBudget b("step", xs.size() - 1 + 20);  // 20 solves left after the first pass
   fixture_calls().clear();
   (void)fig_sweep(b.budget, context, axis, 10);
   ASSERT_EQ(fixture_calls().size(), xs.size() - 1 + 9);
@@ -740,7 +731,7 @@ TEST(FigureBars, ComputedTitle) {
 TEST(FigureGrid, SidesAndAnswers) {
   FixtureReset reset;
   FigureContext context = context_for("regime", {{"a", InputValue::text("3 m")}, {"b", InputValue::text("2.5 m")}});
-  Budgeted probe("regime");
+  KindBudget probe("regime");
   auto axes = fig_rank_axes(fig_derive_axes(context, probe.budget), context, probe.budget);
   ASSERT_EQ(axes.size(), 2u);
   ASSERT_EQ(axes[0].text_answer, "state");
@@ -750,7 +741,7 @@ TEST(FigureGrid, SidesAndAnswers) {
   };
   for (const Case& c : {Case{9, 0}, Case{24, 0}, Case{25, 5}, Case{60, 6}, Case{201, 10}, Case{202, 11}}) {
     SCOPED_TRACE(c.left);
-    Budgeted b("regime", c.left);
+    KindBudget b("regime", c.left);
     fixture_calls().clear();
     auto body = fig_grid(b.budget, context, axes[0], axes[1]);
     if (c.side == 0) {
@@ -776,7 +767,7 @@ TEST(FigureGrid, SidesAndAnswers) {
   SweepAxis a = axes[0], bx = axes[1];
   a.value = bx.value = 100;
   a.unit_text = bx.unit_text = "m";
-  Budgeted b("regime");
+  KindBudget b("regime");
   EXPECT_FALSE(fig_grid(b.budget, flat, a, bx));
 }
 
@@ -796,7 +787,7 @@ TEST(FigureOwn, ChoiceBars) {
   InputList in = {{"T", InputValue::text("300 K")}, {"flag", InputValue::text("true")}, {"mode", InputValue::text(" Medium ")}};
   FigureContext context = context_for("shapes", in);
   ASSERT_EQ(names(context.watched), (std::vector<std::string>{"T", "Tv"}));
-  Budgeted b("shapes");
+  KindBudget b("shapes");
   auto body = fig_choice_bars(context, b.budget);
   ASSERT_TRUE(body);
   // flag moves nothing (one solve, then passed over); mode: two solves, medium from the base value.
@@ -813,9 +804,9 @@ TEST(FigureOwn, ChoiceBars) {
   for (auto& v : wide.views)
     if (v.symbol == "mode")
       for (int i = 0; i < 10; ++i) v.choices.push_back("c" + std::to_string(i));
-  Budgeted b2("shapes");
+  KindBudget b2("shapes");
   EXPECT_FALSE(fig_choice_bars(wide, b2.budget));
-  Budgeted one("shapes", 1);
+  KindBudget one("shapes", 1);
   EXPECT_FALSE(fig_choice_bars(context, one.budget));
 }
 
