@@ -21,6 +21,9 @@ function(qor_component name)
       add_executable(${name}-tests ${tests} ${test_support})
       target_include_directories(${name}-tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
       target_link_libraries(${name}-tests PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+      # GoogleTest's headers, which every test file includes, are parsed once per program instead of
+      # once per file: about a third of a test file's compile time.
+      target_precompile_headers(${name}-tests PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <cmath>)
       target_compile_definitions(${name}-tests PRIVATE
         QOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QOR_BINARY_DIR="${PROJECT_BINARY_DIR}"
         QOR_PYTHON3="${QOR_PYTHON3}")

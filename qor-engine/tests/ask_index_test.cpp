@@ -141,21 +141,24 @@ TEST(AskIndexBuild, IdfIsCorrectlyRoundedAgainstMpmath) {
   for (std::uint32_t n = 1; n <= 1000; ++n) {
     for (std::uint32_t df = 1; df <= n; ++df) ours.push_back(ask_idf(n, df));
   }
+  // mpmath's own arithmetic (libmp) at the stated precisions: the same roundings as its workprec
+  // contexts, without entering a context three times for each of the 500,500 pairs.
   const char* script = R"py(
-import sys, mpmath
+import sys
+from mpmath import libmp
+N = libmp.round_nearest
+ints = [libmp.from_int(i) for i in range(1001)]
 cache = {}
+out = []
 for n in range(1, 1001):
     for df in range(1, n + 1):
-        with mpmath.workprec(24):
-            x = 1 + mpmath.mpf(n) / df
+        x = libmp.mpf_add(libmp.fone, libmp.mpf_div(ints[n], ints[df], 24, N), 24, N)
         r = cache.get(x)
         if r is None:
-            with mpmath.workprec(100):
-                y = mpmath.log(x)
-            with mpmath.workprec(24):
-                r = float(+y)
+            r = libmp.to_float(libmp.mpf_pos(libmp.mpf_log(x, 100, N), 24, N))
             cache[x] = r
-        sys.stdout.write(r.hex() + "\n")
+        out.append(r.hex())
+sys.stdout.write("\n".join(out) + "\n")
 )py";
   std::size_t k = 0, mismatches = 0;
   int status = python_run(script, "", [&](std::string_view line) {
