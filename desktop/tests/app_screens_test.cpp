@@ -1,6 +1,6 @@
 // The screens: the layout arithmetic and texts as tables, then headless frames whose frame record shows what the
 // top bar, the side panel and the page view drew and what they did. The data bridge is a fake; the catalog and the
-// search are the program's own.
+// search are the program's own, and so are the forms that the input texts are held against.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -14,6 +14,8 @@
 #include "app/entry.h"
 #include "app/screens.h"
 #include "app/widgets.h"
+#include "data/form.h"
+#include "lib/registry.h"
 
 namespace {
 
@@ -132,6 +134,54 @@ TEST(ScreensTexts, ReadInputsLine) {
   EXPECT_EQ(app_read_inputs_line({{"T", "32", "°C"}, {"RH", "70", "%"}}),
             "Read from the question: T = 32 °C, RH = 70 %.");
   EXPECT_EQ(app_read_inputs_line({{"x", "5", ""}}), "Read from the question: x = 5.");
+}
+
+TEST(ScreensTexts, InputMeaningSaysOptionalOnce) {
+  struct Case {
+    std::string meaning;
+    bool required;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"channel width", false, "channel width (optional)"},
+      {"channel width", true, "channel width"},
+      {"normal crustal thickness (optional)", false, "normal crustal thickness (optional)"},
+      {"climate sensitivity parameter (K per W/m^2, optional)", false,
+       "climate sensitivity parameter (K per W/m^2, optional)"},
+      {"Optional offset", false, "Optional offset"},
+      // A longer word is not the word "optional".
+      {"optionally scaled width", false, "optionally scaled width (optional)"},
+      {"nonoptional width", false, "nonoptional width (optional)"},
+      {"", false, " (optional)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.meaning);
+    FormInput in;
+    in.meaning = c.meaning;
+    in.required = c.required;
+    EXPECT_EQ(app_input_meaning(in), c.shown);
+  }
+}
+
+// Every input of the program's own model: an optional one says "optional" exactly once, a required one never.
+TEST(ScreensTexts, EveryOptionalInputOfTheModelSaysOptionalOnce) {
+  auto count = [](std::string_view text) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find("optional"); at != std::string_view::npos; at = text.find("optional", at + 1)) ++n;
+    return n;
+  };
+  std::size_t optional = 0;
+  for (const Procedure& p : shared_model().procedures) {
+    const std::optional<CapForm> form = data_capability_form(p.key);
+    ASSERT_TRUE(form) << p.key;
+    for (const FormInput& in : form->inputs) {
+      SCOPED_TRACE(p.key + " " + in.symbol);
+      const std::string shown = app_input_meaning(in);
+      EXPECT_EQ(count(shown), in.required ? 0u : 1u) << shown;
+      optional += in.required ? 0 : 1;
+    }
+  }
+  EXPECT_GT(optional, 0u);
 }
 
 TEST(ScreensTexts, ResetFormToTheWorkedExample) {
@@ -392,6 +442,14 @@ TEST(ScreensFrames, InputHintsAndComboPreviews) {
       EXPECT_TRUE(item.enabled);
     }
   EXPECT_TRUE(found);
+}
+
+TEST(ScreensFrames, AnInputThatSaysOptionalShowsItOnce) {
+  Window w([](Fake& f) { f.forms["heat_index"].inputs[4].meaning = "distance travelled (optional)"; });
+  w.open("heat_index");
+  w.frame();
+  EXPECT_TRUE(w.shows("distance travelled (optional)"));
+  EXPECT_FALSE(w.shows("distance travelled (optional) (optional)"));
 }
 
 TEST(ScreensFrames, BusyPageGreysComputeAndTurnsTheSpinner) {

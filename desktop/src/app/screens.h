@@ -73,6 +73,10 @@ std::string_view app_outcome_title(std::string_view outcome);
 // The About window's catalog line for a catalog.
 std::string app_catalog_line(std::span<const IndexModel> catalog);
 
+// The words shown beside an input: its meaning, then " (optional)" for an input that is not required, unless the
+// meaning already says "optional".
+std::string app_input_meaning(const FormInput& in);
+
 // "Read from the question: T = 32 °C, RH = 70 %." for the read inputs.
 std::string app_read_inputs_line(const std::vector<ReadInput>& inputs);
 
