@@ -1,6 +1,7 @@
 // The screens: the layout arithmetic and texts as tables, then headless frames whose frame record shows what the
 // top bar, the side panel and the page view drew and what they did. The data bridge is a fake; the catalog and the
-// search are the program's own, and so are the forms that the input texts are held against.
+// search are the program's own, and so are the question reader and the forms that the hint and the input texts
+// are held against.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <variant>
 
 #include "app/app.h"
 #include "app/entry.h"
@@ -16,6 +18,7 @@
 #include "app/widgets.h"
 #include "data/form.h"
 #include "lib/registry.h"
+#include "search/search.h"
 
 namespace {
 
@@ -134,6 +137,20 @@ TEST(ScreensTexts, ReadInputsLine) {
   EXPECT_EQ(app_read_inputs_line({{"T", "32", "°C"}, {"RH", "70", "%"}}),
             "Read from the question: T = 32 °C, RH = 70 %.");
   EXPECT_EQ(app_read_inputs_line({{"x", "5", ""}}), "Read from the question: x = 5.");
+}
+
+// The hint suggests a question of the installed model: asked through the program's question reader on its own
+// model, it is read as the heat index and solved.
+TEST(ScreensTexts, TheAskHintsQuestionIsSolved) {
+  constexpr std::string_view LEAD = "Ask in words, e.g. ";
+  ASSERT_TRUE(APP_ASK_HINT.starts_with(LEAD));
+  const std::string_view question = APP_ASK_HINT.substr(LEAD.size());
+  const AskAnswer answer = search_ask(question);
+  const AskReading* reading = std::get_if<AskReading>(&answer);
+  ASSERT_NE(reading, nullptr) << std::get<AskMiss>(answer).message;
+  EXPECT_EQ(reading->hit.key, "heat_index");
+  EXPECT_EQ(reading->outcome, "SOLVED");
+  EXPECT_TRUE(reading->answered);
 }
 
 TEST(ScreensTexts, InputMeaningSaysOptionalOnce) {
@@ -743,7 +760,7 @@ TEST(ScreensClicks, TypingAQuestionAndEnterAsksItOnce) {
   });
   w.frame();
   // Enter in the empty ask box asks nothing.
-  w.click(w.item("Ask in words, e.g. A 3 kg object moves at 4 m/s. What is its kinetic energy?", UiKind::Field));
+  w.click(w.item(APP_ASK_HINT, UiKind::Field));
   w.mouse_away();
   w.gui->input_key(GuiKey::Enter, {}, GuiKeyAction::Press);
   w.gui->input_key(GuiKey::Enter, {}, GuiKeyAction::Release);
@@ -751,7 +768,7 @@ TEST(ScreensClicks, TypingAQuestionAndEnterAsksItOnce) {
   w.frame();
   EXPECT_EQ(asked, 0);
   EXPECT_FALSE(w.app->ask_miss);
-  w.click(w.item("Ask in words, e.g. A 3 kg object moves at 4 m/s. What is its kinetic energy?", UiKind::Field));
+  w.click(w.item(APP_ASK_HINT, UiKind::Field));
   w.mouse_away();
   w.type("what?");
   w.frame();

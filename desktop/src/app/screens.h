@@ -35,6 +35,11 @@ void app_about_view(GuiContext& gui, ImU32 weak, ImU32 accent);
 // The ask box's width for the width still available in the top row: max(W - 190, 160) - 70.
 float app_ask_box_width(float available);
 
+// The ask box's hint: "Ask in words, e.g. " and a documented question of the installed model, one that the
+// question reader answers, so that a user who types the suggestion gets an answer.
+inline constexpr std::string_view APP_ASK_HINT =
+    "Ask in words, e.g. Heat index with temperature = 32 °C and relative humidity = 70 %.";
+
 // The page column for the central panel's available width: w = min(a - 14, 1180), margin max((a - w) / 2, 0).
 struct PageColumn {
   float width;
