@@ -1,6 +1,7 @@
 // The screens: the layout arithmetic and texts as tables, then headless frames whose frame record shows what the
 // top bar, the side panel and the page view drew and what they did. The data bridge is a fake; the catalog and the
-// search are the program's own.
+// search are the program's own, and so are the question reader and the forms that the hint and the input texts
+// are held against.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -9,11 +10,15 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <variant>
 
 #include "app/app.h"
 #include "app/entry.h"
 #include "app/screens.h"
 #include "app/widgets.h"
+#include "data/form.h"
+#include "lib/registry.h"
+#include "search/search.h"
 
 namespace {
 
@@ -132,6 +137,68 @@ TEST(ScreensTexts, ReadInputsLine) {
   EXPECT_EQ(app_read_inputs_line({{"T", "32", "°C"}, {"RH", "70", "%"}}),
             "Read from the question: T = 32 °C, RH = 70 %.");
   EXPECT_EQ(app_read_inputs_line({{"x", "5", ""}}), "Read from the question: x = 5.");
+}
+
+// The hint suggests a question of the installed model: asked through the program's question reader on its own
+// model, it is read as the heat index and solved.
+TEST(ScreensTexts, TheAskHintsQuestionIsSolved) {
+  constexpr std::string_view LEAD = "Ask in words, e.g. ";
+  ASSERT_TRUE(APP_ASK_HINT.starts_with(LEAD));
+  const std::string_view question = APP_ASK_HINT.substr(LEAD.size());
+  const AskAnswer answer = search_ask(question);
+  const AskReading* reading = std::get_if<AskReading>(&answer);
+  ASSERT_NE(reading, nullptr) << std::get<AskMiss>(answer).message;
+  EXPECT_EQ(reading->hit.key, "heat_index");
+  EXPECT_EQ(reading->outcome, "SOLVED");
+  EXPECT_TRUE(reading->answered);
+}
+
+TEST(ScreensTexts, InputMeaningSaysOptionalOnce) {
+  struct Case {
+    std::string meaning;
+    bool required;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"channel width", false, "channel width (optional)"},
+      {"channel width", true, "channel width"},
+      {"normal crustal thickness (optional)", false, "normal crustal thickness (optional)"},
+      {"climate sensitivity parameter (K per W/m^2, optional)", false,
+       "climate sensitivity parameter (K per W/m^2, optional)"},
+      {"Optional offset", false, "Optional offset"},
+      // A longer word is not the word "optional".
+      {"optionally scaled width", false, "optionally scaled width (optional)"},
+      {"nonoptional width", false, "nonoptional width (optional)"},
+      {"", false, " (optional)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.meaning);
+    FormInput in;
+    in.meaning = c.meaning;
+    in.required = c.required;
+    EXPECT_EQ(app_input_meaning(in), c.shown);
+  }
+}
+
+// Every input of the program's own model: an optional one says "optional" exactly once, a required one never.
+TEST(ScreensTexts, EveryOptionalInputOfTheModelSaysOptionalOnce) {
+  auto count = [](std::string_view text) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find("optional"); at != std::string_view::npos; at = text.find("optional", at + 1)) ++n;
+    return n;
+  };
+  std::size_t optional = 0;
+  for (const Procedure& p : shared_model().procedures) {
+    const std::optional<CapForm> form = data_capability_form(p.key);
+    ASSERT_TRUE(form) << p.key;
+    for (const FormInput& in : form->inputs) {
+      SCOPED_TRACE(p.key + " " + in.symbol);
+      const std::string shown = app_input_meaning(in);
+      EXPECT_EQ(count(shown), in.required ? 0u : 1u) << shown;
+      optional += in.required ? 0 : 1;
+    }
+  }
+  EXPECT_GT(optional, 0u);
 }
 
 TEST(ScreensTexts, ResetFormToTheWorkedExample) {
@@ -392,6 +459,14 @@ TEST(ScreensFrames, InputHintsAndComboPreviews) {
       EXPECT_TRUE(item.enabled);
     }
   EXPECT_TRUE(found);
+}
+
+TEST(ScreensFrames, AnInputThatSaysOptionalShowsItOnce) {
+  Window w([](Fake& f) { f.forms["heat_index"].inputs[4].meaning = "distance travelled (optional)"; });
+  w.open("heat_index");
+  w.frame();
+  EXPECT_TRUE(w.shows("distance travelled (optional)"));
+  EXPECT_FALSE(w.shows("distance travelled (optional) (optional)"));
 }
 
 TEST(ScreensFrames, BusyPageGreysComputeAndTurnsTheSpinner) {
@@ -685,7 +760,7 @@ TEST(ScreensClicks, TypingAQuestionAndEnterAsksItOnce) {
   });
   w.frame();
   // Enter in the empty ask box asks nothing.
-  w.click(w.item("Ask in words, e.g. A 3 kg object moves at 4 m/s. What is its kinetic energy?", UiKind::Field));
+  w.click(w.item(APP_ASK_HINT, UiKind::Field));
   w.mouse_away();
   w.gui->input_key(GuiKey::Enter, {}, GuiKeyAction::Press);
   w.gui->input_key(GuiKey::Enter, {}, GuiKeyAction::Release);
@@ -693,7 +768,7 @@ TEST(ScreensClicks, TypingAQuestionAndEnterAsksItOnce) {
   w.frame();
   EXPECT_EQ(asked, 0);
   EXPECT_FALSE(w.app->ask_miss);
-  w.click(w.item("Ask in words, e.g. A 3 kg object moves at 4 m/s. What is its kinetic energy?", UiKind::Field));
+  w.click(w.item(APP_ASK_HINT, UiKind::Field));
   w.mouse_away();
   w.type("what?");
   w.frame();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "figures/outputs.h"
+#include "figures/text.h"
 
 namespace {
 
@@ -102,6 +103,47 @@ TEST(FigureOutputs, NumbersAndLabels) {
   std::vector<FigureOutput> long_meaning = {out("L", "", "", "1")};
   long_meaning[0].meaning = std::string(60, 'm');
   EXPECT_EQ(fig_output_label(long_meaning, {"L", std::nullopt}), "M" + std::string(44, 'm') + "...");
+}
+
+// A meaning that ends in a parenthesised group already says its unit: that group is the label's unit part, once,
+// after the entry number, and the name part (`fig_split_paren`) is the plain name.
+TEST(FigureOutputs, LabelOfAMeaningThatSaysItsUnit) {
+  const std::string long_name = "absorbed flux per unit surface area, S(1 - albedo)/4";
+  const std::vector<FigureOutput> outputs = {
+      out("theta", "K", "potential temperature (K)", "301.2"),
+      out("c", "m/s", "zonal phase speed (m/s; negative = westward)", "-3"),
+      out("q", "m/s", "specific discharge (Darcy flux, m/s)", "1e-5"),
+      out("W", "m/s", "wind speeds (m/s)", "[3, 4.5]"),
+      out("RH", "1", "relative humidity (fraction)", "0.5"),
+      out("beta", "1/(m s)", "beta = df/dy (1/(m s))", "1.6e-11"),
+      out("p", "Pa", "pressure (hPa) at sea level", "101325"),
+      out("n", "1", "number of CO2 doublings log2(C/C0)", "1"),
+      out("F", "W/m^2", (long_name + " (W/m^2)").c_str(), "240"),
+  };
+  struct Case {
+    WatchedOutput watched;
+    std::string label, name;
+  };
+  const Case cases[] = {
+      {{"theta", std::nullopt}, "Potential temperature (K)", "Potential temperature"},
+      {{"c", std::nullopt}, "Zonal phase speed (m/s; negative = westward)", "Zonal phase speed"},
+      {{"q", std::nullopt}, "Specific discharge (Darcy flux, m/s)", "Specific discharge"},
+      {{"W", 1}, "Wind speeds, entry 2 (m/s)", "Wind speeds, entry 2"},
+      {{"W", std::nullopt}, "Wind speeds (m/s)", "Wind speeds"},
+      {{"RH", std::nullopt}, "Relative humidity (fraction)", "Relative humidity"},
+      {{"beta", std::nullopt}, "Beta = df/dy (1/(m s))", "Beta = df/dy"},
+      // A group inside the meaning is no unit part: the unit is added as for any other meaning.
+      {{"p", std::nullopt}, "Pressure (hPa) at sea level (Pa)", "Pressure (hPa) at sea level"},
+      {{"n", std::nullopt}, "Number of CO2 doublings log2(C/C0)", "Number of CO2 doublings log2(C/C0)"},
+      // Cut to 48 characters the meaning loses its group: the unit comes back once.
+      {{"F", std::nullopt}, "Absorbed flux per unit surface area, S(1 - al... (W/m^2)",
+       "Absorbed flux per unit surface area, S(1 - al..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(fig_output_label(outputs, c.watched), c.label);
+    EXPECT_EQ(fig_split_paren(fig_output_label(outputs, c.watched)), c.name);
+  }
 }
 
 TEST(FigureOutputs, CollectNumbers) {

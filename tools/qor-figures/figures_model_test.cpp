@@ -1,8 +1,10 @@
 // The figures on the Halvorn model: every worked example as the desktop writes its request, drawn
 // from the reused outcome with the clock standing still; every figure passes the strict SVG check
-// and rasterises; the answers' digests stay as recorded; and the cases derived by hand.
+// and rasterises; the answers' digests stay as recorded; no figure text says a unit twice; and the cases derived
+// by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -112,7 +114,78 @@ const Procedure& procedure(std::string_view key) {
 
 const char* const DIGESTS = "/tools/qor-figures/golden/worked_example_digests.txt";
 
+// Every text a reader sees on a figure: its title, its caption and the text elements of its document (axis titles,
+// legend labels, notes).
+std::vector<std::string> figure_texts(const Figure& f) {
+  std::vector<std::string> out = {f.title, f.caption};
+  SvgChecked checked = svg_check(f.svg);
+  if (checked.ok())
+    for (const SvgNode* t : checked.root->named("text")) out.push_back(t->text);
+  return out;
+}
+
+// What a figure text says twice, or the empty text: a parenthesised group followed by the same group, directly or
+// after an entry number ("Potential temperature (K) (K)", "Wind speeds (m/s), entry 1 (m/s)"), or a quantity
+// that keeps its unit group before " as " ("Potential temperature (K) as T runs from ..."). The same unit in two
+// places of a sentence ("from 0.6 to 4.4 W/(m*K) ... your k = 2.5 W/(m*K)") is no fault.
+std::string said_twice(std::string_view text) {
+  std::vector<std::size_t> open;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '(') {
+      open.push_back(i);
+    } else if (text[i] == ')' && !open.empty()) {
+      const std::string_view group = text.substr(open.back(), i + 1 - open.back());
+      open.pop_back();
+      std::string_view rest = text.substr(i + 1);
+      if (rest.starts_with(", entry ")) {
+        rest.remove_prefix(8);
+        while (!rest.empty() && rest.front() >= '0' && rest.front() <= '9') rest.remove_prefix(1);
+      }
+      if (rest.starts_with(" ") && rest.substr(1).starts_with(group)) return "the group " + std::string(group) + " twice";
+    }
+  }
+  if (text.find(") as ") != std::string_view::npos) return "a group before \" as \"";
+  return "";
+}
+
 }  // namespace
+
+TEST(FiguresModel, TheFaultsOfDoubledTexts) {
+  struct Case {
+    std::string text, fault;
+  };
+  const Case cases[] = {
+      {"Potential temperature (K) (K)", "the group (K) twice"},
+      {"Wind speeds (m/s), entry 1 (m/s)", "the group (m/s) twice"},
+      {"Normal crustal thickness (optional) (optional)", "the group (optional) twice"},
+      {"Potential temperature (K) as air temperature varies", "a group before \" as \""},
+      {"Potential temperature as air temperature varies", ""},
+      {"Zonal phase speed (m/s; negative = westward)", ""},
+      {"Sea pressure (0 at the surface) (dbar)", ""},
+      {"depth (seafloor depth (m)) = 5008; subsidence (subsidence below the ridge (m)) = 2508", ""},
+      {"k runs from 0.625 to 4.375 W/(m*K). Marked: your k = 2.5 W/(m*K)", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(said_twice(c.text), c.fault);
+  }
+}
+
+// The output meanings of the model end in their unit: no title, caption or text of any worked example's figures
+// shows a parenthesised group twice or a unit group before " as ".
+TEST(FiguresModel, NoWorkedExampleFigureSaysAUnitTwice) {
+  std::size_t texts = 0;
+  for (const Procedure& p : shared_model().procedures) {
+    SCOPED_TRACE(p.key);
+    for (const Figure& f : draw(p.key, worked_example(p))) {
+      for (const std::string& text : figure_texts(f)) {
+        EXPECT_EQ(said_twice(text), "") << f.slug << ": " << text;
+        ++texts;
+      }
+    }
+  }
+  EXPECT_GT(texts, 85u * 3);
+}
 
 TEST(FiguresModel, EveryWorkedExampleDrawsCheckedFigures) {
   std::map<std::string, std::string> recorded;

@@ -39,7 +39,7 @@ void app_input_label(GuiContext& gui, const FormInput& in, const UiPalette& pale
   UiWrapRow row;
   row.next(UiWrapRow::text_width(gui, mono.family, mono.size, in.symbol));
   ui_label(gui, mono.family, mono.size, palette.accent, in.symbol);
-  std::string meaning = in.required ? in.meaning : in.meaning + " (optional)";
+  const std::string meaning = app_input_meaning(in);
   row.next(UiWrapRow::text_width(gui, small.family, small.size, meaning));
   ui_label(gui, small.family, small.size, palette.weak, meaning);
 }

@@ -89,6 +89,21 @@ std::string app_catalog_line(std::span<const IndexModel> catalog) {
          " topics (model version " + catalog.front().version + "). " + std::string(APP_ONE_MODEL_SENTENCE);
 }
 
+std::string app_input_meaning(const FormInput& in) {
+  if (in.required) return in.meaning;
+  // The word in any letter case, not a part of a longer word such as "optionally".
+  std::string lower = in.meaning;
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  auto letter = [](char c) { return c >= 'a' && c <= 'z'; };
+  constexpr std::string_view WORD = "optional";
+  for (std::size_t at = lower.find(WORD); at != std::string::npos; at = lower.find(WORD, at + 1)) {
+    const std::size_t end = at + WORD.size();
+    if ((at == 0 || !letter(lower[at - 1])) && (end == lower.size() || !letter(lower[end]))) return in.meaning;
+  }
+  return in.meaning + " (optional)";
+}
+
 std::string app_read_inputs_line(const std::vector<ReadInput>& inputs) {
   std::string out = "Read from the question: ";
   for (std::size_t i = 0; i < inputs.size(); ++i) {

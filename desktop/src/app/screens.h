@@ -35,6 +35,11 @@ void app_about_view(GuiContext& gui, ImU32 weak, ImU32 accent);
 // The ask box's width for the width still available in the top row: max(W - 190, 160) - 70.
 float app_ask_box_width(float available);
 
+// The ask box's hint: "Ask in words, e.g. " and a documented question of the installed model, one that the
+// question reader answers, so that a user who types the suggestion gets an answer.
+inline constexpr std::string_view APP_ASK_HINT =
+    "Ask in words, e.g. Heat index with temperature = 32 °C and relative humidity = 70 %.";
+
 // The page column for the central panel's available width: w = min(a - 14, 1180), margin max((a - w) / 2, 0).
 struct PageColumn {
   float width;
@@ -72,6 +77,10 @@ std::string_view app_outcome_title(std::string_view outcome);
 
 // The About window's catalog line for a catalog.
 std::string app_catalog_line(std::span<const IndexModel> catalog);
+
+// The words shown beside an input: its meaning, then " (optional)" for an input that is not required, unless the
+// meaning already says "optional".
+std::string app_input_meaning(const FormInput& in);
 
 // "Read from the question: T = 32 °C, RH = 70 %." for the read inputs.
 std::string app_read_inputs_line(const std::vector<ReadInput>& inputs);

@@ -43,8 +43,7 @@ void app_top_bar(ImU32 accent, App& app, GuiContext& gui) {
   ImGui::SameLine(0, 0);
   ui_space_x(10);
   float width = app_ask_box_width(ImGui::GetContentRegionAvail().x);
-  UiFieldResponse field = ui_text_field(
-      "ask", app.ask_text, "Ask in words, e.g. A 3 kg object moves at 4 m/s. What is its kinetic energy?", width);
+  UiFieldResponse field = ui_text_field("ask", app.ask_text, APP_ASK_HINT, width);
   ImGui::SameLine();
   bool ask = ui_button(gui, {"Ask", button.family, button.size, std::nullopt, std::nullopt, ImVec2(0, 0),
                              !app_trim(app.ask_text).empty()});

@@ -61,17 +61,19 @@ std::optional<double> fig_output_number(std::span<const FigureOutput> outputs, c
 
 std::string fig_output_label(std::span<const FigureOutput> outputs, const WatchedOutput& watched) {
   const FigureOutput* o = find_output(outputs, watched.name);
-  std::string_view label = o && !o->meaning.empty() ? std::string_view(o->meaning) : std::string_view(watched.name);
-  std::string out = fig_truncate(fig_upper_first(label), 48);
+  std::string_view meaning = o && !o->meaning.empty() ? std::string_view(o->meaning) : std::string_view(watched.name);
+  const std::string shown = fig_truncate(fig_upper_first(meaning), 48);
+  // A meaning that ends in a parenthesised group ("potential temperature (K)") already says its unit: that group
+  // is the label's unit part, kept last (after the entry number) so that the name part drops it, and the output's
+  // unit is not added a second time.
+  std::string out = fig_split_paren(shown);
+  std::string unit_part = shown.substr(out.size());
+  if (unit_part.empty() && o && has_unit(o->unit)) unit_part = " (" + o->unit + ")";
   if (watched.entry) {
     out += ", entry ";
     out += std::to_string(*watched.entry + 1);
   }
-  if (o && has_unit(o->unit)) {
-    out += " (";
-    out += o->unit;
-    out += ')';
-  }
+  out += unit_part;
   return out;
 }
 

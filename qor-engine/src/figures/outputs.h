@@ -23,7 +23,8 @@ std::vector<FigureOutput> fig_outcome_outputs(const Model& model, std::string_vi
 // The finite number of the watched whole output or list entry; none otherwise.
 std::optional<double> fig_output_number(std::span<const FigureOutput> outputs, const WatchedOutput& watched);
 
-// "{Meaning}[, entry {k}][ ({unit})]" of the watched quantity.
+// "{Meaning}[, entry {k}][ ({unit})]" of the watched quantity; a meaning that ends in a parenthesised group keeps
+// that group as its unit part: "{Name}[, entry {k}] ({group})".
 std::string fig_output_label(std::span<const FigureOutput> outputs, const WatchedOutput& watched);
 
 // Every element as a finite number, or none as soon as one is not.
