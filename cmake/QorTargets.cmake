@@ -1,3 +1,14 @@
+# qor_test_program(<target>)
+#
+# A test program's own files are built without optimisation and with GoogleTest's headers precompiled:
+# the code under test keeps the build's optimisation (it comes from the libraries), while the test
+# files, most of whose compile time goes to optimising long runs of assertions, build in about half
+# the time.
+function(qor_test_program target)
+  target_compile_options(${target} PRIVATE -O0)
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <cmath>)
+endfunction()
+
 # qor_component(<name> [DEPS <targets...>] [TEST_DEPS <targets...>])
 #
 # One component folder: a static library <name> from every .cpp under src/ (headers included as
@@ -21,9 +32,7 @@ function(qor_component name)
       add_executable(${name}-tests ${tests} ${test_support})
       target_include_directories(${name}-tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
       target_link_libraries(${name}-tests PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-      # GoogleTest's headers, which every test file includes, are parsed once per program instead of
-      # once per file: about a third of a test file's compile time.
-      target_precompile_headers(${name}-tests PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <cmath>)
+      qor_test_program(${name}-tests)
       target_compile_definitions(${name}-tests PRIVATE
         QOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QOR_BINARY_DIR="${PROJECT_BINARY_DIR}"
         QOR_PYTHON3="${QOR_PYTHON3}")
