@@ -31,8 +31,8 @@
 // failure of the first step that failed, unchanged. C++ does not fix the order in which the two
 // operand sub-expressions of one operator are computed; their values do not depend on it (each
 // runtime operation is a function of its operands), only which of two sub-expressions first
-// meets the work limit of a figure sweep. Where a Part fixes a test between steps, put the steps
-// before it on their own lines and PY_CHECK the test.
+// meets the work limit of a figure sweep. Where a procedure's description puts a test between steps, put the
+// steps before it on their own lines and PY_CHECK the test.
 //
 // Conditions. A comparison is not computed where it is written: `lo <= x && x <= hi` is a
 // condition that require() or test() computes from left to right, stopping at the first
