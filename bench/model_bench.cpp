@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "pack.h"
+#include "pack/pack.h"
 #include "units.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "data/form.h"
 #include "data/text.h"
 #include "num.h"
-#include "pack.h"
+#include "pack/pack.h"
 #include "panic.h"
 #include "units.h"
 

@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "app/fonts.h"
 #include "data/data.h"
 #include "engine.h"
 #include "engine_input.h"
 #include "explain.h"
 #include "lib/registry.h"
-#include "app/fonts.h"
 #include "math/typeset.h"
+#include "num.h"
+#include "pack/pack.h"
 #include "platform/gui.h"
 #include "utf8.h"
-#include "num.h"
-#include "pack.h"
 
 namespace {
 

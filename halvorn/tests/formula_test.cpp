@@ -14,7 +14,7 @@
 #include "py/containers.h"
 #include "py/numeric.h"
 #include "py/text.h"
-#include "pymath.h"
+#include "pymath/pymath.h"
 #include "support/python_oracle.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include <string>
 
 #include "num.h"
-#include "pack.h"
+#include "pack/pack.h"
 #include "py/containers.h"
 #include "py/strmethods.h"
 #include "py/text.h"
-#include "pyre.h"
+#include "pyre/pyre.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "engine_input.h"
 #include "json.h"
 #include "native.h"
-#include "pack.h"
+#include "pack/pack.h"
 
 // [SECTION] Outcomes
 

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "engine_eval.h"
-#include "pymath.h"
+#include "pymath/pymath.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <limits>
 
-#include "pymath.h"
+#include "pymath/pymath.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "pymath.h"
+#include "pymath/pymath.h"
 
 // [SECTION] Exponent arithmetic
 //

@@ -12,7 +12,7 @@
 #include "ask/match.h"
 #include "ask/words.h"
 #include "json.h"
-#include "pack.h"
+#include "pack/pack.h"
 #include "support/ask_support.h"
 
 namespace {

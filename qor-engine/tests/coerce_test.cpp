@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "pack.h"
+#include "pack/pack.h"
 
 // Readable failures: the answer's case and its message or value.
 void PrintTo(const CoercionResult& r, std::ostream* os) {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "json.h"
-#include "pack.h"
+#include "pack/pack.h"
 #include "qor-assets.h"
 #include "support/dimension_text.h"
 #include "units.h"

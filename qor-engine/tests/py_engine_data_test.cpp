@@ -11,7 +11,7 @@
 #include "num.h"
 #include "py/engine_data.h"
 #include "py/text.h"
-#include "pympf.h"
+#include "pympf/pympf.h"
 #include "pysym/pysym.h"
 #include "support/pyeval_support.h"
 #include "support/python_oracle.h"

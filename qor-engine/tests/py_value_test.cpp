@@ -8,7 +8,7 @@
 #include "py/methods.h"
 #include "py/numeric.h"
 #include "py/text.h"
-#include "pyfmt.h"
+#include "pyfmt/pyfmt.h"
 #include "support/pyeval_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "pymath.h"
+#include "pymath/pymath.h"
 #include "support/dimension_text.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "ask/formula_reader.h"
 #include "ask/index.h"
 #include "ask/words.h"
-#include "pack.h"
+#include "pack/pack.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "py/compare.h"
 #include "py/containers.h"
 #include "py/numeric.h"
-#include "pyfmt.h"
-#include "pymath.h"
+#include "pyfmt/pyfmt.h"
+#include "pymath/pymath.h"
 
 // A failed operand passes its failure on: the left operand's first.
 #define NUM_PASS_FAILURE(x) \

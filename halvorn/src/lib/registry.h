@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-#include "pack.h"
+#include "pack/pack.h"
 
 // The registry record of a model.
 struct ModelEntry {

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "lib/dispatch.h"
-#include "pack.h"
+#include "pack/pack.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "lib/dispatch.h"
 #include "lib/finish.h"
-#include "pack.h"
+#include "pack/pack.h"
 #include "support/python_oracle.h"
 #include "support/replay_runner.h"
 

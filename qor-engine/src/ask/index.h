@@ -29,7 +29,7 @@ struct ProcedureWords;  // the procedure reader's words of one procedure (ask/re
 
 #include "ask/words.h"
 #include "json.h"
-#include "pack.h"
+#include "pack/pack.h"
 
 // [SECTION] The reader's Model
 

@@ -15,7 +15,7 @@
 #include "ask/phrases.h"
 #include "ask/words.h"
 #include "engine_input.h"
-#include "pack.h"
+#include "pack/pack.h"
 
 // One reading of a question for one capability.
 struct ReaderCandidate {

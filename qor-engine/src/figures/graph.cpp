@@ -15,7 +15,7 @@
 #include "figures/svg.h"
 #include "figures/text.h"
 #include "num.h"
-#include "pack.h"
+#include "pack/pack.h"
 
 namespace {
 

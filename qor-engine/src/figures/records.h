@@ -12,7 +12,7 @@
 
 #include "engine_input.h"
 #include "json.h"
-#include "pack.h"
+#include "pack/pack.h"
 
 // [SECTION] Figures
 
