@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine.h"
+#include "engine/engine.h"
 #include "lib/registry.h"
 
 namespace {

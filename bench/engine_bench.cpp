@@ -3,7 +3,7 @@
 // 2 µs a line. The parts are measured alone as well.
 #include <benchmark/benchmark.h>
 
-#include "engine.h"
+#include "engine/engine.h"
 #include "py/engine_data.h"
 
 namespace {

@@ -11,9 +11,9 @@
 
 #include "app/fonts.h"
 #include "data/data.h"
-#include "engine.h"
-#include "engine_input.h"
-#include "explain.h"
+#include "engine/engine.h"
+#include "engine/engine_input.h"
+#include "engine/explain.h"
 #include "lib/registry.h"
 #include "math/typeset.h"
 #include "num.h"

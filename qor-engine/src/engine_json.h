@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine.h"
+#include "engine/engine.h"
 #include "figures/budget.h"
 
 // The request's inputs in order, at most `limit` of them: the members of an "inputs" object, or the [name, value]

@@ -1,5 +1,5 @@
 // Input coercion: every type's readings and every refusal text, on specs made in the test.
-#include "coerce.h"
+#include "engine/coerce.h"
 
 #include <gtest/gtest.h>
 

@@ -18,11 +18,11 @@
 #include <variant>
 #include <vector>
 
+#include "engine/units.h"
 #include "json.h"
 #include "pack/pack.h"
 #include "qor-assets.h"
 #include "support/dimension_text.h"
-#include "units.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string_view>
 
-#include "engine.h"
-#include "explain.h"
+#include "engine/engine.h"
+#include "engine/explain.h"
 #include "lib/registry.h"
 #include "qor_solve.h"
 

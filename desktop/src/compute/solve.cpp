@@ -4,8 +4,8 @@
 
 #include "compute/compute.h"
 #include "data/text.h"
+#include "engine/explain.h"
 #include "engine_json.h"
-#include "explain.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <utility>
 
-#include "native.h"
+#include "engine/native.h"
 #include "py/value.h"
 
 // [SECTION] Bindings

@@ -13,7 +13,7 @@
 #include "ask/order.h"
 #include "ask/phrases.h"
 #include "ask/search.h"
-#include "engine.h"
+#include "engine/engine.h"
 #include "utf8.h"
 
 const std::vector<std::string_view> ASK_MEANING_CHANGING_WORDS = {

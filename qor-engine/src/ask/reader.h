@@ -14,7 +14,7 @@
 #include "ask/literal.h"
 #include "ask/phrases.h"
 #include "ask/words.h"
-#include "engine_input.h"
+#include "engine/engine_input.h"
 #include "pack/pack.h"
 
 // One reading of a question for one capability.

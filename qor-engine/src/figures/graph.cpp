@@ -7,7 +7,7 @@
 #include <functional>
 #include <numbers>
 
-#include "coerce.h"
+#include "engine/coerce.h"
 #include "figures/driver.h"
 #include "figures/kinds.h"
 #include "figures/outputs.h"

@@ -5,7 +5,7 @@
 #include <array>
 #include <cmath>
 
-#include "coerce.h"
+#include "engine/coerce.h"
 #include "figures/charts.h"
 #include "figures/driver.h"
 #include "figures/kinds.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine_input.h"
+#include "engine/engine_input.h"
 #include "json.h"
 #include "pack/pack.h"
 

@@ -20,10 +20,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "expr.h"
+#include "engine/expr.h"
+#include "engine/native.h"
+#include "engine/units.h"
 #include "json.h"
-#include "native.h"
-#include "units.h"
 
 // Hash maps of the model, looked up with a std::string_view without a temporary std::string.
 struct PackHash {

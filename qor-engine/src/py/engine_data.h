@@ -2,7 +2,7 @@
 // answers as a JSON value for the engine's results.
 #pragma once
 
-#include "coerce.h"
+#include "engine/coerce.h"
 #include "json.h"
 #include "py/value.h"
 

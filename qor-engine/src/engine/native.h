@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "coerce.h"
+#include "engine/coerce.h"
 #include "json.h"
 
 // The procedure's outputs in its output order, with the residual it reports (0.0 from every

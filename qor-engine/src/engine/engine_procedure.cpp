@@ -9,7 +9,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine.h"
+#include "engine/engine.h"
 #include "py/engine_data.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <array>
 #include <cmath>
 
-#include "engine.h"
+#include "engine/engine.h"
 #include "py/strmethods.h"
 
 namespace {

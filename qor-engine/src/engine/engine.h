@@ -23,11 +23,11 @@
 #include <utility>
 #include <vector>
 
-#include "coerce.h"
-#include "engine_eval.h"
-#include "engine_input.h"
+#include "engine/coerce.h"
+#include "engine/engine_eval.h"
+#include "engine/engine_input.h"
+#include "engine/native.h"
 #include "json.h"
-#include "native.h"
 #include "pack/pack.h"
 
 // [SECTION] Outcomes

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine.h"
+#include "engine/engine.h"
 #include "pymath/pymath.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine_input.h"
+#include "engine/engine_input.h"
 
 struct InputSpec;
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine_eval.h"
+#include "engine/engine_eval.h"
 #include "pymath/pymath.h"
 
 namespace {

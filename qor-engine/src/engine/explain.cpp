@@ -1,9 +1,9 @@
 // Explanation templates.
-#include "explain.h"
+#include "engine/explain.h"
 
 #include <cmath>
 
-#include "engine_input.h"
+#include "engine/engine_input.h"
 #include "num.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Formula expression trees: reading the pack's JSON expression objects.
-#include "expr.h"
+#include "engine/expr.h"
 
 #include <cmath>
 #include <string_view>

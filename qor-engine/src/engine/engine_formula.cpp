@@ -18,7 +18,7 @@
 //   relation is not dimensionally consistent.
 #include <cmath>
 
-#include "engine.h"
+#include "engine/engine.h"
 #include "num.h"
 #include "py/strmethods.h"
 #include "py/text.h"

@@ -1,5 +1,5 @@
 // Request inputs: reading them from JSON, showing them in messages, the shared decimal readings.
-#include "engine_input.h"
+#include "engine/engine_input.h"
 
 #include <charconv>
 #include <cmath>

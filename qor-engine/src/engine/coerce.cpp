@@ -7,7 +7,7 @@
 // [SECTION] Vector and matrix
 // [SECTION] Edges
 // [SECTION] Dispatch
-#include "coerce.h"
+#include "engine/coerce.h"
 
 #include <cmath>
 #include <string>

@@ -4,7 +4,7 @@
 // [SECTION] Outcome JSON
 // [SECTION] Solving
 // [SECTION] Figure memo
-#include "engine.h"
+#include "engine/engine.h"
 
 #include <array>
 #include <atomic>
