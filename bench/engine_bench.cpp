@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/engine.h"
-#include "py/engine_data.h"
+#include "engine/engine_data.h"
 
 namespace {
 

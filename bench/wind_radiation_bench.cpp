@@ -9,8 +9,8 @@
 #include <map>
 #include <string>
 
+#include "engine/engine_data.h"
 #include "lib/dispatch.h"
-#include "py/engine_data.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/engine_data.h"
 #include "py/containers.h"
-#include "py/engine_data.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <initializer_list>
 
+#include "engine/engine_data.h"
 #include "lib/finish.h"
 #include "panic.h"
 #include "procedures/procedures.h"
-#include "py/engine_data.h"
 
 namespace {
 

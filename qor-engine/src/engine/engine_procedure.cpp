@@ -10,7 +10,7 @@
 #include <limits>
 
 #include "engine/engine.h"
-#include "py/engine_data.h"
+#include "engine/engine_data.h"
 
 namespace {
 

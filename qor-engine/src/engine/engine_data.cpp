@@ -1,13 +1,13 @@
 // Values and engine data: value_from_input and value_to_json.
-#include "py/engine_data.h"
+#include "engine/engine_data.h"
 
 #include <cmath>
 
 #include "num.h"
-#include "py/numeric.h"
-#include "py/text.h"
 #include "py/mpf.h"
+#include "py/numeric.h"
 #include "py/symbolic.h"
+#include "py/text.h"
 
 namespace {
 

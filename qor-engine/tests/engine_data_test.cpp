@@ -8,8 +8,8 @@
 #include <memory>
 #include <random>
 
+#include "engine/engine_data.h"
 #include "num.h"
-#include "py/engine_data.h"
 #include "py/text.h"
 #include "pympf/pympf.h"
 #include "pysym/pysym.h"
