@@ -1,5 +1,5 @@
 // The request text to the Outcome's JSON text, with the thread's memo of the last solved request.
-#include "engine_json.h"
+#include "boundary/engine_json.h"
 
 #include "py/value.h"
 

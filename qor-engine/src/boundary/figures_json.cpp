@@ -1,7 +1,7 @@
 // The figure request text to the figures' JSON text, starting from the thread's remembered outcome.
 #include <cmath>
 
-#include "engine_json.h"
+#include "boundary/engine_json.h"
 #include "figures/driver.h"
 
 std::string figures_json(const Model& model, std::string_view request_text) {
