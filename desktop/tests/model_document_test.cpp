@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/fonts.h"
 #include "data/data.h"
 #include "engine/engine.h"
 #include "engine/engine_input.h"
 #include "engine/explain.h"
+#include "fonts/fonts.h"
 #include "lib/registry.h"
 #include "math/typeset.h"
 #include "num.h"

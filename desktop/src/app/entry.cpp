@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "app/fonts.h"
+#include "fonts/fonts.h"
 #include "lib/registry.h"
 #include "panic_quiet.h"
 #include "platform/console.h"

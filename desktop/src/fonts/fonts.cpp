@@ -1,4 +1,4 @@
-#include "app/fonts.h"
+#include "fonts/fonts.h"
 
 #include <string>
 
