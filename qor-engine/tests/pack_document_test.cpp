@@ -18,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/native.h"
 #include "engine/units.h"
 #include "json.h"
 #include "pack/pack.h"

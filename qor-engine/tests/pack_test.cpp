@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/native.h"
 #include "qor-assets.h"
 #include "support/dimension_text.h"
 

@@ -11,6 +11,7 @@
 
 #include "engine/coerce.h"
 #include "json.h"
+#include "pack/pack.h"
 
 // The procedure's outputs in its output order, with the residual it reports (0.0 from every
 // procedure of this model); the engine adds units and accepts a residual of at most 1e-9.
@@ -40,10 +41,5 @@ struct NativeResult {
   bool is_none() const { return data.index() == 2; }
 };
 
-// The arguments table: input symbol to the coerced input, holding exactly the inputs the request
-// gave and the engine accepted (absent optional inputs are missing).
-using NativeArgs = std::map<std::string, CoercedValue>;
-
-// The model's native dispatcher: capability key and arguments to an answer. It reports every
-// failure through the answer and never fails otherwise.
-using NativeDispatch = NativeResult (*)(const std::string& key, const NativeArgs& args);
+// The arguments table (`NativeArgs`) and the dispatcher's type (`NativeDispatch`) are declared with the model's
+// native slot in pack/pack.h.

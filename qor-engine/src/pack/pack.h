@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,9 +22,21 @@
 #include <vector>
 
 #include "engine/expr.h"
-#include "engine/native.h"
 #include "engine/units.h"
 #include "json.h"
+
+// The model's native slot, by its type alone: the native call's records (engine/native.h) and the coerced inputs
+// (engine/coerce.h) are built on the pack's input declarations, so the pack names them without including them.
+struct CoercedValue;
+struct NativeResult;
+
+// The arguments table: input symbol to the coerced input, holding exactly the inputs the request
+// gave and the engine accepted (absent optional inputs are missing).
+using NativeArgs = std::map<std::string, CoercedValue>;
+
+// The model's native dispatcher: capability key and arguments to an answer. It reports every
+// failure through the answer and never fails otherwise.
+using NativeDispatch = NativeResult (*)(const std::string& key, const NativeArgs& args);
 
 // Hash maps of the model, looked up with a std::string_view without a temporary std::string.
 struct PackHash {
