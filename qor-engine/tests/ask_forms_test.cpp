@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ask/build.h"
 #include "ask/forms.h"
 #include "ask/literal.h"
 #include "ask/match.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ask/ask.h"
+#include "ask/build.h"
 #include "ask/formula_reader.h"
 #include "ask/index.h"
 #include "ask/words.h"

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "ask/build.h"
 #include "ask/formula_reader.h"
 #include "ask/index.h"
 #include "ask/words.h"

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "ask/build.h"
 #include "ask/formula_pending.h"
 #include "ask/literal.h"
 #include "ask/match.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "ask/forms.h"
+#include "ask/index.h"
 #include "ask/words.h"
 #include "engine/engine_input.h"
 
