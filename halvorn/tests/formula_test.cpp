@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/answer.h"
 #include "py/compare.h"
 #include "py/containers.h"
 #include "py/numeric.h"

@@ -37,6 +37,7 @@
 
 #include <span>
 
+#include "lib/answer.h"
 #include "lib/checks.h"
 #include "lib/constants.h"
 #include "lib/dispatch.h"
