@@ -38,9 +38,9 @@
 #include <span>
 
 #include "lib/answer.h"
+#include "lib/binding.h"
 #include "lib/checks.h"
 #include "lib/constants.h"
-#include "lib/dispatch.h"
 #include "lib/formula.h"
 #include "lib/rounding.h"
 #include "procedures/procedures.h"
