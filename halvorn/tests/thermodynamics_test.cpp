@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "lib/dispatch.h"
-#include "lib/procedure.h"
+#include "procedures/procedure.h"
 #include "py/text.h"
 #include "support/native_cases.h"
 #include "support/replay_check.h"
