@@ -8,7 +8,7 @@
 #include "ask/build.h"
 #include "ask/index.h"
 #include "ask/search.h"
-#include "lib/registry.h"
+#include "model/registry.h"
 
 namespace {
 

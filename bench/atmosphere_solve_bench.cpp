@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "lib/registry.h"
+#include "model/registry.h"
 
 namespace {
 

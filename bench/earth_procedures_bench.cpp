@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/engine_data.h"
-#include "lib/dispatch.h"
+#include "model/dispatch.h"
 #include "support/cpython_time.h"
 #include "support/procedure_bench.h"
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/engine_data.h"
-#include "lib/dispatch.h"
 #include "lib/finish.h"
 #include "lib/seawater.h"
+#include "model/dispatch.h"
 #include "procedures/procedure.h"
 #include "py/containers.h"
 #include "py/numeric.h"

@@ -10,7 +10,7 @@
 
 #include "engine/engine.h"
 #include "json.h"
-#include "lib/registry.h"
+#include "model/registry.h"
 
 namespace {
 

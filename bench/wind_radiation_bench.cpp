@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/engine_data.h"
-#include "lib/dispatch.h"
+#include "model/dispatch.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/engine_data.h"
-#include "lib/dispatch.h"
+#include "model/dispatch.h"
 
 // The Values the bound procedure of `key` takes for these coerced inputs, in pack order: each given
 // input as the dispatcher passes it, an absent one as its default (its Float, or None).

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/entry.h"
-#include "lib/registry.h"
+#include "model/registry.h"
 #include "panic.h"
 #include "panic_quiet.h"
 #include "support/process.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "lib/dispatch.h"
+#include "model/dispatch.h"
 #include "procedures/procedure.h"
 #include "py/text.h"
 #include "support/native_cases.h"

@@ -9,7 +9,7 @@
 #include "ask/index.h"
 #include "engine/engine.h"
 #include "json.h"
-#include "lib/registry.h"
+#include "model/registry.h"
 
 namespace {
 

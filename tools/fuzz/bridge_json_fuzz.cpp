@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "boundary/engine_json.h"
-#include "lib/registry.h"
+#include "model/registry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);

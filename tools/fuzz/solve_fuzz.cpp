@@ -11,7 +11,7 @@
 
 #include "engine/engine.h"
 #include "engine/explain.h"
-#include "lib/registry.h"
+#include "model/registry.h"
 #include "qor_solve.h"
 
 namespace {

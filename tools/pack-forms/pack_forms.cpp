@@ -14,7 +14,7 @@
 #include "engine/engine.h"
 #include "engine/engine_input.h"
 #include "engine/units.h"
-#include "lib/dispatch.h"
+#include "model/dispatch.h"
 #include "num.h"
 #include "utf8.h"
 

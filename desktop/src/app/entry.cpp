@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "fonts/fonts.h"
-#include "lib/registry.h"
+#include "model/registry.h"
 #include "panic_quiet.h"
 #include "platform/console.h"
 #include "platform/icon.h"

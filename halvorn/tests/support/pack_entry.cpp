@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "lib/dispatch.h"
+#include "model/dispatch.h"
 #include "pack/pack.h"
 
 namespace {

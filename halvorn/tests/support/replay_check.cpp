@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "lib/dispatch.h"
 #include "lib/finish.h"
+#include "model/dispatch.h"
 #include "pack/pack.h"
 #include "support/python_oracle.h"
 #include "support/replay_runner.h"

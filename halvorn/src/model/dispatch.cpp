@@ -1,4 +1,4 @@
-#include "lib/dispatch.h"
+#include "model/dispatch.h"
 
 #include <initializer_list>
 

@@ -1,9 +1,9 @@
-#include "lib/registry.h"
+#include "model/registry.h"
 
 #include <utility>
 
-#include "lib/dispatch.h"
 #include "lib/finish.h"
+#include "model/dispatch.h"
 #include "panic.h"
 #include "qor-assets.h"
 
