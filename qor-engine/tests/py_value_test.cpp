@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "py/compare.h"
+#include "py/kind_methods.h"
 #include "py/methods.h"
 #include "py/numeric.h"
 #include "py/text.h"
