@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "engine/engine_eval.h"
-#include "pymath/pymath.h"
+#include "pymath/routines.h"
 
 namespace {
 

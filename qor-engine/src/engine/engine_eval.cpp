@@ -11,7 +11,7 @@
 #include <cmath>
 #include <limits>
 
-#include "pymath/pymath.h"
+#include "pymath/routines.h"
 
 namespace {
 

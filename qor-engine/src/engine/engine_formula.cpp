@@ -22,7 +22,7 @@
 #include "num.h"
 #include "py/strmethods.h"
 #include "py/text.h"
-#include "pymath/pymath.h"
+#include "pymath/routines.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "pymath/pymath.h"
+#include "pymath/routines.h"
 
 // [SECTION] Exponent arithmetic
 //
