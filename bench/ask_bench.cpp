@@ -5,9 +5,10 @@
 // thread, so these are per-call figures.
 #include <benchmark/benchmark.h>
 
+#include "ask/build.h"
 #include "ask/index.h"
 #include "ask/search.h"
-#include "lib/registry.h"
+#include "model/registry.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "ask/forms.h"
 #include "ask/match.h"
 #include "ask/words.h"
-#include "lib/registry.h"
+#include "model/registry.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "ask/ask.h"
 #include "ask/index.h"
-#include "lib/registry.h"
+#include "model/registry.h"
 
 namespace {
 

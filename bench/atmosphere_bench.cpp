@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "lib/dispatch.h"
 #include "lib/heat_index.h"
 #include "lib/lcl.h"
 #include "lib/moist.h"
+#include "model/dispatch.h"
 #include "support/cpython_time.h"
 
 namespace {

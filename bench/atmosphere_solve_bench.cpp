@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine.h"
-#include "lib/registry.h"
+#include "engine/engine.h"
+#include "model/registry.h"
 
 namespace {
 

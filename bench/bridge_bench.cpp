@@ -7,8 +7,8 @@
 #include <functional>
 #include <sstream>
 
+#include "boundary/engine_json.h"
 #include "compute/compute.h"
-#include "engine_json.h"
 #include "search/search.h"
 #include "selftest/selftest.h"
 

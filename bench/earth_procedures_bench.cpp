@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/dispatch.h"
-#include "py/engine_data.h"
+#include "engine/engine_data.h"
+#include "model/dispatch.h"
 #include "support/cpython_time.h"
 #include "support/procedure_bench.h"
 

@@ -3,8 +3,8 @@
 // 2 µs a line. The parts are measured alone as well.
 #include <benchmark/benchmark.h>
 
-#include "engine.h"
-#include "py/engine_data.h"
+#include "engine/engine.h"
+#include "engine/engine_data.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "figures/driver.h"
 #include "figures/outputs.h"
-#include "lib/registry.h"
+#include "model/registry.h"
 #include "py/value.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "figures/kinds.h"
 #include "figures/outputs.h"
 #include "num.h"
-#include "pack.h"
+#include "pack/pack.h"
 #include "py/value.h"
 #include "support/figures_fixture.h"
 

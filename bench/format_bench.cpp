@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "pyfmt.h"
+#include "pyfmt/pyfmt.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "lib/dispatch.h"
+#include "engine/engine_data.h"
 #include "lib/finish.h"
-#include "lib/procedure.h"
 #include "lib/seawater.h"
+#include "model/dispatch.h"
+#include "procedures/procedure.h"
 #include "py/containers.h"
-#include "py/engine_data.h"
 #include "py/numeric.h"
 #include "support/cpython_time.h"
 

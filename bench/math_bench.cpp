@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/fonts.h"
 #include "data/data.h"
+#include "fonts/fonts.h"
 #include "math/typeset.h"
 #include "platform/gui.h"
 

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "pack.h"
-#include "units.h"
+#include "engine/units.h"
+#include "pack/pack.h"
 
 namespace {
 

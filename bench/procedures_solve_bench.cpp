@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine.h"
+#include "engine/engine.h"
 #include "json.h"
-#include "lib/registry.h"
+#include "model/registry.h"
 
 namespace {
 

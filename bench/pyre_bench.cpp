@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "py/strmethods.h"
-#include "pyre.h"
+#include "pyre/pyre.h"
 
 namespace {
 

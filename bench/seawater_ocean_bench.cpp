@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/dispatch.h"
+#include "model/dispatch.h"
 #include "support/cpython_time.h"
 #include "support/procedure_bench.h"
 

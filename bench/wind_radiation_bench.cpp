@@ -9,8 +9,8 @@
 #include <map>
 #include <string>
 
-#include "lib/dispatch.h"
-#include "py/engine_data.h"
+#include "engine/engine_data.h"
+#include "model/dispatch.h"
 
 namespace {
 

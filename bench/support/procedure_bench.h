@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/dispatch.h"
-#include "py/engine_data.h"
+#include "engine/engine_data.h"
+#include "model/dispatch.h"
 
 // The Values the bound procedure of `key` takes for these coerced inputs, in pack order: each given
 // input as the dispatcher passes it, an absent one as its default (its Float, or None).

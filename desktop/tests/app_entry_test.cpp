@@ -12,11 +12,10 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/entry.h"
-#include "lib/registry.h"
+#include "model/registry.h"
 #include "panic.h"
 #include "panic_quiet.h"
 #include "support/process.h"
@@ -184,14 +183,19 @@ TEST(AppEntry, ABuildAheadThatFailsIsSilentAndFailsAgainWhereItIsNeeded) {
     auto ended = std::make_shared<std::promise<void>>();
     StderrCapture err;
     ASSERT_TRUE(app_build_ahead([ended, build = c.build] {
+      // Kept until the worker thread itself ends: a thread_local's destructor runs after the thread's body has
+      // returned and its failure has been handled, so whatever that handling writes is written by then.
       struct Ended {
         std::shared_ptr<std::promise<void>> p;
-        ~Ended() { p->set_value(); }
-      } on_exit{ended};
+        ~Ended() {
+          if (p) p->set_value();
+        }
+      };
+      thread_local Ended on_exit;
+      on_exit.p = ended;
       build();
     }));
     ASSERT_EQ(ended->get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the thread's own end, after the build
     EXPECT_EQ(err.finish(), "");
   }
   EXPECT_TRUE(reported_panics().empty());

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <thread>
 
-#include "engine_json.h"
+#include "boundary/engine_json.h"
 #include "platform/svg.h"
 #include "py/value.h"
 

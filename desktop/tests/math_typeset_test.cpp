@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/fonts.h"
 #include "data/data.h"
+#include "fonts/fonts.h"
 #include "math/typeset.h"
 #include "platform/gui.h"
 

@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "data/data.h"
-#include "engine.h"
-#include "engine_input.h"
-#include "explain.h"
-#include "lib/registry.h"
-#include "app/fonts.h"
+#include "engine/engine.h"
+#include "engine/engine_input.h"
+#include "engine/explain.h"
+#include "fonts/fonts.h"
 #include "math/typeset.h"
+#include "model/registry.h"
+#include "num.h"
+#include "pack/pack.h"
 #include "platform/gui.h"
 #include "utf8.h"
-#include "num.h"
-#include "pack.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The native dispatcher: key matching, inputs in pack order with their defaults, the bindings of
 // the topic files, and the worked procedure end to end.
-#include "lib/dispatch.h"
+#include "model/dispatch.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "lib/procedure.h"
+#include "procedures/procedure.h"
 #include "py/text.h"
 #include "support/native_cases.h"
 #include "support/procedure_check.h"

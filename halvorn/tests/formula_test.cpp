@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "lib/answer.h"
 #include "py/compare.h"
 #include "py/containers.h"
 #include "py/numeric.h"
 #include "py/text.h"
-#include "pymath.h"
+#include "pymath/pymath.h"
 #include "support/python_oracle.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "lib/procedure.h"
+#include "procedures/procedure.h"
 #include "support/native_cases.h"
 #include "support/pack_entry.h"
 #include "support/replay_check.h"

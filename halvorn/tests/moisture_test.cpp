@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "lib/dispatch.h"
+#include "model/dispatch.h"
 #include "support/native_cases.h"
 #include "support/replay_check.h"
 #include "support/replay_runner.h"

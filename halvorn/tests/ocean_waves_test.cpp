@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "lib/dispatch.h"
 #include "lib/finish.h"
+#include "model/dispatch.h"
 #include "support/native_cases.h"
 #include "support/replay_runner.h"
 

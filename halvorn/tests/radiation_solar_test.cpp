@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/dispatch.h"
+#include "model/dispatch.h"
 #include "support/native_cases.h"
 #include "support/replay_check.h"
 #include "support/replay_runner.h"  // native_answer_text, replay_count

@@ -1,7 +1,7 @@
 // Registration: the one registry record, the Model built once whichever thread asks first, its
 // native slot, the pack's capabilities against the dispatch table, and a broken pack failing the
 // same way on every call.
-#include "lib/registry.h"
+#include "model/registry.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "lib/dispatch.h"
 #include "lib/finish.h"
+#include "model/dispatch.h"
 #include "panic.h"
 #include "panic_quiet.h"
 #include "support/replay_runner.h"

@@ -16,7 +16,7 @@
 #include "py/containers.h"
 #include "py/numeric.h"
 #include "py/text.h"
-#include "pyfmt.h"
+#include "pyfmt/pyfmt.h"
 #include "support/python_oracle.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/procedure.h"
+#include "procedures/procedure.h"
 #include "support/native_cases.h"
 #include "support/pack_entry.h"
 #include "support/replay_check.h"

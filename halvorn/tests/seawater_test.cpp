@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "lib/dispatch.h"
+#include "model/dispatch.h"
 #include "support/native_cases.h"
 #include "support/replay_runner.h"
 

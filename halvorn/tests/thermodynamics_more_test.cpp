@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "lib/finish.h"
-#include "lib/procedure.h"
+#include "procedures/procedure.h"
 #include "support/native_cases.h"
 #include "support/pack_entry.h"
 #include "support/replay_check.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "lib/dispatch.h"
-#include "lib/procedure.h"
+#include "model/dispatch.h"
+#include "procedures/procedure.h"
 #include "py/text.h"
 #include "support/native_cases.h"
 #include "support/replay_check.h"

@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "ask/build.h"
 #include "ask/forms.h"
 #include "ask/literal.h"
 #include "ask/match.h"
 #include "ask/words.h"
 #include "json.h"
-#include "pack.h"
+#include "pack/pack.h"
 #include "support/ask_support.h"
 
 namespace {

@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "ask/ask.h"
+#include "ask/build.h"
 #include "ask/formula_reader.h"
 #include "ask/index.h"
 #include "ask/words.h"
-#include "pack.h"
+#include "pack/pack.h"
 
 namespace {
 

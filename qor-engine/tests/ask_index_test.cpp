@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "ask/build.h"
 #include "ask/index.h"
 #include "panic.h"
 #include "support/ask_support.h"

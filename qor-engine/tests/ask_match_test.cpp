@@ -10,7 +10,7 @@
 #include "ask/match.h"
 #include "ask/words.h"
 #include "json.h"
-#include "pack.h"
+#include "pack/pack.h"
 
 namespace {
 

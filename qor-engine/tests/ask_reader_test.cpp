@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "ask/ask.h"
+#include "ask/build.h"
 #include "ask/index.h"
 #include "ask/literal.h"
 #include "ask/phrases.h"

@@ -6,6 +6,7 @@
 #include <random>
 #include <set>
 
+#include "ask/build.h"
 #include "ask/order.h"
 #include "ask/search.h"
 #include "json.h"

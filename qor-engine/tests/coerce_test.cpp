@@ -1,12 +1,12 @@
 // Input coercion: every type's readings and every refusal text, on specs made in the test.
-#include "coerce.h"
+#include "engine/coerce.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "pack.h"
+#include "pack/pack.h"
 
 // Readable failures: the answer's case and its message or value.
 void PrintTo(const CoercionResult& r, std::ostream* os) {

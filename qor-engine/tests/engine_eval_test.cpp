@@ -1,6 +1,6 @@
 // Expression evaluation: the complex evaluator's edge cases, the complex functions and Lambert W
 // against mpmath, the error bound against exact values, and the analyses.
-#include "engine_eval.h"
+#include "engine/engine_eval.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine.h"
+#include "engine/engine.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The model engine on a small synthetic pack (tests/fixtures/engine_test_pack.json) with a fake
 // native dispatcher: request inputs, outcomes and their JSON byte for byte, number inputs,
 // procedure solving with conditions, output expressions and equations, the figure memo.
-#include "engine.h"
+#include "engine/engine.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/engine_data.h"
 #include "py/containers.h"
-#include "py/engine_data.h"
 
 namespace {
 

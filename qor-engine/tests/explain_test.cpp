@@ -1,6 +1,6 @@
 // Explanation templates: placeholders, units, value texts, and the rule that a template with a
 // gap gives nothing.
-#include "explain.h"
+#include "engine/explain.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "expr.h"
+#include "engine/expr.h"
 
 #include <gtest/gtest.h>
 

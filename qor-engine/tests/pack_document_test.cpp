@@ -18,11 +18,12 @@
 #include <variant>
 #include <vector>
 
+#include "engine/native.h"
+#include "engine/units.h"
 #include "json.h"
-#include "pack.h"
+#include "pack/pack.h"
 #include "qor-assets.h"
 #include "support/dimension_text.h"
-#include "units.h"
 
 namespace {
 

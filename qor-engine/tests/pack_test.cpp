@@ -1,4 +1,4 @@
-#include "pack.h"
+#include "pack/pack.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/native.h"
 #include "qor-assets.h"
 #include "support/dimension_text.h"
 

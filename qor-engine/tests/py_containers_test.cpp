@@ -13,7 +13,7 @@
 #include "num.h"
 #include "py/containers.h"
 #include "py/text.h"
-#include "pyre.h"
+#include "pyre/pyre.h"
 #include "support/pyeval_support.h"
 #include "support/python_oracle.h"
 

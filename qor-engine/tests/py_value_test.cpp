@@ -5,10 +5,11 @@
 #include <cmath>
 
 #include "py/compare.h"
+#include "py/kind_methods.h"
 #include "py/methods.h"
 #include "py/numeric.h"
 #include "py/text.h"
-#include "pyfmt.h"
+#include "pyfmt/pyfmt.h"
 #include "support/pyeval_support.h"
 
 namespace {

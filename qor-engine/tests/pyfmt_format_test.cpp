@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pyfmt.h"
+#include "pyfmt/pyfmt.h"
 #include "support/python_oracle.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // differential sample against CPython's math module (the full comparison over millions of
 // arguments is tools/mathcheck), and math_call, math_atan2 and math_hypot on values through
 // pyeval: the edge cases, CPython's math_testcases.txt and a differential run.
-#include "pymath.h"
+#include "pymath/pymath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Arbitrary-precision floats: the layer's edge cases through pyeval, conversions, rounding to a
 // precision and to a double, the per-thread precision, and the operators against mpmath at the
 // layer's working precision, rounded to a double as mpf_to_f64 rounds.
-#include "pympf.h"
+#include "pympf/pympf.h"
 
 #include <gtest/gtest.h>
 

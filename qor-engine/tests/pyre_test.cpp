@@ -1,4 +1,4 @@
-#include "pyre.h"
+#include "pyre/pyre.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
+#include "engine/engine_data.h"
 #include "json.h"
 #include "py/compare.h"
-#include "py/engine_data.h"
 #include "py/methods.h"
 #include "py/numeric.h"
 #include "py/text.h"

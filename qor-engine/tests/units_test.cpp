@@ -1,4 +1,4 @@
-#include "units.h"
+#include "engine/units.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "pymath.h"
+#include "pymath/pymath.h"
 #include "support/dimension_text.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "json.h"
-#include "pack.h"
+#include "pack/pack.h"
 #include "texts.h"
 
 // The texts the pack does not hold: how the catalog names and describes the model.

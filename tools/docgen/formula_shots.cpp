@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "data/data.h"
+#include "fonts/fonts.h"
 #include "json.h"
-#include "app/fonts.h"
 #include "math/typeset.h"
 #include "platform/gui.h"
 

@@ -10,10 +10,11 @@
 #include <sstream>
 #include <string_view>
 
+#include "ask/build.h"
 #include "ask/formula_reader.h"
 #include "ask/index.h"
 #include "ask/words.h"
-#include "pack.h"
+#include "pack/pack.h"
 
 namespace {
 

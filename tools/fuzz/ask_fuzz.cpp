@@ -7,9 +7,9 @@
 
 #include "ask/ask.h"
 #include "ask/index.h"
-#include "engine.h"
+#include "engine/engine.h"
 #include "json.h"
-#include "lib/registry.h"
+#include "model/registry.h"
 
 namespace {
 

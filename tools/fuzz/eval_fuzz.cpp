@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine.h"
-#include "engine_eval.h"
+#include "engine/engine.h"
+#include "engine/engine_eval.h"
 
 namespace {
 

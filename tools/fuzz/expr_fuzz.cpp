@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "expr.h"
+#include "engine/expr.h"
 #include "json.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "figures/driver.h"
-#include "lib/registry.h"
+#include "model/registry.h"
 #include "num.h"
 #include "platform/svg.h"
 #include "py/value.h"

@@ -9,7 +9,7 @@
 
 #include "num.h"
 #include "panic.h"
-#include "pyfmt.h"
+#include "pyfmt/pyfmt.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 8) return 0;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/fonts.h"
+#include "fonts/fonts.h"
 #include "math/typeset.h"
 #include "platform/gui.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "pack.h"
+#include "pack/pack.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   PackLoaded p = pack_load_text(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "py/strmethods.h"
-#include "pyre.h"
+#include "pyre/pyre.h"
 #include "utf8.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "compute/compute.h"
-#include "engine_input.h"
+#include "engine/engine_input.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <sstream>
 #include <string_view>
 
-#include "engine.h"
-#include "explain.h"
-#include "lib/registry.h"
+#include "engine/engine.h"
+#include "engine/explain.h"
+#include "model/registry.h"
 #include "qor_solve.h"
 
 namespace {

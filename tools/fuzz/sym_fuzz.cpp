@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine_data.h"
 #include "json.h"
 #include "panic.h"
 #include "py/compare.h"
-#include "py/engine_data.h"
 #include "py/methods.h"
 #include "py/numeric.h"
 #include "py/text.h"

@@ -7,7 +7,7 @@
 #include <numeric>
 #include <string_view>
 
-#include "units.h"
+#include "engine/units.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pymath.h"
+#include "pymath/pymath.h"
 #include "reference.h"
 
 namespace {

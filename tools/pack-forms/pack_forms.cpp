@@ -11,11 +11,11 @@
 #include "ask/forms.h"
 #include "ask/literal.h"
 #include "ask/words.h"
-#include "engine.h"
-#include "engine_input.h"
-#include "lib/dispatch.h"
+#include "engine/engine.h"
+#include "engine/engine_input.h"
+#include "engine/units.h"
+#include "model/dispatch.h"
 #include "num.h"
-#include "units.h"
 #include "utf8.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "json.h"
-#include "pack.h"
+#include "pack/pack.h"
 
 // The forms of a model's procedures as a JSON array, or the reason they cannot be written. The
 // model needs its native dispatcher (checks are solved to be accepted).

@@ -6,9 +6,9 @@
 // and function values: adder(n) is the function x -> x + n, failing() one that fails with Value.
 #include <algorithm>
 
+#include "engine/engine_data.h"
 #include "py/compare.h"
 #include "py/containers.h"
-#include "py/engine_data.h"
 #include "py/numeric.h"
 #include "pyeval.h"
 

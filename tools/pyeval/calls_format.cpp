@@ -1,6 +1,6 @@
 // Driver call of the format builtin: format(value[, spec]).
 #include "pyeval.h"
-#include "pyfmt.h"
+#include "pyfmt/pyfmt.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // the driver-only constructor of arbitrary-precision floats, mpf(x): a decimal text, or a number,
 // rounded to the working precision (as mpmath's mpf reads them at its precision).
 #include "pyeval.h"
-#include "pymath.h"
-#include "pympf.h"
+#include "pymath/pymath.h"
+#include "pympf/pympf.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // constants. Pattern and Match methods go through the method dispatcher.
 #include "py/methods.h"
 #include "pyeval.h"
-#include "pyre.h"
+#include "pyre/pyre.h"
 
 namespace {
 

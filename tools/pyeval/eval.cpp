@@ -15,7 +15,7 @@
 #include "py/numeric.h"
 #include "py/text.h"
 #include "pyeval.h"
-#include "pyfmt.h"
+#include "pyfmt/pyfmt.h"
 #include "reader.h"
 #include "utf8.h"
 

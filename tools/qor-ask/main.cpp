@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "ask/index.h"
-#include "lib/registry.h"
+#include "model/registry.h"
 #include "qor_ask.h"
 
 namespace {

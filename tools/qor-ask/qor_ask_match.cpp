@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "ask/build.h"
 #include "ask/literal.h"
 #include "ask/words.h"
 #include "json.h"

@@ -14,7 +14,7 @@
 #include "ask/literal.h"
 #include "driver_run.h"
 #include "json.h"
-#include "pack.h"
+#include "pack/pack.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine.h"
+#include "engine/engine.h"
 #include "figures/driver.h"
 
 struct FigureRequestOptions {

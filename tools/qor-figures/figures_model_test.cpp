@@ -12,7 +12,7 @@
 
 #include "figure_requests.h"
 #include "figures/driver.h"
-#include "lib/registry.h"
+#include "model/registry.h"
 #include "platform/svg.h"
 #include "py/value.h"
 #include "svg_check.h"

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "figure_requests.h"
-#include "lib/registry.h"
+#include "model/registry.h"
 #include "qor_figures.h"
 #include "support/figures_fixture.h"
 #include "svg_check.h"

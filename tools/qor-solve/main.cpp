@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/registry.h"
+#include "model/registry.h"
 #include "qor_solve.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // qor-solve: reading request lines and answering them.
 #include "qor_solve.h"
 
-#include "py/engine_data.h"
+#include "engine/engine_data.h"
 
 std::variant<QorSolveRequest, std::string> qor_solve_read_request(std::string_view line) {
   JsonParsed parsed = json_parse(line);

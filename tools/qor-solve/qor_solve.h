@@ -15,7 +15,7 @@
 #include <string_view>
 #include <variant>
 
-#include "engine.h"
+#include "engine/engine.h"
 
 struct QorSolveRequest {
   std::string key;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/registry.h"
+#include "model/registry.h"
 #include "qor_solve.h"
 
 namespace {

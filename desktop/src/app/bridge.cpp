@@ -1,7 +1,7 @@
 #include "app/bridge.h"
 
-#include "app/fonts.h"
 #include "data/data.h"
+#include "fonts/fonts.h"
 #include "platform/thread.h"
 
 std::shared_ptr<const AppBridge> app_default_bridge() {

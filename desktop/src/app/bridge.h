@@ -11,7 +11,7 @@
 
 #include "compute/compute.h"
 #include "data/form.h"
-#include "lib/registry.h"
+#include "model/registry.h"
 #include "platform/gui.h"
 #include "search/search.h"
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "app/fonts.h"
-#include "lib/registry.h"
+#include "fonts/fonts.h"
+#include "model/registry.h"
 #include "panic_quiet.h"
 #include "platform/console.h"
 #include "platform/icon.h"

@@ -20,7 +20,7 @@
 
 #include "data/form.h"
 #include "json.h"
-#include "lib/registry.h"
+#include "model/registry.h"
 
 // [SECTION] Results
 

@@ -1,6 +1,6 @@
 // A solved request's figures from the engine, each rasterised.
+#include "boundary/engine_json.h"
 #include "compute/compute.h"
-#include "engine_json.h"
 
 std::vector<DesktopFigure> compute_figures(const Model& (*model)(), std::string_view request_text, bool dark,
                                            float scale) {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "compute/compute.h"
-#include "engine_input.h"
+#include "engine/engine_input.h"
 #include "num.h"
 
 namespace {

@@ -2,10 +2,10 @@
 #include <chrono>
 #include <cmath>
 
+#include "boundary/engine_json.h"
 #include "compute/compute.h"
 #include "data/text.h"
-#include "engine_json.h"
-#include "explain.h"
+#include "engine/explain.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Capability forms from the model's declarations and the model document's worked examples.
 #include "data/form.h"
 
-#include "lib/registry.h"
+#include "model/registry.h"
 
 namespace {
 

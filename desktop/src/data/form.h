@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "data/data.h"
-#include "pack.h"
+#include "pack/pack.h"
 
 // One input line of a form; every text owned.
 struct FormInput {

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "data/text.h"
-#include "lib/registry.h"
+#include "model/registry.h"
 #include "search/search.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "ask/ask.h"
 #include "ask/index.h"
 #include "ask/search.h"
-#include "lib/registry.h"
+#include "model/registry.h"
 #include "search/search.h"
 
 namespace {

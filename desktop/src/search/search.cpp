@@ -8,7 +8,7 @@
 #include <set>
 
 #include "data/text.h"
-#include "lib/registry.h"
+#include "model/registry.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "data/data.h"
-#include "data/poison.h"
 #include "json.h"
+#include "search/poison.h"
 
 // [SECTION] Hits
 

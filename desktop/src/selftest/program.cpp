@@ -2,7 +2,7 @@
 #include <chrono>
 #include <memory>
 
-#include "app/fonts.h"
+#include "fonts/fonts.h"
 #include "math/typeset.h"
 #include "platform/gui.h"
 #include "selftest/selftest.h"

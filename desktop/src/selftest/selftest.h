@@ -17,7 +17,7 @@
 #include "compute/compute.h"
 #include "data/data.h"
 #include "data/form.h"
-#include "lib/registry.h"
+#include "model/registry.h"
 #include "search/search.h"
 
 // The result of checking one model.

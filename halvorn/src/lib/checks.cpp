@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "pyfmt.h"
-#include "pymath.h"
+#include "pyfmt/pyfmt.h"
+#include "pymath/pymath.h"
 
 namespace {
 

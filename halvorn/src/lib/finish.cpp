@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "py/engine_data.h"
+#include "engine/engine_data.h"
 #include "py/text.h"
 
 namespace {

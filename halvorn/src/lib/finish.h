@@ -1,7 +1,7 @@
 // The native result finisher: what the engine receives of a procedure's answer.
 #pragma once
 
-#include "native.h"
+#include "engine/native.h"
 #include "py/value.h"
 
 // The refusal texts the finisher makes itself. An output that is NaN or infinite is not a

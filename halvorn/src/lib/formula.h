@@ -7,7 +7,8 @@
 // [SECTION] Arithmetic operators
 // [SECTION] Math module and builtins
 // [SECTION] Conditions
-// [SECTION] The answer
+//
+// A procedure's answer, built from Nums and rounded, is lib/answer.h's.
 //
 // What each C++ form runs (operands are read, never consumed):
 //   a + b   py_add(a, b)        a - b   py_sub(a, b)        a * b   py_mul(a, b)
@@ -31,8 +32,8 @@
 // failure of the first step that failed, unchanged. C++ does not fix the order in which the two
 // operand sub-expressions of one operator are computed; their values do not depend on it (each
 // runtime operation is a function of its operands), only which of two sub-expressions first
-// meets the work limit of a figure sweep. Where a Part fixes a test between steps, put the steps
-// before it on their own lines and PY_CHECK the test.
+// meets the work limit of a figure sweep. Where a procedure's description puts a test between steps, put the
+// steps before it on their own lines and PY_CHECK the test.
 //
 // Conditions. A comparison is not computed where it is written: `lo <= x && x <= hi` is a
 // condition that require() or test() computes from left to right, stopping at the first
@@ -405,30 +406,3 @@ template <TestChain C>
 PyOr<bool> test(const C& c) {
   return c.eval();
 }
-
-// [SECTION] The answer
-
-// A procedure's result dictionary, built in output order: each output is rounded by clean_number
-// when it is added; the first failure (of an output's own steps or of its rounding) is kept and
-// later additions are skipped. (AnswerOutput, not Output: the program also links the desktop's display
-// records, whose Output is another type of the same scope.)
-struct AnswerOutput;
-
-class Answer {
-  friend PyResult answer(std::initializer_list<AnswerOutput> outputs);
-
- public:
-  Answer& add(std::string_view symbol, const Num& x);
-  PyResult result() &&;
-
- private:
-  std::vector<std::pair<Value, Value>> pairs_;
-  std::unique_ptr<PyError> err_;
-};
-
-struct AnswerOutput {
-  std::string_view symbol;
-  Num value;
-};
-// The result dictionary of the outputs in this order: return answer({{"p", p}, {"T", T}});
-PyResult answer(std::initializer_list<AnswerOutput> outputs);

@@ -10,7 +10,7 @@
 #include "lib/formula.h"
 #include "py/containers.h"
 #include "py/numeric.h"
-#include "pyfmt.h"
+#include "pyfmt/pyfmt.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Atmosphere and ocean dynamics procedures: the Coriolis parameter and the inertial period, the
 // geostrophic and gradient winds, Ekman transport and Ekman depth, the Brunt-Väisälä frequency and
 // the inclination and strength of a geocentric axial dipole field.
-#include "lib/procedure.h"
+#include "procedures/procedure.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Distances on the sphere and the ellipsoid: the great-circle angle between two points (also
 // called directly by geodesic_distance_azimuth and plate_velocity) and Vincenty's inverse
 // geodesic on the WGS84 ellipsoid.
-#include "lib/procedure.h"
+#include "procedures/procedure.h"
 
 // The great-circle angle by the atan2 form of Vincenty's formula on the sphere, and the arc on a
 // sphere of MEAN_RADIUS_KM. The longitude difference is taken in degrees, unwrapped.

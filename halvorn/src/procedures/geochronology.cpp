@@ -1,7 +1,7 @@
 // Geochronology procedures: the age of a closed system from its daughter/parent ratio, the
 // conventional radiocarbon age, the fraction of a radioactive parent left after a time and the
 // potassium-argon age with branched decay. Times are in years, decay constants per year.
-#include "lib/procedure.h"
+#include "procedures/procedure.h"
 
 namespace {
 

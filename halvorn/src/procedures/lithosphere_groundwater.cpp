@@ -2,7 +2,7 @@
 // gravity at a latitude and height, a steady geotherm with radiogenic heat, elastic moduli from
 // seismic velocities, Darcy flow, the gravity anomalies of a buried sphere and of a horizontal slab,
 // and the crustal root of Airy isostasy.
-#include "lib/procedure.h"
+#include "procedures/procedure.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Seismic magnitudes procedures: the moment magnitude from the scalar seismic moment and the local
 // (Richter) magnitude from a Wood-Anderson amplitude and the hypocentral distance. Inputs arrive in
 // SI units; each formula converts to the units it was published in (dyne cm, mm, km) itself.
-#include "lib/procedure.h"
+#include "procedures/procedure.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // mixing ratio, specific humidity from the dewpoint and relative humidity from temperature and
 // dewpoint, all on the same saturation vapour pressure (Ambaum 2020).
 #include "lib/moist.h"
-#include "lib/procedure.h"
+#include "procedures/procedure.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // National Weather Service, worked in degrees Fahrenheit.
 #include "lib/heat_index.h"
 #include "lib/moist.h"
-#include "lib/procedure.h"
+#include "procedures/procedure.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Ocean pressure, depth and waves procedures: linear wave dispersion at finite depth, the long-wave
 // speed and tsunami travel time, and the conversions between depth and sea pressure (Saunders
 // 1981; Fofonoff and Millard 1983).
-#include "lib/procedure.h"
+#include "procedures/procedure.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // half-space cooling, the density of an elevated column by Pratt's compensation, the velocity of a
 // site on a plate rotating about an Euler pole, and the palaeolatitude of a geocentric axial
 // dipole from the inclination of remanent magnetisation.
-#include "lib/procedure.h"
+#include "procedures/procedure.h"
 
 namespace {
 

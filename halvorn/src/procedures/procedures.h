@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "lib/dispatch.h"
+#include "lib/binding.h"
 #include "lib/formula.h"
 
 std::span<const ProcedureBinding> procedures_thermodynamics();

@@ -1,7 +1,7 @@
 // Radiation balance and climate procedures: the Stefan-Boltzmann flux of a black or grey body, the
 // single-layer and N-layer greenhouse models, the daily mean insolation at the top of the
 // atmosphere, the radiative forcing of carbon dioxide and a one-box energy-balance model.
-#include "lib/procedure.h"
+#include "procedures/procedure.h"
 
 namespace {
 

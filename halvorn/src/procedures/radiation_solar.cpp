@@ -1,6 +1,6 @@
 // Radiation and solar position procedures: Wien's peak wavelength, the sun's elevation, zenith
 // angle and azimuth, and a planet's equilibrium temperature.
-#include "lib/procedure.h"
+#include "procedures/procedure.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "lib/procedure.h"
+#include "procedures/procedure.h"
 
 namespace {
 

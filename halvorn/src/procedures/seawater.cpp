@@ -4,7 +4,7 @@
 // p / 10000.0.
 #include "lib/seawater.h"
 
-#include "lib/procedure.h"
+#include "procedures/procedure.h"
 
 namespace {
 

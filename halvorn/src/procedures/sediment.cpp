@@ -1,7 +1,7 @@
 // Sediment settling and stream power procedures: the power a river spends per unit length of
 // channel (and per unit bed area when the width is given) and Stokes' settling velocity of a
 // small grain with the grain Reynolds number that bounds the law.
-#include "lib/procedure.h"
+#include "procedures/procedure.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Seismology procedures: the distance to a source from the S minus P interval, and the P- and
 // S-wave speeds of an isotropic rock from Young's modulus and Poisson's ratio or from the bulk
 // and shear moduli.
-#include "lib/procedure.h"
+#include "procedures/procedure.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Atmospheric thermodynamics procedures: potential temperature and its inverse, virtual
 // temperature, scale height, the tropospheric standard atmosphere and pressure under a constant
 // lapse rate.
-#include "lib/procedure.h"
+#include "procedures/procedure.h"
 
 namespace {
 

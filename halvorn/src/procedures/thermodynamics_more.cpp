@@ -7,7 +7,7 @@
 
 #include "lib/lcl.h"
 #include "lib/moist.h"
-#include "lib/procedure.h"
+#include "procedures/procedure.h"
 
 namespace {
 

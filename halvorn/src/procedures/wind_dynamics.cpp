@@ -1,6 +1,6 @@
 // Wind and atmospheric dynamics procedures: wind speed and direction from the components and
 // back, the wind chill index, the phase speed of a barotropic Rossby wave and the Rossby number.
-#include "lib/procedure.h"
+#include "procedures/procedure.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/dispatch.h"
 #include "lib/finish.h"
+#include "model/dispatch.h"
 #include "support/pack_entry.h"
 #include "support/replay_check.h"
 #include "support/replay_requests.h"

@@ -3,8 +3,8 @@
 #include <optional>
 #include <utility>
 
-#include "lib/dispatch.h"
-#include "pack.h"
+#include "model/dispatch.h"
+#include "pack/pack.h"
 
 namespace {
 

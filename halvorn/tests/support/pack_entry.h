@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "native.h"
+#include "engine/native.h"
 
 // Where the procedure of `key` and its pack entry disagree, one line each (empty when they agree):
 // the entry has the `name` and the structured example `example_text` and is native; the

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "lib/dispatch.h"
 #include "lib/finish.h"
+#include "model/dispatch.h"
 #include "py/value.h"
 #include "support/python_oracle.h"
 #include "support/replay_runner.h"

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/native.h"
 #include "json.h"
-#include "native.h"
 
 namespace procedure_check {
 

@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "lib/dispatch.h"
 #include "lib/finish.h"
-#include "pack.h"
+#include "model/dispatch.h"
+#include "pack/pack.h"
 #include "support/python_oracle.h"
 #include "support/replay_runner.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "native.h"
+#include "engine/native.h"
 
 struct ReplayTally {
   std::size_t requests = 0;

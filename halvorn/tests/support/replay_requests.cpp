@@ -4,7 +4,7 @@
 #include <random>
 
 #include "json.h"
-#include "lib/dispatch.h"
+#include "model/dispatch.h"
 #include "py/text.h"
 #include "support/python_oracle.h"
 

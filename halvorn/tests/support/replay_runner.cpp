@@ -6,8 +6,8 @@
 #include <string>
 
 #include "json.h"
-#include "lib/dispatch.h"
 #include "lib/finish.h"
+#include "model/dispatch.h"
 #include "support/python_oracle.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "native.h"
+#include "engine/native.h"
 
 struct ReplayComparison {
   std::size_t requests = 0;

@@ -1,6 +1,6 @@
 #include "support/solve_text.h"
 
-#include "lib/dispatch.h"
+#include "model/dispatch.h"
 #include "py/value.h"
 #include "support/replay_runner.h"
 

@@ -7,13 +7,14 @@
 #include <memory>
 #include <optional>
 
+#include "ask/build.h"
 #include "ask/formula_pending.h"
 #include "ask/literal.h"
 #include "ask/match.h"
 #include "ask/order.h"
 #include "ask/phrases.h"
 #include "ask/search.h"
-#include "engine.h"
+#include "engine/engine.h"
 #include "utf8.h"
 
 const std::vector<std::string_view> ASK_MEANING_CHANGING_WORDS = {

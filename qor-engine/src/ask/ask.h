@@ -14,7 +14,7 @@
 
 #include "ask/reader.h"
 #include "json.h"
-#include "pack.h"
+#include "pack/pack.h"
 
 // [SECTION] Replies
 

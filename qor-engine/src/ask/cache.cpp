@@ -248,8 +248,3 @@ void AskIndexCache::with_lock_held(const std::function<void()>& f) {
   BreakOnUnwind guard(broken_);
   f();
 }
-
-std::shared_ptr<const AskIndex> ask_index() {
-  static AskIndexCache* const cache = new AskIndexCache();  // lives until the process ends
-  return cache->get(ask_model(), ask_build_index_of);
-}

@@ -10,7 +10,7 @@
 
 #include "ask/literal.h"
 #include "ask/match.h"
-#include "engine_input.h"
+#include "engine/engine_input.h"
 #include "num.h"
 #include "py/strmethods.h"
 

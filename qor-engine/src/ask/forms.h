@@ -17,7 +17,7 @@
 #include "ask/index.h"
 #include "ask/words.h"
 #include "json.h"
-#include "pack.h"
+#include "pack/pack.h"
 
 // The template of one form, or none when it cannot be read: "q" not a string; a "SOLVED" form
 // with an empty "key" or "inputs" that is not an object; a formula capability's form whose input

@@ -9,8 +9,6 @@
 #include <atomic>
 #include <cmath>
 
-#include "ask/forms.h"
-#include "ask/reader.h"
 #include "panic.h"
 #include "py/strmethods.h"
 #include "utf8.h"
@@ -101,9 +99,7 @@ void add_set(AskEntry& e, float weight, const std::vector<std::vector<std::strin
 
 }  // namespace
 
-AskIndex ask_build_index() { return ask_build_index_of(ask_model()); }
-
-AskIndex ask_build_index_of(const Model& model) {
+AskIndex ask_build_word_index(const Model& model) {
   AskIndex index;
   index.entries.reserve(model.relations.size() + model.procedures.size());
   index.example_words.reserve(model.relations.size() + model.procedures.size());
@@ -178,11 +174,6 @@ AskIndex ask_build_index_of(const Model& model) {
   }
   std::sort(index.vocabulary.begin(), index.vocabulary.end());
 
-  // Documented questions: one template per form that the template builder accepts, in form
-  // order. This is the one place where the forms enter the index.
-  for (const Json& form : model.forms)
-    if (std::optional<FormTemplate> built = ask_build_forms(model, form)) index.forms.push_back(std::move(*built));
-
   // Symbols.
   for (const Relation& r : model.relations) {
     for (const RelationSymbol& s : r.symbols) index.symbols.insert(str_lower(s.name));
@@ -243,10 +234,5 @@ AskIndex ask_build_index_of(const Model& model) {
     }
     for (const auto& [word, weight] : best) index.postings[word].push_back({e, weight});
   }
-
-  // The procedure reader's words of every procedure.
-  index.procedure_words.reserve(model.procedures.size());
-  for (const Procedure& p : model.procedures)
-    index.procedure_words.push_back(std::make_shared<const ProcedureWords>(ask_procedure_words(index, model, p)));
   return index;
 }

@@ -8,7 +8,6 @@
 // [SECTION] Documented-question templates
 // [SECTION] Index
 
-struct ProcedureWords;  // the procedure reader's words of one procedure (ask/reader.h)
 // [SECTION] Building
 // [SECTION] Cache
 #pragma once
@@ -29,7 +28,7 @@ struct ProcedureWords;  // the procedure reader's words of one procedure (ask/re
 
 #include "ask/words.h"
 #include "json.h"
-#include "pack.h"
+#include "pack/pack.h"
 
 // [SECTION] The reader's Model
 
@@ -165,9 +164,10 @@ InputSignature ask_input_signature(const std::vector<InputSpec>& inputs, bool re
 // ln(1 + N/df) in single precision at every step.
 float ask_idf(std::uint32_t entries, std::uint32_t df);
 
-// The index of the installed Model; ask_build_index_of reads the Model given.
-AskIndex ask_build_index();
-AskIndex ask_build_index_of(const Model& model);
+// The index of a Model but for the documented-question templates and the procedure reader's words, which are
+// built on it: its entries, vocabulary, idf, name words, symbols, signatures and postings. The whole index is
+// ask_build_index_of's (ask/build.h).
+AskIndex ask_build_word_index(const Model& model);
 
 // [SECTION] Cache
 
@@ -175,9 +175,6 @@ AskIndex ask_build_index_of(const Model& model);
 // forms, relation keys and procedure keys, names, template and input counts.
 std::uint64_t ask_model_fingerprint(const Model& model);
 std::uint64_t ask_siphash13(std::string_view bytes);
-
-// The shared index of the installed Model, from the process-wide cache.
-std::shared_ptr<const AskIndex> ask_index();
 
 // A cache of indexes by Model identity and fingerprint: at most ASK_CACHE_CAPACITY entries, first
 // in first out; indexes are built with no lock held. The process-wide one serves ask_index; tests

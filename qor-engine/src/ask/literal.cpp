@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine_input.h"
+#include "engine/engine_input.h"
 #include "num.h"
 #include "py/strmethods.h"
 #include "utf8.h"

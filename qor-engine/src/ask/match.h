@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "ask/forms.h"
+#include "ask/index.h"
 #include "ask/words.h"
-#include "engine_input.h"
+#include "engine/engine_input.h"
 
 // The inputs read from `question` (tokens after filler stripping) when it is worded like the
 // template: the same token count; every token outside the slots equal to the template's (by

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "pack.h"
+#include "pack/pack.h"
 
 // Candidate readings: score descending, then capability key ascending. `score` and `key` read an
 // element's f32 score and its capability key.

@@ -23,7 +23,7 @@
 
 #include "ask/index.h"
 #include "ask/words.h"
-#include "pack.h"
+#include "pack/pack.h"
 
 using WordSet = std::unordered_set<std::string>;
 

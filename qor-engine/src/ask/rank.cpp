@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "ask/build.h"
 #include "ask/search.h"
 #include "json.h"
 #include "num.h"

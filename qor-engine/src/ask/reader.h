@@ -14,8 +14,8 @@
 #include "ask/literal.h"
 #include "ask/phrases.h"
 #include "ask/words.h"
-#include "engine_input.h"
-#include "pack.h"
+#include "engine/engine_input.h"
+#include "pack/pack.h"
 
 // One reading of a question for one capability.
 struct ReaderCandidate {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "coerce.h"
+#include "engine/coerce.h"
 #include "figures/driver.h"
 #include "figures/outputs.h"
 #include "figures/sweep_range.h"

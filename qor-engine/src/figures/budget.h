@@ -15,7 +15,7 @@
 #include <string>
 #include <utility>
 
-#include "engine.h"
+#include "engine/engine.h"
 
 // [SECTION] Clock
 

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine.h"
+#include "engine/engine.h"
 #include "figures/budget.h"
 #include "figures/records.h"
 

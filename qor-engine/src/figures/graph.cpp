@@ -7,7 +7,7 @@
 #include <functional>
 #include <numbers>
 
-#include "coerce.h"
+#include "engine/coerce.h"
 #include "figures/driver.h"
 #include "figures/kinds.h"
 #include "figures/outputs.h"
@@ -15,7 +15,7 @@
 #include "figures/svg.h"
 #include "figures/text.h"
 #include "num.h"
-#include "pack.h"
+#include "pack/pack.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "coerce.h"
+#include "engine/coerce.h"
 #include "figures/outputs.h"
 #include "figures/records.h"
 

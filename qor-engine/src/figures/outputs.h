@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine.h"
+#include "engine/engine.h"
 #include "figures/records.h"
 
 // [SECTION] Outputs

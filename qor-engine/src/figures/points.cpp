@@ -5,7 +5,7 @@
 #include <array>
 #include <cmath>
 
-#include "coerce.h"
+#include "engine/coerce.h"
 #include "figures/charts.h"
 #include "figures/driver.h"
 #include "figures/kinds.h"
@@ -14,7 +14,7 @@
 #include "figures/svg.h"
 #include "figures/text.h"
 #include "num.h"
-#include "pack.h"
+#include "pack/pack.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine_input.h"
+#include "engine/engine_input.h"
 #include "json.h"
-#include "pack.h"
+#include "pack/pack.h"
 
 // [SECTION] Figures
 

@@ -1,7 +1,7 @@
 // The pack document compiled into the program.
 #include <string_view>
 
-#include "pack.h"
+#include "pack/pack.h"
 #include "qor-assets.h"
 
 PackLoaded load_pack() {

@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "num.h"
-#include "pack.h"
+#include "pack/pack.h"
 
 namespace {
 

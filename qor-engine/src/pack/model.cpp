@@ -1,5 +1,5 @@
 // The model's position indexes and its lookups by key, name and symbol.
-#include "pack.h"
+#include "pack/pack.h"
 
 namespace {
 

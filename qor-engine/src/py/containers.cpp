@@ -7,7 +7,7 @@
 
 #include "py/compare.h"
 #include "py/text.h"
-#include "pyre.h"
+#include "pyre/pyre.h"
 
 namespace {
 

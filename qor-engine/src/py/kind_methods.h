@@ -3,6 +3,7 @@
 // name its kind does not have.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -18,3 +19,7 @@ PyResult set_method(const Value& receiver, std::string_view name, std::span<cons
 
 // Unsupported "method .{}" with the name.
 PyError method_unknown(std::string_view name);
+
+// A copy of argument i, or Type "{}() missing an argument" with the method name; shared by the kinds' tables and
+// the string methods.
+PyResult method_arg(std::span<const Value> args, std::size_t i, std::string_view name);

@@ -6,8 +6,8 @@
 
 #include "py/kind_methods.h"
 #include "py/strmethods.h"
-#include "pyre.h"
 #include "py/symbolic.h"
+#include "pyre/pyre.h"
 
 PyResult method_arg(std::span<const Value> args, std::size_t i, std::string_view name) {
   if (i >= args.size()) return py_err_type(std::string(name) + "() missing an argument");

@@ -9,6 +9,3 @@
 // Calls the method `name` on the receiver with positional arguments. The receiver's kind decides
 // which table answers; a List, Dict or Set receiver is changed in place (every holder sees it).
 PyResult call_method(const Value& receiver, std::string_view name, std::span<const Value> args);
-
-// A copy of argument i, or Type "{}() missing an argument" with the method name.
-PyResult method_arg(std::span<const Value> args, std::size_t i, std::string_view name);

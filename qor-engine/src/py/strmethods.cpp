@@ -23,7 +23,7 @@
 #include "panic.h"
 #include "py/compare.h"
 #include "py/containers.h"
-#include "py/methods.h"
+#include "py/kind_methods.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "num.h"
 #include "py/mpf.h"
-#include "pyre.h"
 #include "py/symbolic.h"
+#include "pyre/pyre.h"
 
 namespace {
 

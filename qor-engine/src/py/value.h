@@ -80,11 +80,11 @@ struct TupleBody;     // below
 struct DictBody;      // below
 struct SetBody;       // below
 struct FunctionBody;  // below
-struct PatternBody;   // regular expressions (pyre.h)
-struct MatchBody;     // regular expressions (pyre.h)
+struct PatternBody;   // regular expressions (pyre/pyre.h)
+struct MatchBody;     // regular expressions (pyre/pyre.h)
 struct ExprBody;      // symbolic algebra (pysym)
 struct PolyBody;      // symbolic algebra (pysym)
-struct MpfBody;       // arbitrary-precision floats (pympf.h)
+struct MpfBody;       // arbitrary-precision floats (py/mpf.h)
 
 // Frees a body whose last reference went. The bodies it holds are freed with it; past a few
 // levels of nesting they are freed one after another instead of recursively, so a value nested

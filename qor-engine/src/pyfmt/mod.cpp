@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "py/numeric.h"
-#include "pyfmt.h"
+#include "pyfmt/pyfmt.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "py/numeric.h"
-#include "pymath.h"
+#include "pymath/pymath.h"
 
 namespace {
 

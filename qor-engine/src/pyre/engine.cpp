@@ -14,8 +14,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "pyre.h"
 #include "pyre/internal.h"
+#include "pyre/pyre.h"
 #include "utf8.h"
 
 // [SECTION] Compiled forms

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pyre.h"
+#include "pyre/pyre.h"
 
 // The spans of groups 0 to n of the first match of the form chosen by `method`, searched from
 // byte 0 of `text` (valid UTF-8), or nothing when there is none.

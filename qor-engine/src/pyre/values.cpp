@@ -6,8 +6,8 @@
 // [SECTION] Methods by name
 #include <string>
 
-#include "pyre.h"
 #include "pyre/internal.h"
+#include "pyre/pyre.h"
 
 namespace {
 

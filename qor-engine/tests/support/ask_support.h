@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "pack.h"
+#include "pack/pack.h"
 
 // The fixture pack tests/fixtures/ask_pack.json: a formula capability and two procedures, one
 // without keywords or topic, one with an optional input.

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "units.h"
+#include "engine/units.h"
 
 inline std::string dimension_text(const Dimension& d) {
   std::string out;

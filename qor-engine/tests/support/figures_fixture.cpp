@@ -9,9 +9,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/engine_data.h"
 #include "num.h"
 #include "panic.h"
-#include "py/engine_data.h"
 #include "py/value.h"
 
 namespace {

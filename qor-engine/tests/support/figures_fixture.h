@@ -22,7 +22,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine.h"
+#include "engine/engine.h"
 #include "figures/budget.h"
 
 // The fake dispatcher itself, for a fixture pack loaded from elsewhere (the qor-figures driver).
