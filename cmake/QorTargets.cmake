@@ -21,6 +21,9 @@ function(qor_component name)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/src")
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    # The standard headers most of the sources include, parsed once per library.
+    target_precompile_headers(${name} PRIVATE <algorithm> <cmath> <cstdint> <functional> <memory> <optional> <span>
+                              <string> <string_view> <unordered_map> <utility> <variant> <vector>)
   else()
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
