@@ -1,19 +1,33 @@
-# qor_test_program(<target>)
+set(QOR_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
+
+# qor_test_program(<target> LABEL <label>)
 #
-# A test program's own files are built without optimisation and with GoogleTest's headers precompiled:
-# the code under test keeps the build's optimisation (it comes from the libraries), while the test
-# files, most of whose compile time goes to optimising long runs of assertions, build in about half
-# the time.
+# A test program: its own files are built without optimisation and with GoogleTest's headers
+# precompiled (the code under test keeps the build's optimisation, since it comes from the libraries,
+# while the test files, most of whose compile time goes to optimising long runs of assertions, build in
+# about half the time), and ctest lists one test per GoogleTest suite (QorSuites.cmake), labelled
+# <label>.
 function(qor_test_program target)
+  cmake_parse_arguments(ARG "" "LABEL" "" ${ARGN})
   target_compile_options(${target} PRIVATE -O0)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <cmath>)
+  set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" -D "PROGRAM=$<TARGET_FILE:${target}>" -D "CTEST_FILE=${ctest_file}"
+            -D "LABEL=${ARG_LABEL}" -D "WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}"
+            -P "${QOR_CMAKE_DIR}/QorSuites.cmake"
+    BYPRODUCTS "${ctest_file}" VERBATIM)
+  # ctest reads the list the last build wrote; before the first build it reports the program as not built.
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
+  file(WRITE "${include_file}"
+    "if(EXISTS [==[${ctest_file}]==])\n"
+    "  include([==[${ctest_file}]==])\n"
+    "else()\n"
+    "  add_test([==[${target}_NOT_BUILT]==] [==[${target}_NOT_BUILT]==])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
-# qor_component(<name> [DEPS <targets...>] [TEST_DEPS <targets...>])
-#
-# One component folder: a static library <name> from every .cpp under src/ (headers included as
-# "module.h" or "folder/module.h" relative to src/), and, with tests on, one GoogleTest program
-# <name>-tests from tests/*_test.cpp whose tests ctest lists one by one.
 function(qor_component name)
   cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp")
@@ -35,11 +49,10 @@ function(qor_component name)
       add_executable(${name}-tests ${tests} ${test_support})
       target_include_directories(${name}-tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
       target_link_libraries(${name}-tests PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-      qor_test_program(${name}-tests)
+      qor_test_program(${name}-tests LABEL ${name})
       target_compile_definitions(${name}-tests PRIVATE
         QOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QOR_BINARY_DIR="${PROJECT_BINARY_DIR}"
         QOR_PYTHON3="${QOR_PYTHON3}")
-      gtest_discover_tests(${name}-tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
     endif()
   endif()
 endfunction()
