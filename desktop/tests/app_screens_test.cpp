@@ -17,7 +17,7 @@
 #include "app/screens.h"
 #include "app/widgets.h"
 #include "data/form.h"
-#include "lib/registry.h"
+#include "model/registry.h"
 #include "search/search.h"
 
 namespace {
