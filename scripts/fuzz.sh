@@ -17,4 +17,13 @@ if [ ! -f build-fuzz/build.ninja ]; then
 fi
 cmake --build build-fuzz --target "fuzz-$name"
 mkdir -p "fuzz-out/$name"
-exec build-fuzz/tools/fuzz/fuzz-"$name" -max_total_time="$seconds" -print_final_stats=1 "$@" "fuzz-out/$name"
+# A target's dictionary and its LeakSanitizer suppressions (what it keeps for the whole run on purpose) sit
+# beside its source; options given to this script come after and win.
+options=()
+if [ -f "tools/fuzz/$name.dict" ]; then
+  options+=("-dict=tools/fuzz/$name.dict")
+fi
+if [ -f "tools/fuzz/$name.lsan" ]; then
+  export LSAN_OPTIONS="suppressions=$PWD/tools/fuzz/$name.lsan${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+fi
+exec build-fuzz/tools/fuzz/fuzz-"$name" -max_total_time="$seconds" -print_final_stats=1 "${options[@]}" "$@" "fuzz-out/$name"

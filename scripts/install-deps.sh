@@ -20,6 +20,8 @@ PACKAGES=(
   xdotool
   # strict XML parse of every figure document in tests, the figures driver and fuzz targets
   libxml2-dev
+  # libFuzzer's FuzzedDataProvider.h, so that the test build compiles and runs every fuzz target
+  libclang-rt-14-dev
   # oracles for differential tests
   python3 python3-sympy python3-mpmath
   # CPython's own math test data (math_testcases.txt)

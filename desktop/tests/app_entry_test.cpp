@@ -3,6 +3,7 @@
 // builds it started ahead of the window still run), and how a build started ahead fails.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -219,6 +220,35 @@ TEST(AppEntry, ADisplayThatCannotBeReachedIsReportedWithTheWindowSystemsReason) 
   EXPECT_EQ(r.err, "QORVEN could not open its window: the window system did not start (X11: Failed to open display "
                    ":65000)\n");
   EXPECT_EQ(r.exit_code, 1);
+}
+
+// Standard output a full disk: what the program prints is not taken for printed. Only standard error reaches the
+// pipe, and the program's status is 1. The self-test flushes its first line itself, so the system's reason is
+// gone by the time the report has been written.
+TEST(AppEntry, OutputThatCannotBeWrittenIsReportedAndFailsTheProgram) {
+  const std::string full = "QORVEN could not write its output: No space left on device\n";
+  struct Case {
+    const char* args;
+    std::string err;
+  } cases[] = {
+      {"--version", full},
+      {"--help", full},
+      {"--selftest", "QORVEN could not write its output\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    std::string command = std::string(QORVEN_PROGRAM) + " " + c.args + " 2>&1 > /dev/full";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string err;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) err.append(buffer, n);
+    int status = pclose(pipe);
+    EXPECT_EQ(err, c.err);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,58 @@ TEST_F(PlatformWindow, RepaintRequestsFromAnotherThreadWakeTheSleepingLoop) {
   EXPECT_FALSE(error.has_value()) << *error;
   EXPECT_GE(frames, 8u);
   outlived.request();  // the window is closed: the request goes nowhere
+}
+
+// A window that has drawn and closed leaves the user's cache and home folders as they were: the graphics driver
+// keeps no shader cache for the program. A setting of the user's own is left as it is.
+TEST_F(PlatformWindow, TheGraphicsDriverWritesNoFileUnlessTheUserAsksForIt) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::optional<std::string> user_setting;  // MESA_SHADER_CACHE_DISABLE before the run
+    std::string setting_after;
+  } cases[] = {
+      {"no setting", std::nullopt, "true"},
+      {"the user's own", "yes", "yes"},
+  };
+  const char* home = std::getenv("HOME");
+  const std::optional<std::string> home_before = home ? std::optional<std::string>(home) : std::nullopt;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Watchdog watchdog;
+    const fs::path folder = fs::path(testing::TempDir()) / ("qor_window_files_" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    setenv("HOME", folder.c_str(), 1);
+    setenv("XDG_CACHE_HOME", folder.c_str(), 1);
+    if (c.user_setting)
+      setenv("MESA_SHADER_CACHE_DISABLE", c.user_setting->c_str(), 1);
+    else
+      unsetenv("MESA_SHADER_CACHE_DISABLE");
+    std::uint64_t frames = 0;
+    std::optional<std::string> error = window_run(program_like_options(), [&](GuiContext&) {
+      return std::make_unique<ScriptApp>([&](GuiContext& gui) {
+        gui.request_repaint();
+        frames = gui.frame_count();
+        return frames >= 3;
+      });
+    });
+    EXPECT_FALSE(error.has_value()) << *error;
+    EXPECT_GE(frames, 3u);
+    const char* setting = std::getenv("MESA_SHADER_CACHE_DISABLE");
+    EXPECT_EQ(setting ? std::string(setting) : "(unset)", c.setting_after);
+    std::vector<std::string> written;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder))
+      written.push_back(fs::relative(e.path(), folder).string());
+    EXPECT_EQ(written, std::vector<std::string>{});
+    fs::remove_all(folder);
+  }
+  unsetenv("XDG_CACHE_HOME");
+  unsetenv("MESA_SHADER_CACHE_DISABLE");
+  if (home_before)
+    setenv("HOME", home_before->c_str(), 1);
+  else
+    unsetenv("HOME");
 }
 
 TEST_F(PlatformWindow, WithoutADisplayTheRunnerAnswersWhy) {

@@ -9,13 +9,11 @@
 // document from a file and installs it as the reader's Model instead.
 #include <charconv>
 #include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 
 #include "ask/index.h"
+#include "line_driver.h"
 #include "model/registry.h"
 #include "qor_ask.h"
 
@@ -52,32 +50,19 @@ int main(int argc, char** argv) {
     }
   }
   if (!mode) mode = QorAskMode{QorAskMode::Ask, 0, false};
-  PackLoaded loaded;
+  std::optional<Model> loaded;
   if (pack_file) {
-    std::ifstream in(*pack_file, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "qor-ask: cannot read %s\n", pack_file->c_str());
-      return 2;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    loaded = pack_load_text(text.str());
-    if (!loaded.ok()) {
-      std::fprintf(stderr, "qor-ask: the pack does not load: %s\n", loaded.error.c_str());
-      return 2;
-    }
-    ask_install_model(*loaded.model);
+    loaded = driver_load_pack("qor-ask", *pack_file);
+    if (!loaded) return 2;
+    ask_install_model(*loaded);
   } else {
     ask_install_model(shared_model());
   }
-  std::string line;
-  std::string out;
-  while (std::getline(std::cin, line)) {
+  return driver_lines("qor-ask", [&mode](std::string_view line, std::string& out) -> std::optional<std::string> {
     if (std::optional<std::string> answer = qor_ask_line(*mode, line)) {
-      out = *answer;
+      out += *answer;
       out += '\n';
-      std::fwrite(out.data(), 1, out.size(), stdout);
     }
-  }
-  return 0;
+    return std::nullopt;
+  });
 }

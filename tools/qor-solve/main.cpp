@@ -7,12 +7,10 @@
 // native slot empty, so native procedures answer the engine-defect outcome); --native echo fills the slot with the
 // echoing test dispatcher.
 #include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 
+#include "line_driver.h"
 #include "model/registry.h"
 #include "qor_solve.h"
 
@@ -40,35 +38,22 @@ int main(int argc, char** argv) {
     }
   }
   const Model* model = nullptr;
-  PackLoaded loaded;
+  std::optional<Model> loaded;
   if (pack_file) {
-    std::ifstream in(*pack_file, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "qor-solve: cannot read %s\n", pack_file->c_str());
-      return 2;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    loaded = pack_load_text(text.str());
-    if (!loaded.ok()) {
-      std::fprintf(stderr, "qor-solve: the pack does not load: %s\n", loaded.error.c_str());
-      return 2;
-    }
-    if (echo) loaded.model->native = qor_solve_echo_native;
-    model = &*loaded.model;
+    loaded = driver_load_pack("qor-solve", *pack_file);
+    if (!loaded) return 2;
+    if (echo) loaded->native = qor_solve_echo_native;
+    model = &*loaded;
   } else if (echo) {
     return usage();
   } else {
     model = &shared_model();
   }
-  std::string line;
-  std::string out;
-  while (std::getline(std::cin, line)) {
+  return driver_lines("qor-solve", [model](std::string_view line, std::string& out) -> std::optional<std::string> {
     if (std::optional<std::string> answer = qor_solve_line(*model, line)) {
-      out = *answer;
+      out += *answer;
       out += '\n';
-      std::fwrite(out.data(), 1, out.size(), stdout);
     }
-  }
-  return 0;
+    return std::nullopt;
+  });
 }

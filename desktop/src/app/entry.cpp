@@ -29,11 +29,22 @@ std::optional<std::string> app_value_of(std::span<const std::string> args, std::
   return std::nullopt;
 }
 
+// Prints `line` and a line feed to `stream`: at once to standard error; standard output is flushed by
+// app_check_output, which then sees the system's reason if it fails.
 void app_print_line(std::FILE* stream, const std::string& line) {
   console_attach();
   std::fputs(line.c_str(), stream);
   std::fputc('\n', stream);
-  std::fflush(stream);
+  if (stream != stdout) std::fflush(stream);
+}
+
+// Ends a printing path: when standard output did not take all that was printed to it, says so on standard error
+// and ends the process with exit code 1.
+void app_check_output() {
+  if (std::optional<ConsoleOutputError> error = console_output_error()) {
+    app_print_line(stderr, "QORVEN could not write its output" + (error->reason ? ": " + *error->reason : ""));
+    console_exit(1);
+  }
 }
 
 WindowOptions app_window_options() {
@@ -115,16 +126,23 @@ void app_main(std::span<const std::string> args) {
   switch (command.action) {
     case AppAction::Version:
       app_print_line(stdout, app_version_line());
+      app_check_output();
       return;
     case AppAction::Help:
       app_print_line(stdout, app_usage_line());
+      app_check_output();
       return;
-    case AppAction::SelfTest:
+    case AppAction::SelfTest: {
       console_attach();
-      console_exit(selftest_run(app_window_title()));
+      int code = selftest_run(app_window_title());
+      app_check_output();
+      console_exit(code);
+    }
     case AppAction::Window:
       break;
   }
+  // The graphics driver's files stay off before any other thread starts (the change is to the environment).
+  window_keep_driver_files_off();
   // While the window and its GL context are made, worker threads build what the first frame reads: the fonts'
   // atlas, and the model with its document.
   std::shared_ptr<GuiFontsAhead> fonts = GuiFontsAhead::start(theme_font_definitions);

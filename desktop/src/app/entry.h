@@ -65,6 +65,8 @@ void app_first_frame_builds();
 bool app_build_ahead(std::function<void()> builds = app_first_frame_builds);
 
 // The program: does what the command line asks and returns (exit code 0), or ends the process with exit code 1
-// when the self-test is asked for or the window cannot open. After the window has closed it ends the process with
+// when the self-test is asked for or the window cannot open. The version and usage lines and the self-test's
+// report end the process with exit code 1 after "QORVEN could not write its output: {reason}" on standard error
+// when standard output does not take them. After the window has closed it ends the process with
 // exit code 0 itself (standard streams flushed, no static destructors), since detached jobs may still be running.
 void app_main(std::span<const std::string> args);

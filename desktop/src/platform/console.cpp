@@ -1,7 +1,9 @@
 #include "platform/console.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 #include "utf8.h"
@@ -16,6 +18,19 @@ std::vector<std::string> console_args(int argc, const char* const* argv) {
 }
 
 void console_attach() {}
+
+std::optional<ConsoleOutputError> console_output_error() {
+  // The system's reason is read only right after a flush that failed: errno means nothing after one that worked.
+  int error = 0;
+  bool was_bad = std::cout.bad();
+  std::cout.flush();  // the C++ stream writes through the C one: this flushes stdout
+  if (!was_bad && std::cout.bad()) error = errno;
+  if (std::fflush(stdout) != 0 && error == 0) error = errno;
+  if (!std::cout.bad() && !std::ferror(stdout)) return std::nullopt;
+  ConsoleOutputError failed;
+  if (error != 0) failed.reason = std::strerror(error);
+  return failed;
+}
 
 void console_exit(int code) {
   std::cout.flush();

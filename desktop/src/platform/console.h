@@ -2,6 +2,7 @@
 // process exit.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,16 @@ std::string console_utf8_lossy(std::string_view bytes);
 // Connects printed output to the console of the parent process. A Linux process already writes to the terminal
 // that started it, so there is nothing to do.
 void console_attach();
+
+// What went wrong with standard output: whether something printed to it was not written, and the system's
+// reason when it is still known (an earlier flush that failed leaves only the stream's error mark behind).
+struct ConsoleOutputError {
+  std::optional<std::string> reason;
+};
+
+// Flushes standard output (the C++ stream and the C one under it); answers what went wrong when something printed
+// to it could not be written (a full disk, a closed pipe end), nothing when all of it was.
+std::optional<ConsoleOutputError> console_output_error();
 
 // Flushes standard output and standard error and ends the process with `code` at once. Static destructors do not
 // run: detached worker threads may still be using the program's shared data.

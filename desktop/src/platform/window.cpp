@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -339,7 +340,13 @@ int window_points(float points) { return static_cast<int>(std::lround(points)); 
 
 }  // namespace
 
+void window_keep_driver_files_off() {
+  // Only read when already set: the environment is then left alone, which is safe beside other threads.
+  if (!std::getenv("MESA_SHADER_CACHE_DISABLE")) setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+}
+
 std::optional<std::string> window_run(const WindowOptions& options, const GuiAppCreator& create) {
+  window_keep_driver_files_off();
   WindowSession session;
   glfwSetErrorCallback(window_glfw_error);
   window_clear_error();

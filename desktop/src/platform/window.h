@@ -35,9 +35,16 @@ class GuiApp {
 // Called once the window and its GUI context exist; the runner owns what it answers until the window closes.
 using GuiAppCreator = std::function<std::unique_ptr<GuiApp>(GuiContext& gui)>;
 
+// Keeps the graphics driver from writing files for this process: Mesa's shader cache, which would otherwise be
+// kept under the user's cache folder, is turned off (MESA_SHADER_CACHE_DISABLE=true) unless the environment
+// already sets it. It changes the process's environment, so call it before other threads start; window_run calls
+// it too, before the GL context exists, for callers that did not.
+void window_keep_driver_files_off();
+
 // Opens the window and runs it until it closes, on the calling thread (the process's main thread). A frame runs
 // when input arrives, when a repaint is requested from any thread, and for a few frames after either, so that the
-// toolkit settles; otherwise the thread sleeps. Nothing of the window or the widgets is saved.
+// toolkit settles; otherwise the thread sleeps. Nothing of the window or the widgets is saved, and the graphics
+// driver keeps no files (window_keep_driver_files_off).
 // Answers nothing when the window was opened and then closed, or the reason it could not be opened; it never
 // ends the process itself.
 std::optional<std::string> window_run(const WindowOptions& options, const GuiAppCreator& create);
