@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "pack.h"
+#include "pack/pack.h"
 
 // The largest pack document the drivers read: the program's own is about 1 MB.
 inline constexpr std::size_t DRIVER_PACK_MAX_BYTES = std::size_t{32} << 20;
