@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "ask/forms.h"
+#include "ask/order.h"
 #include "ask/reader.h"
 #include "panic.h"
 #include "py/strmethods.h"
@@ -58,7 +59,7 @@ InputSignature ask_input_signature(const std::vector<InputSpec>& inputs, bool re
     if (required_only && !in.required) continue;
     out.emplace_back(in.type.empty() ? std::string("number") : in.type, in.kind);
   }
-  std::stable_sort(out.begin(), out.end());
+  ask_sort_input_pairs(out);
   return out;
 }
 
