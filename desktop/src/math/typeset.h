@@ -207,9 +207,6 @@ inline constexpr float TYPESET_EQ_SCRIPT_SIZE = 13.2f;
 inline constexpr float TYPESET_CONDITION_SIZE = 15.5f;
 inline constexpr float TYPESET_CONDITION_MIN_SIZE = 11.625f;  // three quarters of the condition size
 
-// A tree at a size in display style on the context's current fonts, both colours `color`.
-MathBox typeset_with_fonts(const GuiContext& gui, const MathNode& tree, float size, ImU32 color);
-
 // Adds a box's items to a draw list, moved by `origin`; shapes in `color`, runs in their own colour.
 void typeset_paint(ImDrawList* draw, ImVec2 origin, std::span<const MathItem> items, ImU32 color);
 
