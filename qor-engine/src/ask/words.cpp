@@ -265,7 +265,7 @@ struct Scanner {
       if (p.empty() || !digit || !decimal_piece(p)) return 0;
     }
     QuestionToken t;
-    t.raw = "(";
+    t.raw.push_back('(');  // assigning "(" draws GCC 12's false -Wrestrict alarm on one-character literals
     for (std::size_t k = 0; k < pieces.size(); ++k) {
       if (k) t.raw += ", ";
       for (char32_t ch : pieces[k]) t.raw.push_back(static_cast<char>(ch));
