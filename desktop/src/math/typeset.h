@@ -48,10 +48,19 @@ struct MathTextRun {
 struct MathFillRect {
   ImVec2 min, max;
 };
+#if defined(__SANITIZE_ADDRESS__)
+// Under the sanitizers GCC warns that moving a MathItem may read a polyline's points uninitialized; every
+// alternative is constructed before it is moved.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 struct MathPolyline {
   std::vector<ImVec2> points;
   float stroke = 0;
 };
+#if defined(__SANITIZE_ADDRESS__)
+#pragma GCC diagnostic pop
+#endif
 struct MathDot {
   ImVec2 centre;
   float radius = 0;
