@@ -41,6 +41,12 @@ struct MathRun {
 };
 
 // The drawables of a box, coordinates relative to the box's origin.
+#if defined(__SANITIZE_ADDRESS__)
+// Under the sanitizers GCC warns that moving a MathItem may read the members of its alternative uninitialized;
+// an item is always constructed whole before it is moved.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 struct MathTextRun {
   std::shared_ptr<const MathRun> run;
   ImVec2 pos;  // the run's top-left corner
@@ -48,19 +54,10 @@ struct MathTextRun {
 struct MathFillRect {
   ImVec2 min, max;
 };
-#if defined(__SANITIZE_ADDRESS__)
-// Under the sanitizers GCC warns that moving a MathItem may read a polyline's points uninitialized; every
-// alternative is constructed before it is moved.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
 struct MathPolyline {
   std::vector<ImVec2> points;
   float stroke = 0;
 };
-#if defined(__SANITIZE_ADDRESS__)
-#pragma GCC diagnostic pop
-#endif
 struct MathDot {
   ImVec2 centre;
   float radius = 0;
@@ -70,6 +67,9 @@ struct MathRing {
   float radius = 0;
   float stroke = 0;
 };
+#if defined(__SANITIZE_ADDRESS__)
+#pragma GCC diagnostic pop
+#endif
 using MathItem = std::variant<MathTextRun, MathFillRect, MathPolyline, MathDot, MathRing>;
 
 struct MathBox {
