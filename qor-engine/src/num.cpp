@@ -1,6 +1,6 @@
 // [SECTION] Shortest digits
 // [SECTION] Correctly rounded significant digits
-// [SECTION] Layouts: repr and %g
+// [SECTION] Layouts: the shortest digits and %g
 // [SECTION] Fixed and exponent forms
 //
 // The digits come from std::to_chars: its shortest form is the shortest round-trip string nearest
@@ -139,20 +139,25 @@ int sig_digits(double x, int p, char* digits, int& exponent) {
   return n;
 }
 
-// [SECTION] Layouts: repr and %g
+// [SECTION] Layouts: the shortest digits and %g
 
-// d1, then "." and d2…dn when n > 1, then the exponent: 1e+16, 1.5e-07.
-char* write_exponent_form(char* p, const char* digits, int n, int e) {
+// d1, then "." and d2…dn when n > 1.
+char* write_exponent_form_mantissa(char* p, const char* digits, int n) {
   *p++ = digits[0];
   if (n > 1) {
     *p++ = '.';
     std::memcpy(p, digits + 1, n - 1);
     p += n - 1;
   }
-  return write_exponent(p, e);
+  return p;
 }
 
-// "0.", -e-1 zeros, the digits: 0.000123 (for -4 <= e <= -1).
+// The mantissa, then the exponent: 1e+16, 1.5e-07.
+char* write_exponent_form(char* p, const char* digits, int n, int e) {
+  return write_exponent(write_exponent_form_mantissa(p, digits, n), e);
+}
+
+// "0.", -e-1 zeros, the digits: 0.000123 (for e <= -1).
 char* write_below_one(char* p, const char* digits, int n, int e) {
   *p++ = '0';
   *p++ = '.';
@@ -161,17 +166,54 @@ char* write_below_one(char* p, const char* digits, int n, int e) {
   return p + n;
 }
 
-// Python's float repr into p, which holds at least 32 characters; answers the end.
-char* write_repr(char* p, double x) {
+// "e", a "-" for a negative e and the digits of |e| without leading zeros: the bare exponent of
+// the JSON float text (1e16, 1e-7).
+char* write_bare_exponent(char* p, int e) {
+  *p++ = 'e';
+  if (e < 0) *p++ = '-';
+  unsigned a = e < 0 ? -e : e;
+  if (a >= 100) *p++ = char('0' + a / 100);
+  if (a >= 10) *p++ = char('0' + a / 10 % 10);
+  *p++ = char('0' + a % 10);
+  return p;
+}
+
+// The ways to lay out the shortest round-trip digits d1…dn of a double with exponent e: fixed form
+// for `fixed_from` <= e <= `fixed_to`, else d1, "." and d2…dn when n > 1, and the exponent.
+struct ShortestLayout {
+  int fixed_from;
+  int fixed_to;
+  bool python_exponent;  // "e+16", "e-05"; else the bare "e16", "e-5"
+  bool point_zero;       // a whole number ends in ".0" and zero is "0.0"; else "100", "0"
+};
+
+// Python's repr; the JSON float text; the plain decimal that never takes an exponent.
+constexpr ShortestLayout REPR_LAYOUT{-4, 15, true, true};
+constexpr ShortestLayout JSON_LAYOUT{-5, 15, false, true};
+constexpr ShortestLayout PLAIN_LAYOUT{-400, 400, false, false};
+
+// The longest text of any layout: a sign, "0.", 323 zeros and 17 digits of the plain layout.
+constexpr std::size_t SHORTEST_CAPACITY = 352;
+
+// x in `layout` into p, which holds SHORTEST_CAPACITY characters; answers the end. A "-" goes
+// before every value with the sign bit set, negative zero included; non-finite values are "nan",
+// "inf" and "-inf".
+char* write_shortest(char* p, double x, const ShortestLayout& layout) {
   if (int n = write_nonfinite(p, x)) return p + n;
   if (std::signbit(x)) *p++ = '-';
   if (x == 0) {
-    std::memcpy(p, "0.0", 3);
-    return p + 3;
+    const char* zero = layout.point_zero ? "0.0" : "0";
+    std::size_t n = std::strlen(zero);
+    std::memcpy(p, zero, n);
+    return p + n;
   }
   FloatDigits d = fmt_shortest_digits(x);
   int n = d.count, e = d.exponent;
-  if (e < -4 || e > 15) return write_exponent_form(p, d.digits, n, e);
+  if (e < layout.fixed_from || e > layout.fixed_to) {
+    if (layout.python_exponent) return write_exponent_form(p, d.digits, n, e);
+    p = write_exponent_form_mantissa(p, d.digits, n);
+    return write_bare_exponent(p, e);
+  }
   if (e < 0) return write_below_one(p, d.digits, n, e);
   if (e + 1 < n) {
     std::memcpy(p, d.digits, e + 1);
@@ -182,8 +224,10 @@ char* write_repr(char* p, double x) {
   }
   std::memcpy(p, d.digits, n);
   p = write_zeros(p + n, e + 1 - n);
-  *p++ = '.';
-  *p++ = '0';
+  if (layout.point_zero) {
+    *p++ = '.';
+    *p++ = '0';
+  }
   return p;
 }
 
@@ -245,13 +289,23 @@ void append_precise(std::string& out, double x, std::chars_format format, int de
 }  // namespace
 
 std::string fmt_float_repr(double x) {
-  char buf[32];
-  return std::string(buf, write_repr(buf, x));
+  char buf[SHORTEST_CAPACITY];
+  return std::string(buf, write_shortest(buf, x, REPR_LAYOUT));
 }
 
 void fmt_float_repr_append(std::string& out, double x) {
-  char buf[32];
-  out.append(buf, write_repr(buf, x));
+  char buf[SHORTEST_CAPACITY];
+  out.append(buf, write_shortest(buf, x, REPR_LAYOUT));
+}
+
+void fmt_float_json_append(std::string& out, double x) {
+  char buf[SHORTEST_CAPACITY];
+  out.append(buf, write_shortest(buf, x, JSON_LAYOUT));
+}
+
+void fmt_float_plain_append(std::string& out, double x) {
+  char buf[SHORTEST_CAPACITY];
+  out.append(buf, write_shortest(buf, x, PLAIN_LAYOUT));
 }
 
 std::string fmt_sig(double x, int n) {

@@ -1,5 +1,6 @@
-// Number texts of doubles: Python's float repr, its %g significant-figure text, and the correctly
-// rounded fixed and exponent forms that the format-spec formatter builds on.
+// Number texts of doubles: Python's float repr, the JSON float text and the plain decimal (the three
+// layouts of the shortest digits), Python's %g significant-figure text, and the correctly rounded
+// fixed and exponent forms that the format-spec formatter builds on.
 //
 // Every text here is made from the exact binary value of the double: shortest round-trip digits
 // for the repr, and correct rounding with ties to the even digit for a chosen precision. Non-finite
@@ -24,6 +25,16 @@ FloatDigits fmt_shortest_digits(double x);
 // ("1e-05", "1e+16", "5e-324", "1.7976931348623157e+308").
 std::string fmt_float_repr(double x);
 void fmt_float_repr_append(std::string& out, double x);
+
+// The JSON float text: the shortest digits laid out in fixed form when the exponent e of the first
+// digit lies in -5..15 ("0.00001", "123.0", 1e15 as its 16 digits and ".0"), else with a bare
+// exponent ("1e-7", "1.5e300", "1e16"). Negative zero is "-0.0": a writer that keeps no sign on
+// zero adds 0.0 first.
+void fmt_float_json_append(std::string& out, double x);
+
+// The shortest digits in plain decimal notation, never with an exponent and without a point for a
+// whole number: "1", "-0.5", "0.0000001", "100000000000000000000", "0" and "-0".
+void fmt_float_plain_append(std::string& out, double x);
 
 // Python's '%.*g' % (n, x): n significant figures (n <= 0 counts as 1), fixed form when the
 // decimal exponent e after rounding satisfies -4 <= e < n, else exponent form with at least two

@@ -126,3 +126,13 @@ std::string utf8_lossy(std::string_view s) {
   }
   return out;
 }
+
+char32_t utf8_next_checked(std::string_view s, std::size_t& i, char32_t ill_formed) {
+  bool valid;
+  scan(s, i, valid);
+  if (!valid) {
+    ++i;
+    return ill_formed;
+  }
+  return utf8_next(s, i);
+}

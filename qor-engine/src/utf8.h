@@ -1,10 +1,12 @@
-// UTF-8: encoding, decoding of valid text, validation and the lossy decoder that replaces every
-// maximal ill-formed subpart with one U+FFFD (the Unicode standard's recommended practice, which
-// Python's "replace" error handler follows). The one place that knows the encoding's bit layout.
+// UTF-8: encoding, decoding of valid text and of any bytes, validation and the lossy decoder that
+// replaces every maximal ill-formed subpart with one U+FFFD (the Unicode standard's recommended
+// practice, which Python's "replace" error handler follows). The one place that knows the
+// encoding's bit layout, and the one definition of white space that every reader of text shares.
 //
 // [SECTION] Encoding
 // [SECTION] Valid text
 // [SECTION] Validation
+// [SECTION] White space
 #pragma once
 
 #include <cstddef>
@@ -48,3 +50,29 @@ bool utf8_valid(std::string_view s);
 
 // s as valid UTF-8: each maximal ill-formed subpart replaced by U+FFFD, the rest unchanged.
 std::string utf8_lossy(std::string_view s);
+
+// Decodes the code point at byte i of any bytes and moves i past it: a well-formed sequence gives
+// its code point; a byte that starts none gives `ill_formed` and moves i by that one byte.
+char32_t utf8_next_checked(std::string_view s, std::size_t& i, char32_t ill_formed);
+
+// [SECTION] White space
+
+// The Unicode White_Space property: U+0009 to U+000D, U+0020, U+0085, U+00A0, U+1680, U+2000 to
+// U+200A, U+2028, U+2029, U+202F, U+205F and U+3000 (not U+001C to U+001F, which Python's
+// str.isspace also takes).
+constexpr bool utf8_is_space(char32_t c) {
+  if (c < 0x80) return (c >= 0x09 && c <= 0x0D) || c == 0x20;
+  switch (c) {
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+      return true;
+    default:
+      return c >= 0x2000 && c <= 0x200A;
+  }
+}

@@ -340,4 +340,109 @@ TEST(NumDifferential, AgreesWithCPythonOnASeededSample) {
   EXPECT_EQ(agreed, compared);
 }
 
+TEST(NumFloatLayouts, JsonAndPlainTexts) {
+  struct Case {
+    double x;
+    const char* json;
+    const char* plain;
+  } cases[] = {
+      {0.0, "0.0", "0"},
+      {-0.0, "-0.0", "-0"},
+      {1.0, "1.0", "1"},
+      {-2.5, "-2.5", "-2.5"},
+      {100.0, "100.0", "100"},
+      // The JSON text's fixed range is 1e-5 <= |x| < 1e16, with a bare exponent outside.
+      {1e-5, "0.00001", "0.00001"},
+      {1.25e-5, "0.0000125", "0.0000125"},
+      {1e-6, "1e-6", "0.000001"},
+      {-1e-7, "-1e-7", "-0.0000001"},
+      {1e15, "1000000000000000.0", "1000000000000000"},
+      {1e16, "1e16", "10000000000000000"},
+      {1.5e17, "1.5e17", "150000000000000000"},
+      {1e20, "1e20", "100000000000000000000"},
+      {0.1 + 0.2, "0.30000000000000004", "0.30000000000000004"},
+      {1.5e300, "1.5e300", nullptr},
+      {1.2345e-300, "1.2345e-300", nullptr},
+      {TRUE_MIN, "5e-324", nullptr},
+      {MAX, "1.7976931348623157e308", nullptr},
+      {INF, "inf", "inf"},
+      {-INF, "-inf", "-inf"},
+      {NAN_, "nan", "nan"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    std::string json = "x=";
+    fmt_float_json_append(json, c.x);
+    EXPECT_EQ(json, std::string("x=") + c.json);
+    if (c.plain) {
+      std::string plain = "x=";
+      fmt_float_plain_append(plain, c.x);
+      EXPECT_EQ(plain, std::string("x=") + c.plain);
+    }
+  }
+  std::string smallest;
+  fmt_float_plain_append(smallest, -TRUE_MIN);
+  EXPECT_EQ(smallest, "-0." + std::string(323, '0') + "5");
+  std::string largest;
+  fmt_float_plain_append(largest, MAX);
+  EXPECT_EQ(largest, "17976931348623157" + std::string(292, '0'));
+}
+
+// CPython's repr gives the shortest digits of every layout: the repr itself, the JSON text (its
+// digits without an exponent from 1e-5 up to 1e16, a bare exponent outside) and the plain decimal.
+const char* PYTHON_LAYOUTS = R"PY(
+import math, struct, sys
+from decimal import Decimal
+def layouts(x):
+    r = repr(x)
+    if not math.isfinite(x):
+        return [r, r, r]
+    if x == 0:
+        return [r, r, r[:-2]]
+    d = Decimal(r)
+    sign, digits, exp = d.normalize().as_tuple()
+    ds = ''.join(map(str, digits))
+    e = exp + len(ds) - 1
+    s = '-' if sign else ''
+    plain = s + format(abs(d).normalize(), 'f')
+    if -5 <= e <= 15:
+        json = plain if '.' in plain else plain + '.0'
+    else:
+        json = s + ds[0] + ('.' + ds[1:] if len(ds) > 1 else '') + 'e' + str(e)
+    return [r, json, plain]
+for line in sys.stdin:
+    x = struct.unpack('<d', struct.pack('<Q', int(line, 16)))[0]
+    sys.stdout.write(' '.join(layouts(x)) + '\n')
+)PY";
+
+TEST(NumFloatLayouts, AgreeWithCPythonsRepr) {
+  std::vector<double> xs = {
+      0.0,  -0.0, INF,   -INF, NAN_,      TRUE_MIN,           -TRUE_MIN, MIN_NORMAL, 2.225073858507201e-308,
+      1e16, 1e-5, -1e-5, 1e-4, 0.1 + 0.2, 9999999999999998.0, 1e15,      123.456,    MAX};
+  std::vector<double> more = sample_doubles(2000, 20261213);
+  xs.insert(xs.end(), more.begin(), more.end());
+  std::string input;
+  char hex[32];
+  for (double x : xs) {
+    std::snprintf(hex, sizeof hex, "%016llx\n", (unsigned long long)std::bit_cast<std::uint64_t>(x));
+    input += hex;
+  }
+  std::size_t compared = 0, failures_shown = 0;
+  int status = python_run(PYTHON_LAYOUTS, input, [&](std::string_view text) {
+    if (compared >= xs.size()) return;
+    double x = xs[compared++];
+    std::vector<std::string> ours(3);
+    fmt_float_repr_append(ours[0], x);
+    fmt_float_json_append(ours[1], x);
+    fmt_float_plain_append(ours[2], x);
+    std::vector<std::string> theirs = split_blanks(std::string(text));
+    if (ours != theirs && failures_shown++ < 10)
+      ADD_FAILURE() << std::hex << std::bit_cast<std::uint64_t>(x) << ": ours " << ours[0] << " " << ours[1] << " "
+                    << ours[2] << ", CPython " << text;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(compared, xs.size());
+  EXPECT_EQ(failures_shown, 0u);
+}
+
 }  // namespace

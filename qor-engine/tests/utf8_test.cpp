@@ -1,8 +1,11 @@
-// UTF-8: encoding, decoding and the lossy decoder, against Python's decoder on random bytes.
+// UTF-8: encoding, decoding and the lossy decoder, against Python's decoder on random bytes; white space
+// against ICU's White_Space property.
 #include "utf8.h"
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +20,21 @@ std::string to_hex(std::string_view bytes) {
   for (unsigned char c : bytes) {
     out += digits[c >> 4];
     out += digits[c & 15];
+  }
+  return out;
+}
+
+// Strings of 1 to 12 bytes drawn mostly from the lead and continuation ranges.
+std::vector<std::string> random_bytes(unsigned seed, int count) {
+  std::mt19937 rng(seed);
+  const unsigned char pool[] = {'a',  0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2, 0xDF,
+                                0xE0, 0xE1, 0xEC, 0xED, 0xEE, 0xEF, 0xF0, 0xF3, 0xF4, 0xF5, 0xFF};
+  std::vector<std::string> out;
+  for (int i = 0; i < count; ++i) {
+    std::string s;
+    int n = 1 + static_cast<int>(rng() % 12);
+    for (int k = 0; k < n; ++k) s += static_cast<char>(pool[rng() % sizeof pool]);
+    out.push_back(s);
   }
   return out;
 }
@@ -93,18 +111,9 @@ TEST(Utf8, IllFormedSequencesAreOneReplacementPerMaximalSubpart) {
 // Python's bytes.decode("utf-8", "replace") replaces the same maximal subparts and accepts the same
 // sequences: the oracle for random bytes drawn mostly from the lead and continuation ranges.
 TEST(Utf8, AgreesWithPythonsDecoderOnRandomBytes) {
-  std::mt19937 rng(20240612);
-  const unsigned char pool[] = {'a',  0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2,
-                                0xDF, 0xE0, 0xE1, 0xEC, 0xED, 0xEE, 0xEF, 0xF0, 0xF3, 0xF4, 0xF5, 0xFF};
-  std::vector<std::string> inputs;
+  std::vector<std::string> inputs = random_bytes(20240612, 20000);
   std::string input;
-  for (int i = 0; i < 20000; ++i) {
-    std::string s;
-    int n = 1 + static_cast<int>(rng() % 12);
-    for (int k = 0; k < n; ++k) s += static_cast<char>(pool[rng() % sizeof pool]);
-    inputs.push_back(s);
-    input += to_hex(s) + "\n";
-  }
+  for (const std::string& s : inputs) input += to_hex(s) + "\n";
   const char* script =
       "import sys\n"
       "for line in sys.stdin:\n"
@@ -128,6 +137,60 @@ TEST(Utf8, AgreesWithPythonsDecoderOnRandomBytes) {
   }
   EXPECT_EQ(disagreements, 0);
   EXPECT_GT(valid, 100);  // the draw reaches valid text too
+}
+
+// Python's "surrogateescape" handler turns each byte of an ill-formed subpart into its own
+// surrogate, and no well-formed sequence decodes to a surrogate: with every surrogate read as
+// U+FFFD, its code points are those of the checked decoder.
+TEST(Utf8, CheckedDecodingAgreesWithPythonByteByByte) {
+  std::vector<std::string> inputs = random_bytes(20261213, 5000);
+  inputs.insert(inputs.end(), {"a\xE2\x82x", "\xF0\x9F\x98\x80\xC0"});
+  std::string input;
+  for (const std::string& s : inputs) input += to_hex(s) + "\n";
+  const char* script =
+      "import sys\n"
+      "for line in sys.stdin:\n"
+      "    t = bytes.fromhex(line.strip()).decode('utf-8', 'surrogateescape')\n"
+      "    print(' '.join('%x' % (0xFFFD if 0xDC80 <= ord(c) <= 0xDCFF else ord(c)) for c in t))\n";
+  std::vector<std::string> theirs;
+  ASSERT_EQ(python_run(script, input, [&](std::string_view line) { theirs.emplace_back(line); }), 0);
+  ASSERT_EQ(theirs.size(), inputs.size());
+  int disagreements = 0;
+  for (std::size_t k = 0; k < inputs.size(); ++k) {
+    std::string ours;
+    char hex[16];
+    for (std::size_t i = 0; i < inputs[k].size();) {
+      std::snprintf(hex, sizeof hex, "%s%x", ours.empty() ? "" : " ",
+                    static_cast<unsigned>(utf8_next_checked(inputs[k], i, 0xFFFD)));
+      ours += hex;
+    }
+    if (ours != theirs[k] && ++disagreements <= 5)
+      ADD_FAILURE() << "input " << to_hex(inputs[k]) << ": ours " << ours << ", python " << theirs[k];
+  }
+  EXPECT_EQ(disagreements, 0);
+  std::size_t i = 0;
+  EXPECT_EQ(utf8_next_checked("\xED\xA0\x80", i, 0x110000), 0x110000u);  // a surrogate is ill-formed
+  EXPECT_EQ(i, 1u);
+}
+
+TEST(Utf8, WhiteSpaceIsTheUnicodeProperty) {
+  struct Case {
+    char32_t c;
+    bool space;
+  };
+  const Case cases[] = {{0x09, true},   {0x0D, true},    {0x20, true},    {0x85, true},    {0xA0, true},
+                        {0x1680, true}, {0x2000, true},  {0x200A, true},  {0x2028, true},  {0x2029, true},
+                        {0x202F, true}, {0x205F, true},  {0x3000, true},  {0x1C, false},   {0x1F, false},
+                        {0x08, false},  {0x200B, false}, {0x180E, false}, {0xFEFF, false}, {'a', false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<unsigned>(c.c));
+    EXPECT_EQ(utf8_is_space(c.c), c.space);
+  }
+  int disagreements = 0;
+  for (char32_t c = 0; c < 0x110000; ++c)
+    if (utf8_is_space(c) != (u_isUWhiteSpace(static_cast<UChar32>(c)) != 0) && ++disagreements <= 5)
+      ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c);
+  EXPECT_EQ(disagreements, 0);
 }
 
 }  // namespace

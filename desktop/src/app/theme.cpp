@@ -218,11 +218,6 @@ bool theme_is_dark(GuiContext& gui) {
   return 0.2126f * bg.x + 0.7152f * bg.y + 0.0722f * bg.z < 0.5f;
 }
 
-ImFont* theme_font(GuiContext& gui, TextStyle style) {
-  const ThemeTextStyle& s = theme_text_style(style);
-  return gui.font(s.family, s.size);
-}
-
 void theme_label(GuiContext& gui, std::string_view family, float size, ImU32 colour, std::string_view text) {
   ImFont* font = gui.font(family, size);
   if (!font) font = ImGui::GetFont();

@@ -152,10 +152,6 @@ void theme_text_styles(ImGuiStyle& style);
 // Dear ImGui context uses the toolkit's dark style.
 bool theme_is_dark(GuiContext& gui);
 
-// The font of a text style, at the nearest prepared size not below the style's (nullptr when the fonts lack the
-// family); draw with the style's own size.
-ImFont* theme_font(GuiContext& gui, TextStyle style);
-
 // A text in a given font family and size and colour, as one item of the current window.
 void theme_label(GuiContext& gui, std::string_view family, float size, ImU32 colour, std::string_view text);
 

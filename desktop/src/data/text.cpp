@@ -1,16 +1,13 @@
 #include "data/text.h"
 
-#include "py/strmethods.h"
 #include "utf8.h"
 
 namespace {
 
 // The length of the white-space character at byte i, or 0.
 std::size_t data_space_at(std::string_view text, std::size_t i) {
-  std::size_t n = utf8_sequence_length(text, i);
-  if (n == 0) return 0;
   std::size_t j = i;
-  return str_is_space(utf8_next(text.substr(0, i + n), j)) ? n : 0;
+  return utf8_is_space(utf8_next_checked(text, j, 0xFFFD)) ? j - i : 0;
 }
 
 }  // namespace

@@ -68,18 +68,12 @@ void typeset_place(MathBox& parent, MathBox child, float dx, float dy) {
 
 namespace {
 
-// The code point at byte i, moving i past it; an ill-formed byte reads as U+FFFD.
-char32_t next_code_point(std::string_view s, std::size_t& i) {
-  if (utf8_sequence_length(s, i) == 0) {
-    ++i;
-    return 0xFFFD;
-  }
-  return utf8_next(s, i);
-}
+// An ill-formed byte of a text reads as this character.
+constexpr char32_t REPLACEMENT_CHAR = 0xFFFD;
 
 std::size_t code_point_count(std::string_view s) {
   std::size_t n = 0;
-  for (std::size_t i = 0; i < s.size(); ++n) next_code_point(s, i);
+  for (std::size_t i = 0; i < s.size(); ++n) utf8_next_checked(s, i, REPLACEMENT_CHAR);
   return n;
 }
 
@@ -96,7 +90,7 @@ bool is_tall(char32_t c) {
 bool is_operator_name(std::string_view s) {
   std::size_t n = 0;
   for (std::size_t i = 0; i < s.size(); ++n) {
-    char32_t c = next_code_point(s, i);
+    char32_t c = utf8_next_checked(s, i, REPLACEMENT_CHAR);
     bool letter = (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') ||
                   (c >= 0xAA && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC));
     if (!letter) return false;
@@ -113,7 +107,7 @@ MathBox typeset_glyph_run(const TypesetContext& ctx, std::string_view text, std:
   float baseline = text.empty() ? 0.93f * size : laid.baseline;
   bool tall = false, deep = false;
   for (std::size_t i = 0; i < text.size();) {
-    char32_t c = next_code_point(text, i);
+    char32_t c = utf8_next_checked(text, i, REPLACEMENT_CHAR);
     tall = tall || is_tall(c);
     deep = deep || contains(DEEP, c);
   }
@@ -248,7 +242,7 @@ constexpr std::u32string_view BINARY = U"+−·×÷±∓∩∪∖∧∨⊕⊗⊙
 bool is_binary(std::string_view text) {
   std::size_t i = 0;
   if (text.empty()) return false;
-  char32_t c = next_code_point(text, i);
+  char32_t c = utf8_next_checked(text, i, REPLACEMENT_CHAR);
   return i == text.size() && contains(BINARY, c);
 }
 

@@ -41,6 +41,12 @@ struct MathRun {
 };
 
 // The drawables of a box, coordinates relative to the box's origin.
+#if defined(__SANITIZE_ADDRESS__)
+// Under the sanitizers GCC warns that moving a MathItem may read the members of its alternative uninitialized;
+// an item is always constructed whole before it is moved.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 struct MathTextRun {
   std::shared_ptr<const MathRun> run;
   ImVec2 pos;  // the run's top-left corner
@@ -61,6 +67,9 @@ struct MathRing {
   float radius = 0;
   float stroke = 0;
 };
+#if defined(__SANITIZE_ADDRESS__)
+#pragma GCC diagnostic pop
+#endif
 using MathItem = std::variant<MathTextRun, MathFillRect, MathPolyline, MathDot, MathRing>;
 
 struct MathBox {
@@ -206,9 +215,6 @@ inline constexpr float TYPESET_EQ_SIZE = 20.0f;
 inline constexpr float TYPESET_EQ_SCRIPT_SIZE = 13.2f;
 inline constexpr float TYPESET_CONDITION_SIZE = 15.5f;
 inline constexpr float TYPESET_CONDITION_MIN_SIZE = 11.625f;  // three quarters of the condition size
-
-// A tree at a size in display style on the context's current fonts, both colours `color`.
-MathBox typeset_with_fonts(const GuiContext& gui, const MathNode& tree, float size, ImU32 color);
 
 // Adds a box's items to a draw list, moved by `origin`; shapes in `color`, runs in their own colour.
 void typeset_paint(ImDrawList* draw, ImVec2 origin, std::span<const MathItem> items, ImU32 color);

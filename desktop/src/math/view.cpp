@@ -35,12 +35,6 @@ void typeset_paint(ImDrawList* draw, ImVec2 origin, std::span<const MathItem> it
   }
 }
 
-MathBox typeset_with_fonts(const GuiContext& gui, const MathNode& tree, float size, ImU32 color) {
-  GuiTypesetFonts fonts(gui);
-  TypesetContext ctx{&fonts, color, color};
-  return typeset_node(tree, ctx, MathStyle{size, size, true});
-}
-
 // ---- breaking and shrinking ----
 
 namespace {

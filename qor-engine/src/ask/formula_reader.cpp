@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 
 #include "ask/literal.h"
+#include "ask/order.h"
 #include "ask/phrases.h"
 #include "num.h"
 #include "panic.h"
@@ -80,11 +82,6 @@ void wording_notes(FormulaQuestion& q, const Json::Array* phrases, bool prefix) 
     if (found) q.notes.push_back("the wording '" + phrase.as_string() + "' is not read by this reader");
   }
 }
-
-struct LabelRef {
-  const std::string* phrase;
-  const PackLabel* label;
-};
 
 }  // namespace
 
@@ -165,33 +162,26 @@ FormulaQuestion ask_formula_question(const Model& model, const AskIndex& /*index
     if (!ask_is_stop_word(form)) q.asked_set.insert(std::move(form));
   }
 
-  std::vector<LabelRef> labels;
-  labels.reserve(model.labels.size());
-  for (const auto& [phrase, label] : model.labels) labels.push_back({&phrase, &label});
-  std::sort(labels.begin(), labels.end(), [](const LabelRef& a, const LabelRef& b) {
-    if (*a.phrase != *b.phrase) return *a.phrase < *b.phrase;
-    if (a.label->kind != b.label->kind) return a.label->kind < b.label->kind;
-    return a.label->role < b.label->role;
-  });
+  const std::vector<AskLabel> labels = ask_sorted_labels(model);
   std::size_t best_length = 0;
-  const PackLabel* best = nullptr;
+  const AskLabel* best = nullptr;
   std::vector<std::string> best_words;
   bool conflict = false;
-  for (const LabelRef& ref : labels) {
-    std::vector<std::string> words = phrase_words(*ref.phrase);
+  for (const AskLabel& label : labels) {
+    std::vector<std::string> words = phrase_words(label.phrase);
     if (words.size() < best_length || words.size() > asked.size() || !occurs_in(words, asked)) continue;
     if (words.size() > best_length) {
-      best = ref.label;
+      best = &label;
       best_words = std::move(words);
       best_length = best_words.size();
       conflict = false;
-    } else if (best->kind != ref.label->kind || best->role != ref.label->role) {
+    } else if (best->kind != label.kind || best->role != label.role) {
       conflict = true;
     }
   }
   std::unordered_set<std::string> label_words;
   if (best != nullptr && !conflict) {
-    q.asked = std::make_pair(best->kind, best->role);
+    q.asked = std::make_pair(std::string(best->kind), std::string(best->role));
     for (const std::string& w : best_words) label_words.insert(ask_normalize_word(w));
   }
   q.extra = ask_next_word_not_in(q.asked_set, label_words);
@@ -213,11 +203,11 @@ std::optional<ReaderCandidate> ask_read_relation(const Model& model, const Formu
   if (matching.empty()) return std::nullopt;
   const RelationSymbol* target = matching[0];
   if (matching.size() > 1) {
-    std::vector<std::pair<std::size_t, const RelationSymbol*>> counted;
+    std::vector<std::pair<std::uint64_t, const RelationSymbol*>> counted;
     for (const RelationSymbol* s : matching) {
       counted.emplace_back(ask_overlap_count(word_set(ask_content_words(s->desc)), question.asked_set), s);
     }
-    std::stable_sort(counted.begin(), counted.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    ask_sort_symbol_counts(counted);
     if (counted[0].first == 0 || counted[1].first == counted[0].first) return std::nullopt;
     target = counted[0].second;
   }

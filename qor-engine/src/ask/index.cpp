@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "ask/order.h"
 #include "panic.h"
 #include "py/strmethods.h"
 #include "utf8.h"
@@ -56,7 +57,7 @@ InputSignature ask_input_signature(const std::vector<InputSpec>& inputs, bool re
     if (required_only && !in.required) continue;
     out.emplace_back(in.type.empty() ? std::string("number") : in.type, in.kind);
   }
-  std::stable_sort(out.begin(), out.end());
+  ask_sort_input_pairs(out);
   return out;
 }
 

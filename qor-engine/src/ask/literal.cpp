@@ -129,7 +129,7 @@ std::optional<Json> ask_read_list_chars(std::u32string_view chars, std::size_t& 
   ++pos;
   Json::Array items;
   auto skip_space = [&] {
-    while (pos < chars.size() && str_is_space(chars[pos])) ++pos;
+    while (pos < chars.size() && utf8_is_space(chars[pos])) ++pos;
     return pos < chars.size();
   };
   while (true) {

@@ -160,7 +160,7 @@ std::string ask_strip_spaces(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     std::size_t start = i;
     char32_t c = utf8_next(text, i);
-    if (!str_is_space(c)) out.append(text.substr(start, i - start));
+    if (!utf8_is_space(c)) out.append(text.substr(start, i - start));
   }
   return out;
 }

@@ -1,8 +1,6 @@
 // The orders of the reader's stages.
 #include "ask/order.h"
 
-void ask_sort_words(std::vector<std::string_view>& words) { std::stable_sort(words.begin(), words.end()); }
-
 void ask_sort_input_pairs(std::vector<std::pair<std::string, std::string>>& pairs) {
   std::stable_sort(pairs.begin(), pairs.end());
 }
@@ -17,10 +15,6 @@ std::vector<AskLabel> ask_sorted_labels(const Model& model) {
     return a.role < b.role;
   });
   return out;
-}
-
-void ask_sort_symbol_counts(std::vector<std::pair<std::uint64_t, std::string>>& symbols) {
-  std::stable_sort(symbols.begin(), symbols.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
 }
 
 std::optional<std::size_t> ask_asked_output(const std::vector<std::pair<std::uint64_t, std::string>>& outputs) {

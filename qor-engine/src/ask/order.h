@@ -26,8 +26,11 @@ void ask_sort_candidates(std::vector<T>& candidates, Score score, Key key) {
   });
 }
 
-// Distinguishing words: ascending.
-void ask_sort_words(std::vector<std::string_view>& words);
+// Distinguishing words (texts or views of texts): ascending.
+template <class Text>
+void ask_sort_words(std::vector<Text>& words) {
+  std::stable_sort(words.begin(), words.end());
+}
 
 // Input pairs (type, kind): type, then kind, ascending.
 void ask_sort_input_pairs(std::vector<std::pair<std::string, std::string>>& pairs);
@@ -40,8 +43,12 @@ struct AskLabel {
 };
 std::vector<AskLabel> ask_sorted_labels(const Model& model);
 
-// Formula symbols as (count, symbol): count descending; equal counts keep the formula's order.
-void ask_sort_symbol_counts(std::vector<std::pair<std::uint64_t, std::string>>& symbols);
+// Formula symbols as (count, symbol), the symbol as its name or a reference to it: count
+// descending; equal counts keep the formula's order.
+template <class Symbol>
+void ask_sort_symbol_counts(std::vector<std::pair<std::uint64_t, Symbol>>& symbols) {
+  std::stable_sort(symbols.begin(), symbols.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+}
 
 // The asked output among (count, output symbol) elements in the procedure's output order: the
 // position of the output with the greatest count when that count is above zero and above every

@@ -80,7 +80,7 @@ void append_score(std::string& out, float score) {
 
 std::string ask_rank_in(const AskIndex& index, std::string_view text, std::size_t limit) {
   const std::string cut = cut_search_text(text);
-  const bool typing = cut.empty() || !str_is_space(last_char(cut));
+  const bool typing = cut.empty() || !utf8_is_space(last_char(cut));
 
   std::vector<std::string> words;
   for (const QuestionToken& t : ask_tokenize(cut)) {

@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "ask/literal.h"
+#include "ask/order.h"
 #include "ask/phrases.h"
 #include "num.h"
 #include "py/strmethods.h"
@@ -688,7 +691,7 @@ ProcedureWords ask_procedure_words(const AskIndex& index, const Model& model, co
       for (const std::string& w : own)
         if (!theirs.count(w)) missing.push_back(w);
       if (missing.empty()) continue;
-      std::sort(missing.begin(), missing.end());
+      ask_sort_words(missing);
       pw.siblings.emplace_back(std::move(missing), sibling.name);
     }
   }
@@ -756,18 +759,8 @@ std::optional<std::string> ask_asked_target_with(const Procedure& procedure, con
       matches.emplace_back(count, outputs[i].symbol);
     }
     if (!matches.empty()) {
-      std::uint64_t best = 0;
-      std::size_t ties = 0, at = 0;
-      for (std::size_t k = 0; k < matches.size(); ++k) {
-        if (matches[k].first > best) {
-          best = matches[k].first;
-          ties = 1;
-          at = k;
-        } else if (matches[k].first == best) {
-          ++ties;
-        }
-      }
-      if (ties == 1) return matches[at].second;
+      // Every count is at least one: the head word itself is one of the forms.
+      if (std::optional<std::size_t> at = ask_asked_output(matches)) return matches[*at].second;
       return std::nullopt;
     }
     if (words.name_head && *words.name_head == *head && !outputs.empty()) {
@@ -779,19 +772,11 @@ std::optional<std::string> ask_asked_target_with(const Procedure& procedure, con
   }
 
   // Route by window.
-  if (outputs.empty()) return std::nullopt;
-  std::size_t best = 0, best_at = 0, ties = 0;
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
-    std::size_t overlap = ask_overlap_count(words.outputs[i].window_words, question.window);
-    if (overlap > best) {
-      best = overlap;
-      best_at = i;
-      ties = 1;
-    } else if (overlap == best) {
-      ++ties;
-    }
-  }
-  if (best > 0 && ties == 1) return outputs[best_at].symbol;
+  std::vector<std::pair<std::uint64_t, std::string>> overlaps;
+  overlaps.reserve(outputs.size());
+  for (std::size_t i = 0; i < outputs.size(); ++i)
+    overlaps.emplace_back(ask_overlap_count(words.outputs[i].window_words, question.window), outputs[i].symbol);
+  if (std::optional<std::size_t> at = ask_asked_output(overlaps)) return overlaps[*at].second;
   return std::nullopt;
 }
 

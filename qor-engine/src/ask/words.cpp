@@ -28,11 +28,6 @@ namespace {
 bool is_digit(char32_t c) { return c >= '0' && c <= '9'; }
 bool is_ascii_letter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-bool is_space(char32_t c) {
-  if (c < 0x80) return (c >= 0x09 && c <= 0x0D) || c == 0x20;
-  return str_is_space(c);
-}
-
 // An ASCII letter, or a character from U+00AA on with the Alphabetic property.
 bool is_alpha(char32_t c) {
   if (c < 0x80) return is_ascii_letter(c);
@@ -180,7 +175,7 @@ struct Scanner {
     if (ch != '+' && ch != '-') return false;
     bool digit_follows = at(i + 1, is_digit) || (i + 1 < n && c[i + 1] == '.' && at(i + 2, is_digit));
     if (!digit_follows) return false;
-    return i == 0 || is_space(c[i - 1]) || in_set(c[i - 1], "([{,=:;<>");
+    return i == 0 || utf8_is_space(c[i - 1]) || in_set(c[i - 1], "([{,=:;<>");
   }
 
   // The end of the number that starts at i.
@@ -256,8 +251,8 @@ struct Scanner {
     if (pieces.size() < 2) return 0;
     for (auto& p : pieces) {
       std::size_t a = 0, b = p.size();
-      while (a < b && is_space(p[a])) ++a;
-      while (b > a && is_space(p[b - 1])) --b;
+      while (a < b && utf8_is_space(p[a])) ++a;
+      while (b > a && utf8_is_space(p[b - 1])) --b;
       p = std::vector<char32_t>(p.begin() + static_cast<std::ptrdiff_t>(a), p.begin() + static_cast<std::ptrdiff_t>(b));
       bool digit = false;
       for (char32_t ch : p) {
@@ -270,7 +265,7 @@ struct Scanner {
       if (p.empty() || !digit || !decimal_piece(p)) return 0;
     }
     QuestionToken t;
-    t.raw = "(";
+    t.raw.push_back('(');  // assigning "(" draws GCC 12's false -Wrestrict alarm on one-character literals
     for (std::size_t k = 0; k < pieces.size(); ++k) {
       if (k) t.raw += ", ";
       for (char32_t ch : pieces[k]) t.raw.push_back(static_cast<char>(ch));
@@ -302,11 +297,11 @@ struct Scanner {
     std::size_t i = 0;
     while (i < n && out.size() < ASK_MAX_TOKENS) {
       char32_t ch = c[i];
-      if (is_space(ch)) {
+      if (utf8_is_space(ch)) {
         ++i;
         continue;
       }
-      bool after_space = i == 0 || is_space(c[i - 1]);
+      bool after_space = i == 0 || utf8_is_space(c[i - 1]);
       if (ch == '(') {
         if (std::size_t end = paren_list(i, after_space)) {
           i = end;

@@ -18,6 +18,7 @@
 #include "py/strmethods.h"
 #include "py/text.h"
 #include "pyre/pyre.h"
+#include "utf8.h"
 
 namespace {
 
@@ -27,43 +28,6 @@ constexpr char32_t MINUS_SIGN = 0x2212;
 constexpr std::string_view MINUS_SIGN_UTF8 = "\u2212";
 
 std::string_view trim(std::string_view text) { return str_strip_space(text); }
-
-// Whether the bytes are well-formed UTF-8 (no surrogates, no overlong forms, at most U+10FFFF).
-bool utf8_valid(std::string_view text) {
-  std::size_t i = 0;
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  while (i < text.size()) {
-    unsigned char lead = byte(i);
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t extra;
-    char32_t min;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      extra = 1;
-      min = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      extra = 2;
-      min = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      extra = 3;
-      min = 0x10000;
-    } else {
-      return false;
-    }
-    if (i + extra >= text.size()) return false;
-    char32_t c = lead & (0x3F >> extra);
-    for (std::size_t k = 1; k <= extra; ++k) {
-      unsigned char b = byte(i + k);
-      if ((b & 0xC0) != 0x80) return false;
-      c = (c << 6) | (b & 0x3F);
-    }
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-    i += extra + 1;
-  }
-  return true;
-}
 
 // The characters of a text, each as its own UTF-8 text.
 std::vector<std::string_view> characters(std::string_view text) {
@@ -227,7 +191,7 @@ std::vector<std::string> bracket_rows(std::string_view text) {
       auto skip_space = [&] {
         while (j < text.size()) {
           std::size_t k = j;
-          if (!str_is_space(utf8_next(text, k))) break;
+          if (!utf8_is_space(utf8_next(text, k))) break;
           j = k;
         }
       };
@@ -468,7 +432,7 @@ std::vector<InputValue> coerce_list_text(std::string_view text) {
   while (i < text.size()) {
     std::size_t start = i;
     char32_t c = utf8_next(text, i);
-    if (c == ',' || c == ';' || str_is_space(c)) {
+    if (c == ',' || c == ';' || utf8_is_space(c)) {
       if (!piece.empty()) out.push_back(InputValue::text(std::move(piece)));
       piece.clear();
     } else {

@@ -48,46 +48,8 @@ Outcome outcome_internal_error() {
 
 // [SECTION] Outcome JSON
 
-void outcome_number_append(std::string& out, double x) {
-  if (x == 0.0) {
-    out += std::signbit(x) ? "-0.0" : "0.0";
-    return;
-  }
-  // A whole number below 1e15 is its digits and ".0": the shortest digits of such a double are
-  // the integer's own (its neighbours are at most 1/8 away), less trailing zeros.
-  if (std::fabs(x) < 1e15 && x == std::trunc(x)) {
-    out += std::to_string(static_cast<std::int64_t>(x));
-    out += ".0";
-    return;
-  }
-  if (x < 0) out += '-';
-  FloatDigits d = fmt_shortest_digits(x);
-  const int n = d.count;
-  const int e = d.exponent;
-  if (e >= -5 && e <= 15) {
-    if (e < 0) {
-      out += "0.";
-      out.append(static_cast<std::size_t>(-e - 1), '0');
-      out.append(d.digits, static_cast<std::size_t>(n));
-    } else if (e >= n - 1) {
-      out.append(d.digits, static_cast<std::size_t>(n));
-      out.append(static_cast<std::size_t>(e - (n - 1)), '0');
-      out += ".0";
-    } else {
-      out.append(d.digits, static_cast<std::size_t>(e + 1));
-      out += '.';
-      out.append(d.digits + e + 1, static_cast<std::size_t>(n - e - 1));
-    }
-    return;
-  }
-  out += d.digits[0];
-  if (n > 1) {
-    out += '.';
-    out.append(d.digits + 1, static_cast<std::size_t>(n - 1));
-  }
-  out += 'e';
-  out += std::to_string(e);
-}
+// The outcome's JSON keeps the sign of negative zero.
+void outcome_number_append(std::string& out, double x) { fmt_float_json_append(out, x); }
 
 namespace {
 

@@ -85,36 +85,9 @@ Json items_json(const std::vector<Value>& items, std::size_t depth) {
 
 Json value_float_json(double x) {
   if (!std::isfinite(x)) return Json::null();
-  x += 0.0;
-  if (x == 0.0) return Json::number("0.0");
-  FloatDigits d = fmt_shortest_digits(x);
-  std::string out;
-  if (x < 0) out += '-';
-  int n = d.count, e = d.exponent;
-  if (e >= -5 && e <= 15) {
-    if (e < 0) {
-      out += "0.";
-      out.append(static_cast<std::size_t>(-e - 1), '0');
-      out.append(d.digits, static_cast<std::size_t>(n));
-    } else if (e >= n - 1) {
-      out.append(d.digits, static_cast<std::size_t>(n));
-      out.append(static_cast<std::size_t>(e - n + 1), '0');
-      out += ".0";
-    } else {
-      out.append(d.digits, static_cast<std::size_t>(e + 1));
-      out += '.';
-      out.append(d.digits + e + 1, static_cast<std::size_t>(n - e - 1));
-    }
-  } else {
-    out += d.digits[0];
-    if (n > 1) {
-      out += '.';
-      out.append(d.digits + 1, static_cast<std::size_t>(n - 1));
-    }
-    out += 'e';
-    out += std::to_string(e);
-  }
-  return Json::number(std::move(out));
+  std::string text;
+  fmt_float_json_append(text, x + 0.0);  // negative zero becomes zero
+  return Json::number(std::move(text));
 }
 
 Json value_to_json(const Value& v) { return to_json(v, 0); }

@@ -7,6 +7,7 @@
 
 #include "engine/engine.h"
 #include "py/strmethods.h"
+#include "utf8.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ std::optional<double> plain_text_number(std::string_view text) {
   while (i < text.size()) {
     std::size_t start = i;
     char32_t c = utf8_next(text, i);
-    if (str_is_space(c)) continue;
+    if (utf8_is_space(c)) continue;
     if (c != 'e' && c != 'E' && str_is_alphabetic(c)) alphabetic = true;
     squeezed.append(text.substr(start, i - start));
   }
@@ -117,7 +118,7 @@ std::optional<NumberWithUnit> input_to_number(const InputValue& value, std::stri
   std::size_t i = 0;
   while (i < text.size()) {
     std::size_t next = i;
-    if (!str_is_space(utf8_next(text, next))) break;
+    if (!utf8_is_space(utf8_next(text, next))) break;
     i = next;
   }
   if (i == text.size()) return std::nullopt;

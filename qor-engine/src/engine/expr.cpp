@@ -97,23 +97,8 @@ std::optional<double> finite_number(const Json& v) {
 // an exponent: 1, 0.5, 0.0000001, 100000000000000000000.
 std::string plain_decimal(double x) {
   if (std::isnan(x)) return "NaN";
-  std::string out = std::signbit(x) ? "-" : "";
-  if (std::isinf(x)) return out + "inf";
-  if (x == 0) return out + "0";
-  FloatDigits d = fmt_shortest_digits(x);
-  int point = d.exponent + 1;  // digits before the decimal point
-  if (point <= 0) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-point), '0');
-    out.append(d.digits, static_cast<std::size_t>(d.count));
-  } else if (point >= d.count) {
-    out.append(d.digits, static_cast<std::size_t>(d.count));
-    out.append(static_cast<std::size_t>(point - d.count), '0');
-  } else {
-    out.append(d.digits, static_cast<std::size_t>(point));
-    out += '.';
-    out.append(d.digits + point, static_cast<std::size_t>(d.count - point));
-  }
+  std::string out;
+  fmt_float_plain_append(out, x);
   return out;
 }
 

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "pymath/routines.h"
+#include "utf8.h"
 
 // [SECTION] Exponent arithmetic
 //
@@ -91,60 +92,17 @@ namespace {
 // time; no rule of the grammar accepts it.
 constexpr char32_t BAD_CHAR = 0x110000;
 
-// The character at byte i, and its length in bytes. Overlong forms, surrogates and values beyond
-// U+10FFFF are not characters.
-char32_t decode_multibyte(std::string_view s, std::size_t i, std::size_t& len);
-
+// The character at byte i, and its length in bytes.
 inline char32_t decode(std::string_view s, std::size_t i, std::size_t& len) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  if (c < 0x80) {
+  unsigned char b = static_cast<unsigned char>(s[i]);
+  if (b < 0x80) {
     len = 1;
-    return c;
+    return b;
   }
-  return decode_multibyte(s, i, len);
-}
-
-char32_t decode_multibyte(std::string_view s, std::size_t i, std::size_t& len) {
-  auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char c = b(i);
-  len = 1;
-  std::size_t n;
-  char32_t cp, min;
-  if ((c & 0xE0) == 0xC0) {
-    n = 2, cp = c & 0x1F, min = 0x80;
-  } else if ((c & 0xF0) == 0xE0) {
-    n = 3, cp = c & 0x0F, min = 0x800;
-  } else if ((c & 0xF8) == 0xF0) {
-    n = 4, cp = c & 0x07, min = 0x10000;
-  } else {
-    return BAD_CHAR;
-  }
-  if (i + n > s.size()) return BAD_CHAR;
-  for (std::size_t k = 1; k < n; ++k) {
-    if ((b(i + k) & 0xC0) != 0x80) return BAD_CHAR;
-    cp = (cp << 6) | (b(i + k) & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return BAD_CHAR;
-  len = n;
-  return cp;
-}
-
-// Unicode White_Space.
-bool is_space(char32_t c) {
-  if (c < 0x80) return (c >= 0x09 && c <= 0x0D) || c == 0x20;
-  switch (c) {
-    case 0x85:
-    case 0xA0:
-    case 0x1680:
-    case 0x2028:
-    case 0x2029:
-    case 0x202F:
-    case 0x205F:
-    case 0x3000:
-      return true;
-    default:
-      return c >= 0x2000 && c <= 0x200A;
-  }
+  std::size_t next = i;
+  char32_t c = utf8_next_checked(s, next, BAD_CHAR);
+  len = next - i;
+  return c;
 }
 
 // Unicode letters and numbers: the Alphabetic property, or the general categories Nd, Nl, No.
@@ -166,13 +124,13 @@ bool is_word_char(char32_t c) {
 
 std::string_view trim_space(std::string_view s) {
   std::size_t begin = 0, end = s.size(), len = 0;
-  while (begin < end && is_space(decode(s, begin, len))) begin += len;
+  while (begin < end && utf8_is_space(decode(s, begin, len))) begin += len;
   while (end > begin) {
-    // Step back to the start of the last character (continuation bytes are 10xxxxxx).
+    // Step back to the start of the last character.
     std::size_t start = end - 1;
-    while (start > begin && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80 && end - start < 4) --start;
+    while (start > begin && utf8_is_continuation(static_cast<unsigned char>(s[start])) && end - start < 4) --start;
     char32_t c = decode(s, start, len);
-    if (start + len != end || !is_space(c)) break;
+    if (start + len != end || !utf8_is_space(c)) break;
     end = start;
   }
   return s.substr(begin, end - begin);
@@ -467,7 +425,7 @@ bool tokenize(std::string_view s, Tokens& out) {
   };
   while (i < s.size()) {
     char32_t c = decode(s, i, len);
-    if (is_space(c)) {
+    if (utf8_is_space(c)) {
       i += len;
       continue;
     }
@@ -487,7 +445,7 @@ bool tokenize(std::string_view s, Tokens& out) {
         // "^(" [ws] ["-"] digits [ws] ["/" [ws] digits] [ws] ")"
         ++j;
         auto skip_space = [&] {
-          while (j < s.size() && is_space(peek(j, n))) j += n;
+          while (j < s.size() && utf8_is_space(peek(j, n))) j += n;
         };
         auto digits = [&] {
           std::size_t k = j;

@@ -23,12 +23,6 @@ std::int64_t round_to_i64(double v) {
   return static_cast<std::int64_t>(r);
 }
 
-const InputView* find_view(std::span<const InputView> views, std::string_view symbol) {
-  for (const auto& v : views)
-    if (v.symbol == symbol) return &v;
-  return nullptr;
-}
-
 std::string view_label(const InputView& view) { return view.meaning.empty() ? view.symbol : view.meaning; }
 
 SweepAxis new_axis(const std::string& input) {
@@ -69,7 +63,7 @@ std::vector<FoundNumber> scan_numbers(std::string_view t) {
 std::vector<SweepAxis> fig_derive_axes(const FigureContext& context, const FigureBudget& budget) {
   std::vector<SweepAxis> a_list, b_list, c_list;
   for (const auto& [name, value] : context.inputs) {
-    const InputView* view = find_view(context.views, name);
+    const InputView* view = fig_find_view(context.views, name);
     if (!view) continue;
     const std::string& type = view->type;
     if (type == "number" || type == "integer") {
@@ -158,7 +152,7 @@ std::vector<SweepAxis> fig_derive_axes(const FigureContext& context, const Figur
   // Numbers that name a node of an edge list are node names, not quantities.
   std::vector<std::string> names;
   for (const auto& [name, value] : context.inputs) {
-    const InputView* view = find_view(context.views, name);
+    const InputView* view = fig_find_view(context.views, name);
     if (!view || view->type != "edges" || !view->spec) continue;
     auto coerced = coerce_input(*view->spec, value);
     if (!coerced.is_coerced()) continue;
@@ -222,6 +216,6 @@ bool fig_axis_allowed(std::span<const std::string> names, std::span<const InputV
   bool listed = std::isfinite(v) && v == std::trunc(v) &&
                 std::find(names.begin(), names.end(), std::to_string(round_to_i64(v))) != names.end();
   if (!listed) return true;
-  const InputView* view = find_view(views, axis.input);
+  const InputView* view = fig_find_view(views, axis.input);
   return !(view && (view->type == "number" || view->type == "vector"));
 }

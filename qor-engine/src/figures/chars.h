@@ -14,6 +14,3 @@ std::size_t fig_char_count(std::string_view text);
 
 // The byte offset of character k (the text's size when it has k characters or fewer).
 std::size_t fig_char_offset(std::string_view text, std::size_t k);
-
-// Unicode White_Space.
-bool fig_is_space(char32_t c);

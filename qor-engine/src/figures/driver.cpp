@@ -163,6 +163,12 @@ std::vector<InputView> fig_input_views(const Model& model, std::string_view key)
   return views;
 }
 
+const InputView* fig_find_view(std::span<const InputView> views, std::string_view symbol) {
+  for (const InputView& v : views)
+    if (v.symbol == symbol) return &v;
+  return nullptr;
+}
+
 std::string fig_caption_suffix(const InputList& inputs) {
   if (inputs.empty()) return "";
   std::string items;

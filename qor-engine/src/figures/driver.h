@@ -70,6 +70,9 @@ std::string fig_headline(std::span<const FigureOutput> outputs, std::string_view
 // unknown key.
 std::vector<InputView> fig_input_views(const Model& model, std::string_view key);
 
+// The view of the declared input named `symbol`, or nullptr when no input has that name.
+const InputView* fig_find_view(std::span<const InputView> views, std::string_view symbol);
+
 // " Your inputs: a = 1, b = 2." for the first 8 inputs; empty without inputs.
 std::string fig_caption_suffix(const InputList& inputs);
 

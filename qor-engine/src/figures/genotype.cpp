@@ -63,12 +63,7 @@ std::vector<FigureBody> fig_genotypes(FigureBudget& budget, const FigureContext&
   const WatchedOutput& q = context.watched[0];
   std::vector<GenotypeInput> inputs;
   for (const auto& [name, value] : context.inputs) {
-    const InputView* view = nullptr;
-    for (const auto& v : context.views)
-      if (v.symbol == name) {
-        view = &v;
-        break;
-      }
+    const InputView* view = fig_find_view(context.views, name);
     if (!view || view->type != "text") continue;
     auto text = fig_value_string(value);
     if (!text) continue;

@@ -27,12 +27,6 @@ struct Edge {
   std::optional<double> weight;
 };
 
-const InputView* view_of(const FigureContext& context, std::string_view name) {
-  for (const auto& v : context.views)
-    if (v.symbol == name) return &v;
-  return nullptr;
-}
-
 // A JSON string's text, or a JSON integer (sign and digits, within 64 bits) in decimal.
 std::optional<std::string> node_text(const Json& value) {
   if (value.is_string()) return value.as_string();
@@ -84,7 +78,7 @@ std::optional<FigureBody> fig_graph(const FigureContext& context) {
   bool from_input = false;
   // 1. Edges from an input.
   for (const auto& [name, value] : context.inputs) {
-    const InputView* view = view_of(context, name);
+    const InputView* view = fig_find_view(context.views, name);
     if (!view || view->type != "edges" || !view->spec) continue;
     auto c = fig_coerced(view, value);
     if (!c || c->tag() != CoercedTag::Edges) continue;
@@ -148,7 +142,7 @@ std::optional<FigureBody> fig_graph(const FigureContext& context) {
   // 4. Coordinates.
   std::optional<std::vector<std::pair<double, double>>> coords;
   for (const auto& [name, value] : context.inputs) {
-    const InputView* view = view_of(context, name);
+    const InputView* view = fig_find_view(context.views, name);
     if (!view || view->type != "matrix" || !view->spec) continue;
     auto c = fig_coerced(view, value);
     if (!c || c->tag() != CoercedTag::Matrix) continue;
@@ -205,7 +199,7 @@ std::optional<FigureBody> fig_graph(const FigureContext& context) {
   std::vector<std::string> ringed;
   for (const auto& [name, value] : context.inputs) {
     if (name == figure_name) continue;
-    const InputView* view = view_of(context, name);
+    const InputView* view = fig_find_view(context.views, name);
     if (!view) continue;
     const std::string text = fig_value_string(value).value_or("");
     std::vector<std::string> pieces;

@@ -24,12 +24,6 @@ std::string fig_lower_text(std::string_view s) {
   return out;
 }
 
-const InputView* find_view(std::span<const InputView> views, std::string_view symbol) {
-  for (const auto& v : views)
-    if (v.symbol == symbol) return &v;
-  return nullptr;
-}
-
 std::uint64_t floor_times(double f, std::uint64_t n) {
   return static_cast<std::uint64_t>(std::floor(f * static_cast<double>(n)));
 }
@@ -60,7 +54,7 @@ std::optional<FigureBody> fig_choice_bars(const FigureContext& context, FigureBu
   const std::string label = fig_output_label(context.outputs, w0);
   const std::optional<double> base = fig_output_number(context.outputs, w0);
   for (const auto& [name, value] : context.inputs) {
-    const InputView* view = find_view(context.views, name);
+    const InputView* view = fig_find_view(context.views, name);
     if (!view || (view->type != "boolean" && view->type != "choice")) continue;
     const std::size_t k = view->choices.size();
     if (k < 2 || k > 12 || fig_solves_left(budget) < k - 1) continue;
@@ -125,7 +119,7 @@ std::optional<FigureBody> fig_matrix_heat_map(const FigureContext& context) {
 
 std::optional<FigureBody> fig_letter_shift(const FigureContext& context) {
   for (const auto& [name, value] : context.inputs) {
-    const InputView* view = find_view(context.views, name);
+    const InputView* view = fig_find_view(context.views, name);
     if (!view || view->type != "text") continue;
     auto text = fig_value_string(value);
     if (!text) continue;

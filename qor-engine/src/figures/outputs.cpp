@@ -6,6 +6,7 @@
 #include "figures/chars.h"
 #include "figures/text.h"
 #include "num.h"
+#include "utf8.h"
 
 // [SECTION] Outputs
 
@@ -205,7 +206,7 @@ std::string_view trim_space(std::string_view text) {
   std::size_t end = 0;
   for (std::size_t i = 0, next = 0; i < text.size(); i = next) {
     char32_t c = fig_char_at(text, i, next);
-    if (fig_is_space(c)) continue;
+    if (utf8_is_space(c)) continue;
     if (start == text.size()) start = i;
     end = next;
   }
@@ -260,7 +261,7 @@ std::optional<LogicReading> fig_parse_logic(std::string_view text) {
     char c = text[i];
     std::size_t next = 0;
     char32_t cp = fig_char_at(text, i, next);
-    if (fig_is_space(cp) || c == '(' || c == ')') {
+    if (utf8_is_space(cp) || c == '(' || c == ')') {
       i = next;
       continue;
     }

@@ -59,35 +59,7 @@ void fig_put_1(std::string& out, double x) { put_fixed_fast(out, x, 1); }
 
 void fig_put_fixed(std::string& out, double x, int decimals) { put_fixed_fast(out, x, decimals); }
 
-void fig_put_num(std::string& out, double x) {
-  if (!std::isfinite(x)) {
-    fmt_float_repr_append(out, x);
-    return;
-  }
-  if (x == 0.0) {
-    out += std::signbit(x) ? "-0" : "0";
-    return;
-  }
-  FloatDigits d = fmt_shortest_digits(x);
-  if (x < 0) out += '-';
-  int e = d.exponent;  // |x| = d1.d2... × 10^e
-  if (e < 0) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-e - 1), '0');
-    out.append(d.digits, static_cast<std::size_t>(d.count));
-    return;
-  }
-  std::size_t whole = static_cast<std::size_t>(e) + 1;
-  std::size_t count = static_cast<std::size_t>(d.count);
-  if (count <= whole) {
-    out.append(d.digits, count);
-    out.append(whole - count, '0');
-  } else {
-    out.append(d.digits, whole);
-    out += '.';
-    out.append(d.digits + whole, count - whole);
-  }
-}
+void fig_put_num(std::string& out, double x) { fmt_float_plain_append(out, x); }
 
 // [SECTION] Scales and ticks
 

@@ -151,7 +151,16 @@ class FigElement {
     n_ += piece.size();
   }
   void flush() {
+#if defined(__SANITIZE_ADDRESS__)
+// Under the sanitizers GCC loses track of n_ and warns that the unwritten part of buf_ may be read;
+// only the n_ bytes written so far are.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
     out_.append(buf_, n_);
+#if defined(__SANITIZE_ADDRESS__)
+#pragma GCC diagnostic pop
+#endif
     n_ = 0;
   }
   FigElement& fixed_general(std::string_view name, double v, int decimals);

@@ -62,12 +62,6 @@ Frame frame_of(const std::vector<double>& xs, const std::vector<double>& ys) {
   return f;
 }
 
-const InputView* view_of(const FigureContext& context, std::string_view name) {
-  for (const auto& v : context.views)
-    if (v.symbol == name) return &v;
-  return nullptr;
-}
-
 const char* const POINT_CLASSES[] = {"qorp-d", "qorp-d2", "qorp-d3", "qorp-d4"};
 
 }  // namespace
@@ -77,13 +71,14 @@ std::optional<FigureBody> fig_points(const FigureContext& context) {
   std::vector<PlaneVector> vectors;
   std::optional<NamedPoints> set;
   for (const auto& [name, value] : context.inputs) {
-    const InputView* view = view_of(context, name);
+    const InputView* view = fig_find_view(context.views, name);
     if (view && view->type == "edges") return std::nullopt;
   }
   // Every input coerced once; the later steps read these.
   std::vector<std::optional<CoercedValue>> values;
   values.reserve(context.inputs.size());
-  for (const auto& [name, value] : context.inputs) values.push_back(fig_coerced(view_of(context, name), value));
+  for (const auto& [name, value] : context.inputs)
+    values.push_back(fig_coerced(fig_find_view(context.views, name), value));
   for (std::size_t k = 0; k < context.inputs.size(); ++k) {
     const std::string& name = context.inputs[k].first;
     const auto& c = values[k];
@@ -278,7 +273,7 @@ std::optional<FigureBody> fig_points(const FigureContext& context) {
         if (o.symbol == v.name) return o.unit;
       return "";
     }
-    const InputView* view = view_of(context, v.name);
+    const InputView* view = fig_find_view(context.views, v.name);
     return view ? view->unit : "";
   };
   const PlaneVector* first_answer = nullptr;

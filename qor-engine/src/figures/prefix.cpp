@@ -59,12 +59,7 @@ std::optional<std::pair<std::string, std::string>> fig_next_letter_input(std::si
   --left;
   while (pos < context.inputs.size()) {
     const auto& [name, value] = context.inputs[pos++];
-    const InputView* view = nullptr;
-    for (const auto& v : context.views)
-      if (v.symbol == name) {
-        view = &v;
-        break;
-      }
+    const InputView* view = fig_find_view(context.views, name);
     if (!view) continue;
     auto text = fig_value_string(value);
     if (!text || view->type != "text" || !letter_text(*text)) continue;

@@ -11,15 +11,8 @@
 // [SECTION] Characters
 
 char32_t fig_char_at(std::string_view text, std::size_t i, std::size_t& next) {
-  std::size_t n = utf8_sequence_length(text, i);
-  if (n == 0) {
-    next = i + 1;
-    return 0xFFFD;
-  }
-  std::size_t j = i;
-  char32_t c = utf8_next(text.substr(0, i + n), j);
-  next = i + n;
-  return c;
+  next = i;
+  return utf8_next_checked(text, next, 0xFFFD);
 }
 
 std::size_t fig_char_count(std::string_view text) {
@@ -39,8 +32,6 @@ std::size_t fig_char_offset(std::string_view text, std::size_t k) {
   }
   return i;
 }
-
-bool fig_is_space(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0; }
 
 // [SECTION] Lengths
 
@@ -141,7 +132,7 @@ std::string fig_lower_first(std::string_view text) {
   // The first word: skip leading white space, then up to the next white space.
   std::size_t i = 0;
   std::size_t next = 0;
-  while (i < text.size() && fig_is_space(fig_char_at(text, i, next))) i = next;
+  while (i < text.size() && utf8_is_space(fig_char_at(text, i, next))) i = next;
   if (i >= text.size()) return std::string(text);
   std::size_t start = i;
   std::size_t count = 0;
@@ -152,7 +143,7 @@ std::string fig_lower_first(std::string_view text) {
       break;
     }
     char32_t c = fig_char_at(text, i, next);
-    if (fig_is_space(c)) break;
+    if (utf8_is_space(c)) break;
     if (count == 0 ? !is_upper_letter(c) : !is_lower_letter(c)) ordinary = false;
     ++count;
     i = next;

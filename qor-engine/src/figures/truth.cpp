@@ -76,12 +76,7 @@ struct TextInput {
 std::vector<TextInput> text_inputs(const FigureContext& context) {
   std::vector<TextInput> out;
   for (const auto& [name, value] : context.inputs) {
-    const InputView* view = nullptr;
-    for (const auto& v : context.views)
-      if (v.symbol == name) {
-        view = &v;
-        break;
-      }
+    const InputView* view = fig_find_view(context.views, name);
     if (!view || view->type != "text") continue;
     if (auto text = fig_value_string(value)) out.push_back({name, std::move(*text)});
   }

@@ -40,24 +40,6 @@ std::size_t char_count(std::string_view text) { return utf8_length(text); }
 
 // [SECTION] Characters
 
-
-bool str_is_space(char32_t c) {
-  if (c < 0x80) return (c >= 0x09 && c <= 0x0D) || c == 0x20;
-  switch (c) {
-    case 0x85:
-    case 0xA0:
-    case 0x1680:
-    case 0x2028:
-    case 0x2029:
-    case 0x202F:
-    case 0x205F:
-    case 0x3000:
-      return true;
-    default:
-      return c >= 0x2000 && c <= 0x200A;
-  }
-}
-
 bool str_is_alphabetic(char32_t c) {
   if (c < 0x80) return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
   return c >= 0xAA && u_isUAlphabetic(static_cast<UChar32>(c));
@@ -101,7 +83,7 @@ std::string_view strip_by(std::string_view text, bool from_start, bool from_end,
 
 }  // namespace
 
-std::string_view str_strip_space(std::string_view text) { return strip_by(text, true, true, str_is_space); }
+std::string_view str_strip_space(std::string_view text) { return strip_by(text, true, true, utf8_is_space); }
 
 // [SECTION] Case mapping
 
@@ -307,7 +289,7 @@ Value str_value(std::string_view text) { return py_str_new(text); }
 Value str_value(std::string&& text) { return py_str_new(std::move(text)); }
 
 PyResult strip_method(std::string_view text, std::span<const Value> args, bool from_start, bool from_end) {
-  if (args.empty()) return str_value(strip_by(text, from_start, from_end, str_is_space));
+  if (args.empty()) return str_value(strip_by(text, from_start, from_end, utf8_is_space));
   PY_TRY(std::string_view chars, str_arg(args, 0));
   if (is_ascii(chars)) {
     bool table[128] = {};
@@ -327,7 +309,7 @@ bool space_at(std::string_view text, std::size_t& i) {
     ++i;
     return b == ' ' || (b >= 0x09 && b <= 0x0D);
   }
-  return str_is_space(utf8_next(text, i));
+  return utf8_is_space(utf8_next(text, i));
 }
 
 Value pieces_between(std::string_view text, const std::vector<std::size_t>& at, std::size_t sep_size) {
@@ -620,7 +602,7 @@ PyResult str_method(std::string_view text, std::string_view name, std::span<cons
     case StrOp::Islower:
       return Value::from_bool(is_cased_text(text, false));
     case StrOp::Isspace:
-      return Value::from_bool(!text.empty() && all_chars(text, str_is_space));
+      return Value::from_bool(!text.empty() && all_chars(text, utf8_is_space));
     case StrOp::Translate: {
       PY_TRY(Value table, method_arg(args, 0, name));
       return str_translate(text, table);

@@ -40,9 +40,6 @@ PyOr<std::string_view> str_arg(std::span<const Value> args, std::size_t i);
 // utf8_next (decode the character at byte `i` of valid UTF-8, moving `i` past it) and utf8_append
 // are in utf8.h.
 
-// Unicode White_Space: U+0009 to U+000D, U+0020, U+0085, U+00A0, U+1680, U+2000 to U+200A,
-// U+2028, U+2029, U+202F, U+205F, U+3000 (U+001C to U+001F are not white space).
-bool str_is_space(char32_t c);
 // An ASCII letter, or a character from U+00AA up with the Alphabetic property.
 bool str_is_alphabetic(char32_t c);
 
