@@ -633,11 +633,21 @@ TEST_F(AppEndToEnd, AboutOpensCentredAndClosesWithItsButton) {
     rest_pointer(d);
     const PixelRect below{0, f.top_height + 1, before->width(), before->height()};
     PixelRect window;
+    // The title bar's rows: from the window's top edge down to the first row of the window's own fill.
+    auto title_end_of = [&](const Screenshot& s, const PixelRect& w) {
+      int end = w.y0 + 1;
+      while (end < w.y1 && s.at(w.x0 + 6, end) != rgb_of(p.card)) ++end;
+      return end;
+    };
     std::optional<Screenshot> open = d.shot_until("about-open-light", [&](const Screenshot& s, const Facts& now) {
       std::optional<PixelRect> r = s.changed(*before, below);
       if (!now.about_open || !r) return false;
       window = *r;
-      return s.share(rgb_of(p.card), window) > 0.5;  // faded in: the window's own fill, opaque
+      if (s.share(rgb_of(p.card), window) <= 0.5) return false;  // the window's own fill, opaque
+      // Faded in all the way: the title bar shows its own fill, no longer a blend with what lies under it.
+      const int end = title_end_of(s, window);
+      return end - window.y0 > 10 &&
+             s.at(window.x0 + 6, (window.y0 + end) / 2) == rgb_of(theme_visuals(false).faint_bg);
     });
     ASSERT_TRUE(open);
     SCOPED_TRACE(to_string(window));
@@ -648,8 +658,7 @@ TEST_F(AppEndToEnd, AboutOpensCentredAndClosesWithItsButton) {
     // The title bar: the faint fill across the window's top; its close button at the right end.
     // Left of the title's text, which starts after the frame's padding.
     const int left = window.x0 + 6;
-    int title_end = window.y0 + 1;
-    while (title_end < window.y1 && open->at(left, title_end) != rgb_of(p.card)) ++title_end;
+    const int title_end = title_end_of(*open, window);
     ASSERT_GT(title_end - window.y0, 10);
     ASSERT_LT(title_end - window.y0, 50);
     EXPECT_EQ(open->at(left, (window.y0 + title_end) / 2), rgb_of(theme_visuals(false).faint_bg));
