@@ -14,7 +14,7 @@
 #include "figures/driver.h"
 #include "figures/outputs.h"
 #include "model/registry.h"
-#include "py/value.h"
+#include "pycore/value.h"
 
 namespace {
 

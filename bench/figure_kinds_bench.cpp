@@ -13,7 +13,7 @@
 #include "figures/outputs.h"
 #include "num.h"
 #include "pack/pack.h"
-#include "py/value.h"
+#include "pycore/value.h"
 #include "support/figures_fixture.h"
 
 namespace {

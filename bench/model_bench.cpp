@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "engine/units.h"
 #include "pack/pack.h"
+#include "units/units.h"
 
 namespace {
 

@@ -7,8 +7,9 @@
 #include <array>
 #include <vector>
 
+#include "py/mathmodule.h"
 #include "py/numeric.h"
-#include "pymath/pymath.h"
+#include "pymath/routines.h"
 
 namespace {
 

@@ -2,7 +2,8 @@
 // and evaluate a 50-node expression to a double.
 #include <benchmark/benchmark.h>
 
-#include "pysym/pysym.h"
+#include "py/symbolic.h"
+#include "pysym/sym.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "boundary/engine_json.h"
 #include "platform/svg.h"
-#include "py/value.h"
+#include "pycore/value.h"
 
 namespace {
 

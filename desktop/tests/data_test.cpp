@@ -16,10 +16,10 @@
 #include "data/data.h"
 #include "data/form.h"
 #include "data/text.h"
-#include "engine/units.h"
 #include "num.h"
 #include "pack/pack.h"
 #include "panic.h"
+#include "units/units.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "lib/answer.h"
 #include "py/compare.h"
 #include "py/containers.h"
+#include "py/mathmodule.h"
 #include "py/numeric.h"
 #include "py/text.h"
-#include "pymath/pymath.h"
 #include "support/python_oracle.h"
 
 namespace {

@@ -34,55 +34,50 @@ struct Module {
 const std::vector<Module>& modules() {
   static const std::vector<Module> table = {
       // The value runtime.
-      {"gathering", {"qor-engine/src/pysym/pysym.h", "qor-engine/src/pympf/pympf.h"}, {}},
       {"panic", {"qor-engine/src/panic.", "qor-engine/src/panic_quiet."}, {}},
       {"utf8", {"qor-engine/src/utf8."}, {}},
       {"num", {"qor-engine/src/num."}, {"panic"}},
       {"json", {"qor-engine/src/json.", "qor-engine/src/json_escape."}, {"panic", "utf8"}},
-      {"py/error", {"qor-engine/src/py/error."}, {}},
-      {"py/rational", {"qor-engine/src/py/rational."}, {"py/error"}},
-      {"pymath", {"qor-engine/src/pymath/pymath.h", "qor-engine/src/pymath/call."},
-       {"py", "py/value", "py/error", "py/rational", "math routines"}},
+      {"pycore/error", {"qor-engine/src/pycore/error."}, {}},
+      {"pycore/rational", {"qor-engine/src/pycore/rational."}, {"pycore/error"}},
       {"math routines", {"qor-engine/src/pymath/"}, {}},
-      {"sym kernel", {"qor-engine/src/pysym/"}, {"py/error", "py/rational", "math routines"}},
-      {"mpf numbers", {"qor-engine/src/pympf/"}, {"py/error", "panic"}},
-      {"py/value", {"qor-engine/src/py/value."}, {"py/error", "panic", "utf8"}},
-      {"pyre", {"qor-engine/src/pyre/"}, {"py/value", "py/error", "utf8", "panic"}},
+      {"sym kernel", {"qor-engine/src/pysym/"}, {"pycore/error", "pycore/rational", "math routines"}},
+      {"mpf numbers", {"qor-engine/src/pympf/"}, {"pycore/error", "panic"}},
+      {"pycore/value", {"qor-engine/src/pycore/value."}, {"pycore/error", "panic", "utf8"}},
+      {"pyre", {"qor-engine/src/pyre/"}, {"pycore/value", "pycore/error", "utf8", "panic"}},
       {"py",
        {"qor-engine/src/py/"},
-       {"py/value", "py/error", "py/rational", "sym kernel", "mpf numbers", "math routines", "pyre", "num", "utf8",
+       {"pycore/value", "pycore/error", "pycore/rational", "sym kernel", "mpf numbers", "math routines", "pyre", "num", "utf8",
         "panic"}},
-      {"pyfmt", {"qor-engine/src/pyfmt/"}, {"py", "py/value", "py/error", "py/rational", "num", "utf8", "panic"}},
+      {"pyfmt", {"qor-engine/src/pyfmt/"}, {"py", "pycore/value", "pycore/error", "pycore/rational", "num", "utf8", "panic"}},
       // The model engine.
-      {"units", {"qor-engine/src/engine/units."}, {"math routines", "utf8"}},
-      {"expr", {"qor-engine/src/engine/expr."}, {"json", "num"}},
-      {"expr eval", {"qor-engine/src/engine/engine_eval.", "qor-engine/src/engine/engine_bounded."},
-       {"expr", "json", "math routines"}},
+      {"units", {"qor-engine/src/units/"}, {"math routines", "utf8"}},
+      {"expr", {"qor-engine/src/expr/"}, {"json", "num", "math routines"}},
       {"pack", {"qor-engine/src/pack/"}, {"expr", "units", "json", "num", "assets"}},
-      {"engine input", {"qor-engine/src/engine/engine_input."}, {"json", "num", "py", "py/value"}},
-      {"coerce", {"qor-engine/src/engine/coerce."}, {"engine input", "pack", "json", "num", "py", "py/value", "pyre", "utf8"}},
+      {"engine input", {"qor-engine/src/engine/engine_input."}, {"json", "num", "py", "pycore/value"}},
+      {"coerce", {"qor-engine/src/engine/coerce."}, {"engine input", "pack", "json", "num", "py", "pycore/value", "pyre", "utf8"}},
       {"native", {"qor-engine/src/engine/native."}, {"coerce", "pack", "json"}},
       {"explain", {"qor-engine/src/engine/explain."}, {"engine input", "json", "num"}},
-      {"engine data", {"qor-engine/src/engine/engine_data."}, {"coerce", "json", "num", "py", "py/value"}},
+      {"engine data", {"qor-engine/src/engine/engine_data."}, {"coerce", "json", "num", "py", "pycore/value"}},
       {"engine",
        {"qor-engine/src/engine/"},
-       {"engine data", "native", "coerce", "engine input", "expr eval", "expr", "pack", "units", "json", "num", "py",
-        "py/value", "math routines", "utf8"}},
+       {"engine data", "native", "coerce", "engine input", "expr", "pack", "units", "json", "num", "py",
+        "pycore/value", "math routines", "utf8"}},
       {"ask",
        {"qor-engine/src/ask/"},
-       {"engine", "engine input", "pack", "units", "json", "num", "py", "py/value", "utf8", "panic"}},
+       {"engine", "engine input", "pack", "units", "json", "num", "py", "pycore/value", "utf8", "panic"}},
       {"figures",
        {"qor-engine/src/figures/"},
-       {"engine", "coerce", "engine input", "pack", "json", "num", "py/value", "utf8", "panic"}},
-      {"boundary", {"qor-engine/src/boundary/"}, {"figures", "engine", "json", "py/value"}},
+       {"engine", "coerce", "engine input", "pack", "json", "num", "pycore/value", "utf8", "panic"}},
+      {"boundary", {"qor-engine/src/boundary/"}, {"figures", "engine", "json", "pycore/value"}},
       // The model package.
       {"halvorn lib",
        {"halvorn/src/lib/"},
-       {"engine data", "native", "py", "py/value", "py/error", "pyfmt", "pymath", "panic"}},
+       {"engine data", "native", "py", "pycore/value", "pycore/error", "pyfmt", "math routines", "panic"}},
       {"halvorn procedures", {"halvorn/src/procedures/"}, {"halvorn lib"}},
       {"halvorn model",
        {"halvorn/src/model/"},
-       {"halvorn procedures", "halvorn lib", "engine data", "native", "pack", "py/value", "panic", "assets"}},
+       {"halvorn procedures", "halvorn lib", "engine data", "native", "pack", "pycore/value", "panic", "assets"}},
       // The program.
       {"desktop platform", {"desktop/src/platform/"}, {"panic", "utf8", "assets"}},
       {"desktop data", {"desktop/src/data/"}, {"halvorn model", "pack", "json", "py", "utf8", "panic", "assets"}},
@@ -199,7 +194,6 @@ TEST(Architecture, EveryIncludeIsOneTheModuleGraphAllows) {
     std::optional<std::string> from = module_of(s.path);
     ASSERT_TRUE(from) << "a source file that belongs to no module of the table";
     ++files_of[*from];
-    if (*from == "gathering") continue;
     for (const std::string& name : s.includes) {
       SCOPED_TRACE("includes " + name);
       std::optional<std::string> target = resolve(s.path, name);
@@ -207,7 +201,6 @@ TEST(Architecture, EveryIncludeIsOneTheModuleGraphAllows) {
       std::optional<std::string> to = *target == "assets" ? target : module_of(*target);
       ASSERT_TRUE(to);
       if (*to == *from) continue;
-      EXPECT_NE(*to, "gathering") << "sources include a kernel's header and its glue's, never the gathering header";
       const auto& allowed = std::find_if(modules().begin(), modules().end(),
                                          [&](const Module& m) { return *from == m.name; })
                                 ->may_include;

@@ -10,9 +10,11 @@
 
 #include "engine/engine_data.h"
 #include "num.h"
+#include "py/mpf.h"
+#include "py/symbolic.h"
 #include "py/text.h"
-#include "pympf/pympf.h"
-#include "pysym/pysym.h"
+#include "pympf/number.h"
+#include "pysym/sym.h"
 #include "support/pyeval_support.h"
 #include "support/python_oracle.h"
 

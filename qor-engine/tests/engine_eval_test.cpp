@@ -1,7 +1,5 @@
 // Expression evaluation: the complex evaluator's edge cases, the complex functions and Lambert W
 // against mpmath, the error bound against exact values, and the analyses.
-#include "engine/engine_eval.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +10,7 @@
 #include <map>
 #include <sstream>
 
+#include "expr/eval.h"
 #include "json.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/expr.h"
+#include "expr/expr.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "figures/budget.h"
 #include "panic.h"
-#include "py/value.h"
+#include "pycore/value.h"
 #include "support/figures_fixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "figures/outputs.h"
 #include "figures/plot.h"
 #include "num.h"
-#include "py/value.h"
+#include "pycore/value.h"
 #include "support/figure_kinds.h"
 #include "support/figures_fixture.h"
 #include "svg_check.h"

@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "engine/native.h"
-#include "engine/units.h"
 #include "json.h"
 #include "pack/pack.h"
 #include "qor-assets.h"
 #include "support/dimension_text.h"
+#include "units/units.h"
 
 namespace {
 

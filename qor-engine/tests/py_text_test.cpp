@@ -2,8 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "py/numeric.h"
+#include "py/symbolic.h"
 #include "py/text.h"
-#include "pysym/pysym.h"
+#include "pysym/sym.h"
 #include "support/pyeval_support.h"
 
 namespace {

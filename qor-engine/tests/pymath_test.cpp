@@ -2,8 +2,6 @@
 // differential sample against CPython's math module (the full comparison over millions of
 // arguments is tools/mathcheck), and math_call, math_atan2 and math_hypot on values through
 // pyeval: the edge cases, CPython's math_testcases.txt and a differential run.
-#include "pymath/pymath.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -15,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "py/mathmodule.h"
+#include "pymath/routines.h"
 #include "support/pyeval_support.h"
 #include "support/python_oracle.h"
 

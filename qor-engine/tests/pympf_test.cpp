@@ -1,8 +1,6 @@
 // Arbitrary-precision floats: the layer's edge cases through pyeval, conversions, rounding to a
 // precision and to a double, the per-thread precision, and the operators against mpmath at the
 // layer's working precision, rounded to a double as mpf_to_f64 rounds.
-#include "pympf/pympf.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -15,7 +13,9 @@
 #include <vector>
 
 #include "py/compare.h"
+#include "py/mpf.h"
 #include "py/numeric.h"
+#include "pympf/number.h"
 #include "support/pyeval_support.h"
 #include "support/python_oracle.h"
 
@@ -259,8 +259,8 @@ TEST(PympfLayer, OperatorsItDoesNotTakeAreNotHandled) {
     PyOp op;
     double expected;
   };
-  for (const Case& c : {Case{PyOp::Add, -0.5}, Case{PyOp::Sub, -4.5}, Case{PyOp::Mul, -5.0},
-                        Case{PyOp::TrueDiv, -1.25}, Case{PyOp::Pow, 6.25}}) {
+  for (const Case& c : {Case{PyOp::Add, -0.5}, Case{PyOp::Sub, -4.5}, Case{PyOp::Mul, -5.0}, Case{PyOp::TrueDiv, -1.25},
+                        Case{PyOp::Pow, 6.25}}) {
     SCOPED_TRACE(py_op_text(c.op));
     LayerResult r = mpf_binop(m, two, c.op);
     ASSERT_TRUE(r && r->ok());

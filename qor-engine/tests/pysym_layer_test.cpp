@@ -8,8 +8,9 @@
 #include "py/compare.h"
 #include "py/methods.h"
 #include "py/numeric.h"
+#include "py/symbolic.h"
 #include "py/text.h"
-#include "pysym/pysym.h"
+#include "pysym/sym.h"
 #include "support/sym_parse.h"
 
 namespace {

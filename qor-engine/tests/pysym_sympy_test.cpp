@@ -7,7 +7,8 @@
 #include <map>
 #include <sstream>
 
-#include "pysym/pysym.h"
+#include "py/symbolic.h"
+#include "pysym/sym.h"
 #include "support/python_oracle.h"
 #include "support/sym_parse.h"
 

@@ -1,11 +1,11 @@
 // The symbolic kernel, driven directly: canonical order, sums, products, powers, functions,
 // printer, numeric evaluation, polynomials, substitution, expansion and integration.
-#include "pysym/pysym.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "py/symbolic.h"
+#include "pysym/sym.h"
 #include "support/sym_parse.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/units.h"
+#include "units/units.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "pymath/pymath.h"
+#include "pymath/routines.h"
 #include "support/dimension_text.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <charconv>
 #include <cstdio>
 
-#include "engine/units.h"
 #include "num.h"
 #include "texts.h"
+#include "units/units.h"
 
 namespace {
 

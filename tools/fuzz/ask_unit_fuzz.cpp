@@ -10,7 +10,7 @@
 
 #include "ask/literal.h"
 #include "ask/words.h"
-#include "engine/units.h"
+#include "units/units.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/engine_eval.h"
+#include "expr/eval.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/expr.h"
+#include "expr/expr.h"
 #include "json.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "model/registry.h"
 #include "num.h"
 #include "platform/svg.h"
-#include "py/value.h"
+#include "pycore/value.h"
 #include "support/figures_fixture.h"
 #include "svg_check.h"
 

@@ -13,8 +13,9 @@
 #include "py/compare.h"
 #include "py/methods.h"
 #include "py/numeric.h"
+#include "py/symbolic.h"
 #include "py/text.h"
-#include "pysym/pysym.h"
+#include "pysym/sym.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <numeric>
 #include <string_view>
 
-#include "engine/units.h"
+#include "units/units.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pymath/pymath.h"
+#include "pymath/routines.h"
 #include "reference.h"
 
 namespace {

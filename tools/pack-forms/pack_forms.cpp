@@ -13,9 +13,9 @@
 #include "ask/words.h"
 #include "engine/engine.h"
 #include "engine/engine_input.h"
-#include "engine/units.h"
 #include "model/dispatch.h"
 #include "num.h"
+#include "units/units.h"
 #include "utf8.h"
 
 namespace {

@@ -2,9 +2,10 @@
 // goes to the runtime's math_call, which answers unknown names itself; see pyeval_math_call); and
 // the driver-only constructor of arbitrary-precision floats, mpf(x): a decimal text, or a number,
 // rounded to the working precision (as mpmath's mpf reads them at its precision).
+#include "py/mathmodule.h"
+#include "py/mpf.h"
 #include "pyeval.h"
-#include "pymath/pymath.h"
-#include "pympf/pympf.h"
+#include "pympf/number.h"
 
 namespace {
 

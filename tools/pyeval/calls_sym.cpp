@@ -12,8 +12,9 @@
 //                             coefficient vector, the others as 0
 #include <string>
 
+#include "py/symbolic.h"
 #include "pyeval.h"
-#include "pysym/pysym.h"
+#include "pysym/sym.h"
 
 namespace {
 

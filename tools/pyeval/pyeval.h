@@ -44,7 +44,7 @@
 #include <variant>
 #include <vector>
 
-#include "py/value.h"
+#include "pycore/value.h"
 
 // A problem of the driver itself; printed as "!Driver: {message}".
 struct PyevalDriverError {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "py/value.h"
+#include "pycore/value.h"
 
 namespace pyeval {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "py/value.h"
+#include "pycore/value.h"
 
 namespace {
 

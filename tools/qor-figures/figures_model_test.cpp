@@ -14,7 +14,7 @@
 #include "figures/driver.h"
 #include "model/registry.h"
 #include "platform/svg.h"
-#include "py/value.h"
+#include "pycore/value.h"
 #include "svg_check.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "lib/formula.h"
-#include "py/value.h"
+#include "pycore/value.h"
 
 // A procedure's result dictionary, built in output order: each output is rounded by clean_number
 // when it is added; the first failure (of an output's own steps or of its rounding) is kept and

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "py/value.h"
+#include "pycore/value.h"
 
 // A procedure with its inputs type-erased: `args` holds exactly `arity` owned Values, which the
 // procedure takes over.

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "py/mathmodule.h"
 #include "pyfmt/pyfmt.h"
-#include "pymath/pymath.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/native.h"
-#include "py/value.h"
+#include "pycore/value.h"
 
 // The refusal texts the finisher makes itself. An output that is NaN or infinite is not a
 // result: "the inputs give no finite value for {symbol}". A formula that divides by zero or

@@ -6,9 +6,10 @@
 
 #include "py/compare.h"
 #include "py/containers.h"
+#include "py/mathmodule.h"
 #include "py/numeric.h"
 #include "pyfmt/pyfmt.h"
-#include "pymath/pymath.h"
+#include "pymath/routines.h"
 
 // A failed operand passes its failure on: the left operand's first.
 #define NUM_PASS_FAILURE(x) \

@@ -50,7 +50,7 @@
 #include <utility>
 #include <vector>
 
-#include "py/value.h"
+#include "pycore/value.h"
 
 // The steps a formula is made of are inlined into it whatever its length: each is a few
 // instructions on the usual operands, and a call would cost as much as the step.

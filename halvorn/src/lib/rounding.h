@@ -1,7 +1,7 @@
 // Output rounding and the two small function values procedures make.
 #pragma once
 
-#include "py/value.h"
+#include "pycore/value.h"
 
 // Every output of every procedure passes through here: float(x); a zero (also -0.0) gives the Float
 // 0.0; a NaN or infinity comes back unchanged; otherwise float(format(x, ".12g")) + 0.0, the value

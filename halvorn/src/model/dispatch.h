@@ -22,7 +22,7 @@
 
 #include "engine/native.h"
 #include "lib/binding.h"
-#include "py/value.h"
+#include "pycore/value.h"
 
 // [SECTION] Dispatch table
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "lib/formula.h"
-#include "py/value.h"
+#include "pycore/value.h"
 
 // One call: the function's name in lib.py and its Float arguments (theta_e_bolton gets its flag
 // True and lcl_exact its exponent None after them).

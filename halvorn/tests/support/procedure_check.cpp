@@ -9,7 +9,7 @@
 
 #include "lib/finish.h"
 #include "model/dispatch.h"
-#include "py/value.h"
+#include "pycore/value.h"
 #include "support/python_oracle.h"
 #include "support/replay_runner.h"
 

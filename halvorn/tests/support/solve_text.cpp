@@ -1,7 +1,7 @@
 #include "support/solve_text.h"
 
 #include "model/dispatch.h"
-#include "py/value.h"
+#include "pycore/value.h"
 #include "support/replay_runner.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "ask/reader.h"
 #include "ask/search.h"
 #include "ask/words.h"
-#include "engine/units.h"
+#include "units/units.h"
 
 // At most this many scored entries are visited for formula capabilities.
 inline constexpr std::size_t ASK_FORMULA_MAX_ENTRIES = 40;

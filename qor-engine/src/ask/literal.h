@@ -16,8 +16,8 @@
 
 #include "ask/words.h"
 #include "engine/engine_input.h"
-#include "engine/units.h"
 #include "json.h"
+#include "units/units.h"
 
 // The unit written after a number token: its text as written (the raw texts of the tokens it
 // spans, joined without separators), how many tokens it spans (1 to 7) and the parsed unit.

@@ -7,8 +7,8 @@
 #include <unicode/uchar.h>
 
 #include "ask/literal.h"
-#include "engine/units.h"
 #include "py/strmethods.h"
+#include "units/units.h"
 #include "utf8.h"
 
 namespace {

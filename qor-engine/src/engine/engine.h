@@ -24,9 +24,9 @@
 #include <vector>
 
 #include "engine/coerce.h"
-#include "engine/engine_eval.h"
 #include "engine/engine_input.h"
 #include "engine/native.h"
+#include "expr/eval.h"
 #include "json.h"
 #include "pack/pack.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/coerce.h"
 #include "json.h"
-#include "py/value.h"
+#include "pycore/value.h"
 
 // Number: a Float; Integer: an Int; Text: a Str; Bool: a Bool; Vector: a List of Floats; Matrix: a
 // List of Lists of Floats; Edges: a List of Tuples (u, v) or (u, v, weight). Every container is new.

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "py/value.h"
+#include "pycore/value.h"
 
 namespace {
 

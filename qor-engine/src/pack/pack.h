@@ -21,9 +21,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/expr.h"
-#include "engine/units.h"
+#include "expr/expr.h"
 #include "json.h"
+#include "units/units.h"
 
 // The model's native slot, by its type alone: the native call's records (engine/native.h) and the coerced inputs
 // (engine/coerce.h) are built on the pack's input declarations, so the pack names them without including them.

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "py/value.h"
+#include "pycore/value.h"
 
 // Equality; never fails (errors met inside count as unequal, and so do containers nested deeper
 // than PY_MAX_DEPTH). Int == Float compares the Int rounded to a double; a BigInt or a Fraction

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "py/value.h"
+#include "pycore/value.h"
 
 // [SECTION] For-loops
 

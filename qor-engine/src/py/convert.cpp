@@ -1,11 +1,11 @@
 // Numeric conversions: values to doubles, to exact rationals and to complex pairs, and doubles
-// back to integers. (The correctly rounded conversions of rationals are in py/rational.cpp.)
+// back to integers. (The correctly rounded conversions of rationals are in pycore/rational.cpp.)
 #include <bit>
 #include <cmath>
 #include <cstring>
 
-#include "py/numeric.h"
 #include "py/mpf.h"
+#include "py/numeric.h"
 #include "py/symbolic.h"
 
 namespace {

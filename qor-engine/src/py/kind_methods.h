@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "py/value.h"
+#include "pycore/value.h"
 
 // Bool, Int, BigInt, Float, Complex and Fraction receivers.
 PyResult number_method(const Value& receiver, std::string_view name, std::span<const Value> args);

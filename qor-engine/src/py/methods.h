@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "py/value.h"
+#include "pycore/value.h"
 
 // Calls the method `name` on the receiver with positional arguments. The receiver's kind decides
 // which table answers; a List, Dict or Set receiver is changed in place (every holder sees it).

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string_view>
 
-#include "py/value.h"
+#include "pycore/value.h"
 #include "pympf/number.h"
 
 // [SECTION] Body and conversions

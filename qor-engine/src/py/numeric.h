@@ -12,12 +12,12 @@
 #include <cstdint>
 #include <optional>
 
-#include "py/rational.h"
-#include "py/value.h"
+#include "pycore/rational.h"
+#include "pycore/value.h"
 
 // [SECTION] Limits and complex pairs
 
-// MAX_BIG_BITS, MAX_EXACT_POWER and py_err_int_limit are in py/error.h.
+// MAX_BIG_BITS, MAX_EXACT_POWER and py_err_int_limit are in pycore/error.h.
 
 struct PyComplex {
   double re = 0.0;
@@ -49,7 +49,7 @@ PyOr<double> py_to_float(const Value& v);
 // included: the exact value of a double is py_float_ratio's).
 std::optional<mpq_class> py_to_rational(const Value& v);
 
-// py_float_ratio, py_ratio_to_float and py_big_to_float are in py/rational.h.
+// py_float_ratio, py_ratio_to_float and py_big_to_float are in pycore/rational.h.
 
 // A Complex as its pair; Bool, Int, BigInt, Float, Fraction, Mpf and Expr as (py_to_float, 0.0),
 // nothing when that conversion fails; nothing for every other kind.

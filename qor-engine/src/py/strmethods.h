@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "py/value.h"
+#include "pycore/value.h"
 #include "utf8.h"
 
 // [SECTION] Methods by name

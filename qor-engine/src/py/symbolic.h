@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "py/value.h"
+#include "pycore/value.h"
 #include "pysym/sym.h"
 
 // [SECTION] Bodies and truth

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "py/value.h"
+#include "pycore/value.h"
 
 // The integer text limit: a decimal text of more than this many digits (sign not counted) is
 // refused by repr_bigint.

@@ -1,7 +1,7 @@
 // Truth of every kind; the kinds whose payload a layer owns ask that layer's glue.
 #include "py/mpf.h"
 #include "py/symbolic.h"
-#include "py/value.h"
+#include "pycore/value.h"
 
 bool py_truthy(const Value& v) {
   switch (v.kind()) {

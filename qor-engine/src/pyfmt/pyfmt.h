@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "py/value.h"
+#include "pycore/value.h"
 
 // [SECTION] Format specifications
 

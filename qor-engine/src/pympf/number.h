@@ -17,7 +17,7 @@
 #include <optional>
 #include <string_view>
 
-#include "py/error.h"
+#include "pycore/error.h"
 
 // [SECTION] Numbers
 

@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "py/value.h"
+#include "pycore/value.h"
 
 // [SECTION] Flags and limits
 

@@ -1,7 +1,7 @@
 // The symbolic kernel: immutable expression nodes in canonical form over exact rationals, their
 // printer and numeric evaluators, polynomials in one generator, substitution, expansion and
 // integration. It knows nothing of the runtime's values: it reports failures with the runtime's
-// error types and uses its rational conversions (py/error.h, py/rational.h), and the runtime
+// error types and uses its rational conversions (pycore/error.h, pycore/rational.h), and the runtime
 // reaches it through its own glue (py/symbolic.h).
 //
 // [SECTION] Expression nodes
@@ -34,8 +34,8 @@
 #include <utility>
 #include <vector>
 
-#include "py/error.h"
-#include "py/rational.h"
+#include "pycore/error.h"
+#include "pycore/rational.h"
 
 // [SECTION] Expression nodes
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/units.h"
+#include "units/units.h"
 
 inline std::string dimension_text(const Dimension& d) {
   std::string out;

@@ -10,9 +10,9 @@
 #include "figures/driver.h"
 #include "figures/outputs.h"
 #include "num.h"
-#include "py/value.h"
-#include "svg_check.h"
+#include "pycore/value.h"
 #include "support/figures_fixture.h"
+#include "svg_check.h"
 
 inline Json kind_num(double x) { return Json::number(fmt_float_repr(x)); }
 

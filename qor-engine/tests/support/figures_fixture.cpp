@@ -12,7 +12,7 @@
 #include "engine/engine_data.h"
 #include "num.h"
 #include "panic.h"
-#include "py/value.h"
+#include "pycore/value.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "json.h"
-#include "py/value.h"
+#include "pycore/value.h"
 
 struct OracleAnswer {
   bool ok = false;

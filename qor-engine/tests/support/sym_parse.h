@@ -3,7 +3,8 @@
 
 #include <string_view>
 
-#include "pysym/pysym.h"
+#include "py/symbolic.h"
+#include "pysym/sym.h"
 
 // Numbers are exact rationals, "a/b" is a quotient (complex infinity for a zero divisor, as the
 // operator layer makes it), "**" binds tighter than unary minus and to the right; names are

@@ -1,5 +1,5 @@
 // Runtime failures: the error kind names and the errors of the shared limits.
-#include "py/error.h"
+#include "pycore/error.h"
 
 namespace {
 const char* const ERROR_KIND_NAMES[] = {"Value", "ZeroDivision", "Overflow",    "Type",

@@ -5,7 +5,7 @@
 // [SECTION] Lambert W
 // [SECTION] Evaluation
 // [SECTION] Decimal logarithm estimates
-#include "engine/engine_eval.h"
+#include "expr/eval.h"
 
 #include <algorithm>
 #include <cmath>

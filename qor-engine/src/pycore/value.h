@@ -27,7 +27,7 @@
 #include <variant>
 #include <vector>
 
-#include "py/error.h"
+#include "pycore/error.h"
 #include "utf8.h"
 
 // [SECTION] Kinds and shared bodies
@@ -219,7 +219,7 @@ inline Value value_clone(const Value& v) { return v; }
 
 // [SECTION] Failures: PyResult, LayerResult
 
-// The error types, PyOr<T>, PyOrdering and the shared limits are in py/error.h.
+// The error types, PyOr<T>, PyOrdering and the shared limits are in pycore/error.h.
 using PyResult = PyOr<Value>;
 
 // What an operator layer answers to an operator: nothing (NotHandled; the operator goes on to the
@@ -338,7 +338,6 @@ Value py_function_new(PyFunction fn);
 // [SECTION] Truth and items
 
 bool py_truthy(const Value& v);
-
 
 // The items of an iterable as a new sequence: the characters of a Str as one-character Strs,
 // copies of the items of a List, Tuple or Set, the keys of a Dict; Type "object is not iterable".

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/engine_eval.h"
+#include "expr/eval.h"
 #include "pymath/routines.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Formula expression trees: reading the pack's JSON expression objects.
-#include "engine/expr.h"
+#include "expr/expr.h"
 
 #include <cmath>
 #include <string_view>

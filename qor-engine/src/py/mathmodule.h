@@ -1,5 +1,5 @@
 // The math module: Python's math functions on runtime values, over the runtime's own double
-// routines (pymath/routines.h, included here for the callers of both).
+// routines (pymath/routines.h).
 //
 // [SECTION] The math module on values
 #pragma once
@@ -7,8 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "py/value.h"
-#include "pymath/routines.h"
+#include "pycore/value.h"
 
 // [SECTION] The math module on values
 

@@ -5,7 +5,7 @@
 
 #include <gmpxx.h>
 
-#include "py/error.h"
+#include "pycore/error.h"
 
 // The exact rational value of a double; Value "cannot convert NaN to integer ratio" for NaN,
 // Overflow for the infinities.

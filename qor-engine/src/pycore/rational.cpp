@@ -1,5 +1,5 @@
 // Exact rationals and doubles: conversions correctly rounded to nearest, ties to even.
-#include "py/rational.h"
+#include "pycore/rational.h"
 
 #include <bit>
 #include <cmath>

@@ -1,11 +1,13 @@
 // The math module on runtime values: math_call (one argument, matched by the name's length and
 // then its text), math_atan2 and math_hypot.
+#include "py/mathmodule.h"
+
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "py/numeric.h"
-#include "pymath/pymath.h"
+#include "pymath/routines.h"
 
 namespace {
 

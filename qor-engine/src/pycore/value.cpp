@@ -1,5 +1,5 @@
 // Value model: type names, constructors, truth and items.
-#include "py/value.h"
+#include "pycore/value.h"
 
 #include "panic.h"
 

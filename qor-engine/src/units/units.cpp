@@ -7,7 +7,7 @@
 // [SECTION] Tokens
 // [SECTION] Products and factors
 // [SECTION] unit_parse
-#include "engine/units.h"
+#include "units/units.h"
 
 #include <unicode/uchar.h>
 

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/expr.h"
+#include "expr/expr.h"
 
 // The SI values of the known quantities by symbol name; evaluation only reads it. Few names, so a
 // list in first-set order.
