@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "boundary/engine_json.h"
+#include "engine/engine.h"
+#include "figures/budget.h"
 #include "platform/svg.h"
 #include "pycore/value.h"
 

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "engine/engine_data.h"
+#include "num.h"
 #include "py/containers.h"
 
 namespace {
@@ -254,7 +255,7 @@ TEST(EngineOutcome, NumberLayout) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     std::string out;
-    outcome_number_append(out, c.x);
+    fmt_float_json_append(out, c.x);
     EXPECT_EQ(out, c.text);
     // Beside negative zero, the layout is the runtime's JSON number of a double.
     if (c.x != 0.0) {
@@ -285,7 +286,7 @@ TEST(EngineOutcome, NumberLayoutAgreesWithTheRuntime) {
     if (!std::isfinite(x) || x == 0.0) continue;
     if (rng() % 2) x = -x;
     std::string out;
-    outcome_number_append(out, x);
+    fmt_float_json_append(out, x);
     ASSERT_EQ(out, value_float_json(x).number_text()) << x;
   }
 }

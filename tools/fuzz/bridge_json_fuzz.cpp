@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "boundary/engine_json.h"
+#include "engine/engine.h"
 #include "model/registry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

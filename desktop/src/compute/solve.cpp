@@ -6,6 +6,7 @@
 #include "compute/compute.h"
 #include "data/text.h"
 #include "engine/explain.h"
+#include "num.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ Json compute_typed(std::string_view v, std::string_view type) {
     std::optional<double> x = engine_read_decimal(v);
     if (x && std::isfinite(*x)) {
       std::string text;
-      outcome_number_append(text, *x);
+      fmt_float_json_append(text, *x);
       return Json::number(std::move(text));
     }
   }

@@ -1,6 +1,7 @@
 // The request text to the Outcome's JSON text, with the thread's memo of the last solved request.
 #include "boundary/engine_json.h"
 
+#include "engine/engine.h"
 #include "pycore/value.h"
 
 InputList engine_request_inputs(const Json& request, std::size_t limit) {

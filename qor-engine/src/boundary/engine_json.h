@@ -6,11 +6,18 @@
 // it instead of solving again.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "engine/engine.h"
-#include "figures/budget.h"
+#include "engine/engine_input.h"
+#include "json.h"
+
+// The boundary takes the model and a figure clock by reference only, so its includers see neither the engine nor
+// the figures.
+struct Model;
+class FigureClock;
 
 // The request's inputs in order, at most `limit` of them: the members of an "inputs" object, or the [name, value]
 // pairs of an "inputs" array (the name empty when an element has no text first item, the value null when it is not

@@ -2,6 +2,8 @@
 #include <cmath>
 
 #include "boundary/engine_json.h"
+#include "engine/engine.h"
+#include "figures/budget.h"
 #include "figures/driver.h"
 
 std::string figures_json(const Model& model, std::string_view request_text) {

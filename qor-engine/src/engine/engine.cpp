@@ -49,7 +49,6 @@ Outcome outcome_internal_error() {
 // [SECTION] Outcome JSON
 
 // The outcome's JSON keeps the sign of negative zero.
-void outcome_number_append(std::string& out, double x) { fmt_float_json_append(out, x); }
 
 namespace {
 
@@ -66,7 +65,7 @@ void value_append(std::string& out, const Json& value) {
 
 void number_or_null(std::string& out, double x) {
   if (std::isfinite(x)) {
-    outcome_number_append(out, x);
+    fmt_float_json_append(out, x);
   } else {
     out += "null";
   }

@@ -104,9 +104,6 @@ void outcome_json_append(std::string& out, const Outcome& outcome);
 // The ,"assumptions":[...] member, only when the list is not empty.
 void outcome_write_assumptions(std::string& out, std::span<const std::string> assumptions);
 
-// A double as the outcome's JSON writes it (finite values only).
-void outcome_number_append(std::string& out, double x);
-
 // [SECTION] Solving
 
 // The engine entry: the procedure with exactly this key (byte for byte, the first in pack order)
