@@ -253,6 +253,30 @@ TEST(FigureBarChart, Layout) {
   EXPECT_EQ(bars({"a"}, {}), "");
 }
 
+// The y range holds 0, widened when it has no spread or spreads beyond the doubles, then padded.
+TEST(FigureBarChart, YRange) {
+  struct Case {
+    const char* name;
+    std::vector<std::optional<double>> values;
+    Labels ticks;
+    std::size_t bars;
+  };
+  const std::vector<Case> cases = {
+      {"0: widened by 1", {0, 0}, {"-1", "-0.5", "0", "0.5", "1"}, 2},
+      {"NaN only: as 0", {NAN, std::nullopt}, {"-1", "-0.5", "0", "0.5", "1"}, 0},
+      {"negative: 0 at the top", {-4, -2}, {"-4", "-3", "-2", "-1", "0"}, 2},
+      {"tiny on both sides of 0", {-1e-300, 1e-300}, {"-1e-300", "-5e-301", "0", "5e-301", "1e-300"}, 2},
+      {"up to 1e308: padded, not widened", {1e308, 1e308}, {"0", "2e+307", "4e+307", "6e+307", "8e+307", "1e+308"}, 0},
+      {"a spread beyond the doubles: nothing can be placed", {-1e308, 1e308}, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SvgNode root = checked_figure(bars({"a", "b"}, {{"g", c.values}}));
+    EXPECT_EQ(y_ticks(root), c.ticks);
+    EXPECT_EQ(count(root, "qorp-b"), c.bars);
+  }
+}
+
 TEST(FigureBarChart, OverflowingValues) {
   checked_figure(bars({"a", "b", "c"}, {{"g", {1e308, -1e308, NAN}}, {"h", {INFINITY, -INFINITY, 5e-324}}}));
   checked_figure(bars({"a", "b"}, {{"g", {1e-300, 1e308}}}));

@@ -230,6 +230,27 @@ TEST(FigureGraph, FixtureNetwork) {
                            "(2). Under each node: its load.");
 }
 
+// The graph's nodes at given coordinates stand where the points of the same matrix stand: the two
+// kinds draw in one frame.
+TEST(FigureGraph, CoordinatesInTheFrameOfThePoints) {
+  for (const char* matrix :
+       {"[[0, 0], [4, 0], [4, 3]]", "[[-2, 7], [0.5, 0.25], [1e-6, -3]]", "[[0, 0], [0, 0], [0, 1]]"}) {
+    SCOPED_TRACE(matrix);
+    FigureContext graph = edges_context("0-1, 1-2");
+    graph.views.push_back(kind_view("pos", "matrix"));
+    graph.inputs.emplace_back("pos", json_to_input(kind_json(matrix)));
+    FigureContext points;
+    points.views = {kind_view("X", "matrix")};
+    points.inputs = {{"X", json_to_input(kind_json(matrix))}};
+    auto nodes = fig_graph(graph);
+    auto dots = fig_points(points);
+    ASSERT_TRUE(nodes && dots);
+    const auto at = node_points(checked_figure(nodes->body));
+    EXPECT_EQ(at.size(), 3u);
+    EXPECT_EQ(at, node_points(checked_figure(dots->body)));
+  }
+}
+
 // Coordinates spread beyond the doubles cannot be placed: those nodes and edges are left out and
 // the document stays sound.
 TEST(FigureGraph, CoordinatesBeyondTheDoubles) {

@@ -277,6 +277,110 @@ TEST(FigurePlot, MarkerText) {
   EXPECT_EQ(body, "<text class=\"qorp-mt\" x=\"96\" y=\"20\">T = 30 &quot;K&quot;</text>");
 }
 
+// One rule widens every range of the charts and frames: a range that spreads is kept; one that is
+// empty, reversed or wider than the doubles grows on each side by a tenth of |lo| (by 1 at 0).
+TEST(FigurePlot, WidenRange) {
+  struct Case {
+    const char* name;
+    double lo, hi;
+    double want_lo, want_hi;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {"spreads: kept", 1, 2, 1, 2},
+      {"the least spread: kept", 0, 5e-324, 0, 5e-324},
+      {"0 .. 0: by 1", 0, 0, -1, 1},
+      {"5 .. 5: by a tenth", 5, 5, 4.5, 5.5},
+      {"-5 .. -5: by a tenth of |lo|", -5, -5, -5.5, -4.5},
+      {"reversed: grows and stays reversed", 5, 1, 4.5, 1.5},
+      {"a spread beyond the doubles", -1e308, 1e308, -1.1e308, 1.1e308},
+      {"an infinite end", -inf, 1, -inf, inf},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    double lo = c.lo, hi = c.hi;
+    fig_widen_range(lo, hi);
+    EXPECT_DOUBLE_EQ(lo, c.want_lo);
+    EXPECT_DOUBLE_EQ(hi, c.want_hi);
+  }
+  double lo = NAN, hi = 1;
+  fig_widen_range(lo, hi);
+  EXPECT_TRUE(std::isnan(lo) && std::isnan(hi));
+}
+
+// The bar chart widened its y range where the spread was infinite, the line chart where it was not
+// finite. Past lo < hi the spread is a positive number or +inf, never NaN, so the one rule gives the
+// bar chart what it had on every pair of ends.
+TEST(FigurePlot, WidenRangeAsTheBarChartDid) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double ends[] = {-inf, -1e308, -1, -0.0, 0, 5e-324, 1, 1e308, inf, NAN};
+  auto same = [](double a, double b) {
+    return (std::isnan(a) && std::isnan(b)) || (a == b && std::signbit(a) == std::signbit(b));
+  };
+  for (double a : ends)
+    for (double b : ends) {
+      SCOPED_TRACE(fmt_sig(a, 4) + " .. " + fmt_sig(b, 4));
+      double lo = a, hi = b;
+      fig_widen_range(lo, hi);
+      double bar_lo = a, bar_hi = b;
+      if (!(bar_lo < bar_hi) || std::isinf(bar_hi - bar_lo)) {
+        double w = bar_lo == 0 ? 1 : 0.1 * std::fabs(bar_lo);
+        bar_lo -= w;
+        bar_hi += w;
+      }
+      EXPECT_TRUE(same(lo, bar_lo)) << lo << " " << bar_lo;
+      EXPECT_TRUE(same(hi, bar_hi)) << hi << " " << bar_hi;
+    }
+}
+
+// The frame the network graph and the points share: centred on the points, the larger spread
+// filling 1/1.16 of the box's height or its width, one scale across and up; NaN is passed over.
+// Points that coincide get a frame of a tenth of their size around them (one scale no longer).
+TEST(FigurePlot, SquareFrame) {
+  struct Case {
+    const char* name;
+    std::vector<double> xs, ys;
+    bool square;
+  };
+  const Case cases[] = {
+      {"wider than high", {0, 4, 4}, {0, 0, 3}, true},
+      {"higher than wide", {0, 1}, {-10, 10}, true},
+      {"tiny and negative", {-1e-9, -2e-9}, {3e-9, 0}, true},
+      {"NaN passed over", {0, NAN, 4}, {NAN, 0, 3}, true},
+      {"one point at the origin", {0}, {0}, true},
+      {"points that coincide", {1, 1}, {1, 1}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PlotFrame f = fig_square_frame(c.xs, c.ys);
+    double xmin = INFINITY, xmax = -INFINITY, ymin = INFINITY, ymax = -INFINITY;
+    for (double x : c.xs)
+      if (!std::isnan(x)) xmin = std::min(xmin, x), xmax = std::max(xmax, x);
+    for (double y : c.ys)
+      if (!std::isnan(y)) ymin = std::min(ymin, y), ymax = std::max(ymax, y);
+    EXPECT_NEAR(f.px((xmin + xmax) / 2), PLOT_LEFT + PLOT_WIDTH / 2, 1e-9);
+    EXPECT_NEAR(f.py((ymin + ymax) / 2), PLOT_BOTTOM - PLOT_HEIGHT / 2, 1e-9);
+    for (double x : {xmin, xmax}) EXPECT_TRUE(f.px(x) > PLOT_LEFT && f.px(x) < PLOT_LEFT + PLOT_WIDTH) << x;
+    for (double y : {ymin, ymax}) EXPECT_TRUE(f.py(y) < PLOT_BOTTOM && f.py(y) > PLOT_BOTTOM - PLOT_HEIGHT) << y;
+    const double across = PLOT_WIDTH / (f.xh - f.xl), up = PLOT_HEIGHT / (f.yh - f.yl);
+    if (!c.square) continue;
+    EXPECT_NEAR(across / up, 1.0, 1e-12);
+    const double spread = std::max(xmax - xmin, ymax - ymin);
+    if (spread > 0) {
+      EXPECT_NEAR(spread * up, PLOT_HEIGHT / 1.16, 1e-9);
+    }
+  }
+  // The scales the axes are drawn with map as the frame does.
+  const PlotFrame f = fig_square_frame(std::vector<double>{0, 4}, std::vector<double>{0, 3});
+  for (double v : {-1.0, 0.5, 3.0}) {
+    EXPECT_EQ(fig_scale_map(f.x_scale(), v), f.px(v));
+    EXPECT_EQ(fig_scale_map(f.y_scale(), v), f.py(v));
+  }
+  // Points spread beyond the doubles cannot be placed.
+  const PlotFrame beyond = fig_square_frame(std::vector<double>{-1e308, 1e308}, std::vector<double>{0, 0});
+  EXPECT_FALSE(std::isfinite(beyond.px(0)));
+}
+
 namespace {
 
 SweepAxis axis_at(double v) {

@@ -35,6 +35,27 @@ std::pair<double, double> extent(const std::vector<double>& values) {
 
 double clamp_to(double x, double lo, double hi) { return std::min(std::max(x, lo), hi); }
 
+// The share of a range added as margin on each side, so that no line or bar touches the frame.
+constexpr double RANGE_PAD = 0.06;
+
+// The factor by which a logarithmic range reaches beyond its values at each end.
+constexpr double LOG_MARGIN = 1.3;
+// The ratio of the largest to the smallest value above which a line chart's y axis, and a bar
+// chart's, is logarithmic.
+constexpr double LINE_LOG_RATIO = 1000;
+constexpr double BAR_LOG_RATIO = 10000;
+
+void pad_range(double& lo, double& hi) {
+  double pad = RANGE_PAD * (hi - lo);
+  lo -= pad;
+  hi += pad;
+}
+
+void pad_log_range(double& lo, double& hi) {
+  lo = lo / LOG_MARGIN;
+  hi = hi * LOG_MARGIN;
+}
+
 }  // namespace
 
 // [SECTION] Line chart
@@ -64,32 +85,20 @@ std::string fig_line_chart(std::span<const LineSeries> series, std::span<const S
   PlotScale xs{x_min, x_max, 96, 504, false};
   if (log_x && x_min > 0 && x_max > x_min) {
     xs.log = true;
-    if (discrete) {
-      xs.lo = x_min / 1.3;
-      xs.hi = x_max * 1.3;
-    }
+    if (discrete) pad_log_range(xs.lo, xs.hi);
   } else {
     bool equal = x_min == x_max;
-    if (!(xs.lo < xs.hi) || !is_finite(xs.hi - xs.lo)) {
-      double w = xs.lo == 0 ? 1 : 0.1 * std::fabs(xs.lo);
-      xs.lo -= w;
-      xs.hi += w;
-    }
-    if (discrete || equal) {
-      double pad = 0.06 * (xs.hi - xs.lo);
-      xs.lo -= pad;
-      xs.hi += pad;
-    }
+    fig_widen_range(xs.lo, xs.hi);
+    if (discrete || equal) pad_range(xs.lo, xs.hi);
   }
 
   // Y range.
   PlotScale yscale{0, 1, 278, 44, false};
   if (n > 0) {
     auto [lo, hi] = extent(ys);
-    if (lo > 0 && hi / lo > 1000) {
+    if (lo > 0 && hi / lo > LINE_LOG_RATIO) {
       yscale.log = true;
-      lo = lo / 1.3;
-      hi = hi * 1.3;
+      pad_log_range(lo, hi);
     } else {
       if (n >= 10) {
         std::vector<double> sorted = ys;
@@ -106,14 +115,8 @@ std::string fig_line_chart(std::span<const LineSeries> series, std::span<const S
           }
         }
       }
-      if (!(lo < hi) || !is_finite(hi - lo)) {
-        double w = lo == 0 ? 1 : 0.1 * std::fabs(lo);
-        lo -= w;
-        hi += w;
-      }
-      double pad = 0.06 * (hi - lo);
-      lo -= pad;
-      hi += pad;
+      fig_widen_range(lo, hi);
+      pad_range(lo, hi);
     }
     yscale.lo = lo;
     yscale.hi = hi;
@@ -240,21 +243,14 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
 
   auto [lo, hi] = extent(values);
   PlotScale yscale{0, 1, 278, 44, false};
-  if (lo > 0 && hi / lo > 10000) {
+  if (lo > 0 && hi / lo > BAR_LOG_RATIO) {
     yscale.log = true;
-    lo = lo / 1.3;
-    hi = hi * 1.3;
+    pad_log_range(lo, hi);
   } else {
     lo = std::min(lo, 0.0);
     hi = std::max(hi, 0.0);
-    if (!(lo < hi) || std::isinf(hi - lo)) {
-      double w = lo == 0 ? 1 : 0.1 * std::fabs(lo);
-      lo -= w;
-      hi += w;
-    }
-    double pad = 0.06 * (hi - lo);
-    lo -= pad;
-    hi += pad;
+    fig_widen_range(lo, hi);
+    pad_range(lo, hi);
   }
   yscale.lo = lo;
   yscale.hi = hi;

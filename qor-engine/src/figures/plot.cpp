@@ -71,6 +71,49 @@ double fig_scale_map(const PlotScale& scale, double v) {
 
 namespace {
 
+// The share of |lo| by which a range that cannot be spread grows on each side, and the growth when
+// lo is 0.
+constexpr double WIDEN_SHARE = 0.1;
+constexpr double WIDEN_AT_ZERO = 1.0;
+// Half a square frame's height over the points' larger spread: the points fill 1/1.16 of the box.
+constexpr double FRAME_HALF_HEIGHT = 0.58;
+// The smallest spread a square frame is built on: points that all coincide still get a frame.
+constexpr double FRAME_MIN_SPREAD = 1e-300;
+
+}  // namespace
+
+// `!std::isfinite` and `std::isinf` agree here: once lo < hi holds, neither end is NaN and hi - lo
+// is a positive number or +inf, never NaN.
+void fig_widen_range(double& lo, double& hi) {
+  if (!(lo < hi) || !std::isfinite(hi - lo)) {
+    const double d = lo == 0.0 ? WIDEN_AT_ZERO : WIDEN_SHARE * std::fabs(lo);
+    lo -= d;
+    hi += d;
+  }
+}
+
+PlotFrame fig_square_frame(std::span<const double> xs, std::span<const double> ys) {
+  double xmin = NAN, xmax = NAN, ymin = NAN, ymax = NAN;
+  for (double x : xs) {
+    xmin = std::fmin(xmin, x);
+    xmax = std::fmax(xmax, x);
+  }
+  for (double y : ys) {
+    ymin = std::fmin(ymin, y);
+    ymax = std::fmax(ymax, y);
+  }
+  double spread = std::fmax(xmax - xmin, ymax - ymin);
+  if (!(spread >= FRAME_MIN_SPREAD)) spread = FRAME_MIN_SPREAD;
+  const double cx = (xmin + xmax) / 2, cy = (ymin + ymax) / 2;
+  const double hy = FRAME_HALF_HEIGHT * spread, hx = hy * PLOT_WIDTH / PLOT_HEIGHT;
+  PlotFrame frame{cx - hx, cx + hx, cy - hy, cy + hy};
+  fig_widen_range(frame.xl, frame.xh);
+  fig_widen_range(frame.yl, frame.yh);
+  return frame;
+}
+
+namespace {
+
 // A double's integer part as a 64-bit integer, saturating; NaN gives 0.
 std::int64_t saturate_i64(double x) {
   if (std::isnan(x)) return 0;

@@ -51,6 +51,35 @@ void fig_marker_text(std::string& body, std::string_view note);
 // is not a number sorts last).
 std::vector<double> fig_axis_samples(const SweepAxis& axis, std::size_t n);
 
+// [SECTION] Ranges and frames
+
+// The plot box in SVG units: its left edge and width across, its bottom edge and height up.
+inline constexpr double PLOT_LEFT = 96.0;
+inline constexpr double PLOT_WIDTH = 408.0;
+inline constexpr double PLOT_BOTTOM = 278.0;
+inline constexpr double PLOT_HEIGHT = 234.0;
+
+// Makes lo .. hi a range a scale can spread over the plot box: a range that is empty, reversed or
+// wider than the doubles reach (or has an end that is not a number) grows on both sides by a tenth
+// of |lo|, or by 1 when lo is 0. Every chart and frame widens its ranges with this one rule.
+void fig_widen_range(double& lo, double& hi);
+
+// Data coordinates spread over the whole plot box: x from xl to xh across, y from yl to yh up.
+struct PlotFrame {
+  double xl, xh, yl, yh;
+  // The SVG coordinates of x and y.
+  double px(double x) const { return (x - xl) / (xh - xl) * PLOT_WIDTH + PLOT_LEFT; }
+  double py(double y) const { return PLOT_BOTTOM - (y - yl) / (yh - yl) * PLOT_HEIGHT; }
+  // The scales of the frame's axes, for fig_axes.
+  PlotScale x_scale() const { return PlotScale{xl, xh, PLOT_LEFT, PLOT_LEFT + PLOT_WIDTH, false}; }
+  PlotScale y_scale() const { return PlotScale{yl, yh, PLOT_BOTTOM, PLOT_BOTTOM - PLOT_HEIGHT, false}; }
+};
+
+// The frame in which points (x from xs, y from ys; NaN passed over) keep their shape, one scale
+// across and up: centred on the points, its height 1.16 times the larger of the two spreads (at
+// least 1e-300), its width as the box's proportions give, each range widened by fig_widen_range.
+PlotFrame fig_square_frame(std::span<const double> xs, std::span<const double> ys);
+
 // [SECTION] Layout numbers in the written SVG
 
 // x with exactly one decimal, correctly rounded ("-0.0" stays).
