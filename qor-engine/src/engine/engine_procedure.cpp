@@ -208,8 +208,9 @@ std::optional<Outcome> check_inputs(const Procedure& procedure, const ExprEnv& n
 
 // [SECTION] Native and expression procedures
 
-Outcome solve_native(const Model& model, const Procedure& procedure, std::string_view key, const Tables& tables,
-                     std::vector<std::pair<std::string, double>> si) {
+// A native procedure, answered by the dispatcher the model's procedure library put in its native slot.
+Outcome solve_through_native_slot(const Model& model, const Procedure& procedure, std::string_view key,
+                                  const Tables& tables, std::vector<std::pair<std::string, double>> si) {
   if (!model.native) return outcome_internal_error();
   NativeResult result = model.native(std::string(key), tables.args);
   if (NativeRefused* refused = std::get_if<NativeRefused>(&result.data))
@@ -322,6 +323,6 @@ Outcome solve_procedure(const Model& model, std::string_view key,
 
   std::vector<std::pair<std::string, double>> si = tables.numbers.values;
   if (std::optional<Outcome> refused = check_inputs(procedure, tables.numbers, si)) return std::move(*refused);
-  if (procedure.native) return solve_native(model, procedure, key, tables, std::move(si));
+  if (procedure.native) return solve_through_native_slot(model, procedure, key, tables, std::move(si));
   return solve_expressions(model, procedure, tables, std::move(si));
 }
