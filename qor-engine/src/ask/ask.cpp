@@ -25,7 +25,12 @@ const std::vector<std::string_view> ASK_MEANING_CHANGING_WORDS = {
 
 namespace {
 
-// A text double-quoted with backslash escapes for the quote, the backslash and control characters.
+// A text as the debug line of a reading quotes it, character by character: double-quoted, with
+// \" \\ \n \r \t, and \u{hex} for every other C0 control (NUL too), DEL and the C1 controls.
+// The procedure library's QOR_DEBUG line quotes with append_debug_quoted in
+// halvorn/src/lib/finish.cpp, byte by byte, NUL as \0 and the bytes from 0x80 as they are. A
+// pack's texts can hold both kinds of character (qor-ask --pack reads any pack), so the two quoters
+// stay apart: each debug line keeps the text it writes.
 std::string debug_quote(std::string_view text) {
   std::string out = "\"";
   std::size_t i = 0;
