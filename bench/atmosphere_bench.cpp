@@ -1,5 +1,5 @@
 // The atmospheric thermodynamics and moisture procedures and their shared formulas, each on its
-// worked example: the procedure through solve_native (its inputs made into values, the body with
+// worked example: the procedure through native_dispatch (its inputs made into values, the body with
 // its checks and rounding, the answer finished for the engine) and its body alone (key/body),
 // beside the same body in CPython (the Python replays, timed with timeit; counter cpython_ns).
 // Target: bodies at least 5 times faster than CPython.
@@ -85,9 +85,9 @@ void report_cpython(benchmark::State& state, const std::string& stmt) {
 
 void procedure(benchmark::State& state, const Example* e) {
   std::string key = e->key;
-  if (!solve_native(key, e->args).is_outputs()) state.SkipWithError("the worked example does not solve");
+  if (!native_dispatch(key, e->args).is_outputs()) state.SkipWithError("the worked example does not solve");
   for (auto _ : state) {
-    NativeResult r = solve_native(key, e->args);
+    NativeResult r = native_dispatch(key, e->args);
     benchmark::DoNotOptimize(r);
   }
   report_cpython(state, python_call(*e));

@@ -1,6 +1,6 @@
 // Distances, geochronology, seismology, plate tectonics and isostasy, sediment procedures on their
 // worked examples (and the geodesic's slowest iteration met in a random search): each through
-// solve_native, from the engine's coerced inputs to the finished answer, and its body alone (the
+// native_dispatch, from the engine's coerced inputs to the finished answer, and its body alone (the
 // bound procedure on ready Values), beside the same procedure in the CPython replays
 // (halvorn/tests/support/replays) timed with timeit when the program starts.
 // Counters on the body runs: cpython_us is the replay's time per call; speedup is that time over ours.

@@ -1,6 +1,6 @@
 // The procedure library's own costs: one formula step on `Num` beside the runtime operation it
 // runs, a comparison, clean_number, the input checks, potential_temperature (body and through
-// solve_native) beside its CPython replay, and the dispatcher's input and answer conversions.
+// native_dispatch) beside its CPython replay, and the dispatcher's input and answer conversions.
 // Counters: cpython_us is the replay's time per call (timeit, best of five); speedup is that time
 // over ours.
 #include <benchmark/benchmark.h>
@@ -200,15 +200,15 @@ void BM_potential_temperature_body(benchmark::State& state) {
 }
 BENCHMARK(BM_potential_temperature_body);
 
-void BM_potential_temperature_solve_native(benchmark::State& state) {
+void BM_potential_temperature_native_dispatch(benchmark::State& state) {
   NativeArgs args{{"T", CoercedValue::number(298.15)}, {"p", CoercedValue::number(85000.0)}};
   std::string key = "potential_temperature";
   for (auto _ : state) {
-    NativeResult r = solve_native(key, args);
+    NativeResult r = native_dispatch(key, args);
     benchmark::DoNotOptimize(r);
   }
   report_cpython(state);
 }
-BENCHMARK(BM_potential_temperature_solve_native);
+BENCHMARK(BM_potential_temperature_native_dispatch);
 
 }  // namespace

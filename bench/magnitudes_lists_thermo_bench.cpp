@@ -1,6 +1,6 @@
 // The seismic magnitude, sample-list and atmospheric thermodynamics (a-n) procedures, each on its
 // worked example (and the sample-list ones on longer lists too): the procedure through
-// solve_native (its inputs made into values, the body with its checks and rounding, the answer
+// native_dispatch (its inputs made into values, the body with its checks and rounding, the answer
 // finished for the engine), beside the same body in CPython (the Python replays, timed with
 // timeit; counter cpython_ns). Targets: at most 10 us per solve, at least 5 times faster than
 // CPython.
@@ -171,10 +171,10 @@ void report_cpython(benchmark::State& state, const Example* e, std::chrono::stea
 
 void procedure(benchmark::State& state, const Example* e) {
   std::string key = e->key;
-  if (!solve_native(key, e->args).is_outputs()) state.SkipWithError("the example does not solve");
+  if (!native_dispatch(key, e->args).is_outputs()) state.SkipWithError("the example does not solve");
   auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    NativeResult r = solve_native(key, e->args);
+    NativeResult r = native_dispatch(key, e->args);
     benchmark::DoNotOptimize(r);
   }
   report_cpython(state, e, std::chrono::steady_clock::now() - start);

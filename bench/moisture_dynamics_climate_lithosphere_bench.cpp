@@ -1,5 +1,5 @@
 // The moisture and heat index, atmosphere and ocean dynamics, radiation and climate, and
-// lithosphere and groundwater procedures through solve_native (from the engine's coerced inputs
+// lithosphere and groundwater procedures through native_dispatch (from the engine's coerced inputs
 // to the finished answer), each on its worked example, and their bodies alone, beside the same
 // procedure in the CPython replays (halvorn/tests/support/replays), timed with timeit when the
 // program starts. Counters: cpython_us is the replay's time per call; speedup is that time over ours.

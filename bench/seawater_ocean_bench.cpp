@@ -1,4 +1,4 @@
-// Seawater, ocean pressure and wave procedures through solve_native (from the engine's coerced
+// Seawater, ocean pressure and wave procedures through native_dispatch (from the engine's coerced
 // inputs to the finished answer), each on its worked example, beside the same procedure in the
 // CPython replays (halvorn/tests/support/replays), timed with timeit when the program starts.
 // Counters: cpython_us is the replay's time per call; speedup is that time over ours.

@@ -33,9 +33,9 @@ const std::map<std::string, NativeArgs>& examples() {
 void BM_SolveNative(benchmark::State& state, const char* key) {
   const std::string k = key;
   const NativeArgs& args = examples().at(k);
-  if (!solve_native(k, args).is_outputs()) state.SkipWithError("the worked example has no outputs");
+  if (!native_dispatch(k, args).is_outputs()) state.SkipWithError("the worked example has no outputs");
   for (auto _ : state) {
-    NativeResult r = solve_native(k, args);
+    NativeResult r = native_dispatch(k, args);
     benchmark::DoNotOptimize(r);
   }
 }

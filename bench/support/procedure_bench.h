@@ -28,14 +28,14 @@ inline std::vector<Value> bench_procedure_inputs(std::string_view key, const Nat
   return inputs;
 }
 
-// solve_native of the worked example, timed; false (the benchmark skipped) when it does not solve.
+// native_dispatch of the worked example, timed; false (the benchmark skipped) when it does not solve.
 inline bool bench_procedure_solve(benchmark::State& state, const std::string& key, const NativeArgs& args) {
-  if (!solve_native(key, args).is_outputs()) {
+  if (!native_dispatch(key, args).is_outputs()) {
     state.SkipWithError("the worked example does not solve");
     return false;
   }
   for (auto _ : state) {
-    NativeResult r = solve_native(key, args);
+    NativeResult r = native_dispatch(key, args);
     benchmark::DoNotOptimize(r);
   }
   return true;

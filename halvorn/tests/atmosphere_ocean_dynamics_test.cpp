@@ -180,7 +180,7 @@ TEST(AtmosphereOceanDynamics, LatitudeBoundsAndBands) {
   };
   for (const Accepted& a : accepted) {
     SCOPED_TRACE(std::string(a.key) + describe(a.args));
-    EXPECT_TRUE(solve_native(a.key, a.args).is_outputs()) << solve(a.key, a.args);
+    EXPECT_TRUE(native_dispatch(a.key, a.args).is_outputs()) << solve(a.key, a.args);
   }
 }
 

@@ -44,10 +44,10 @@ CoercedValue num(double x) { return CoercedValue::number(x); }
 
 TEST(SolveNative, KeysMatchExactly) {
   NativeArgs args{{"T", num(298.15)}, {"p", num(85000.0)}};
-  EXPECT_TRUE(solve_native("potential_temperature", args).is_outputs());
+  EXPECT_TRUE(native_dispatch("potential_temperature", args).is_outputs());
   for (const char* key : {"", "potential_temperaturE", "potential_temperatur", "potential_temperature ", "nothing"}) {
     SCOPED_TRACE(key);
-    EXPECT_TRUE(solve_native(key, args).is_none());
+    EXPECT_TRUE(native_dispatch(key, args).is_none());
   }
 }
 
@@ -106,7 +106,7 @@ TEST(SolveNative, MissingRequiredInputAnswersNoneWithoutCalling) {
   r = call_recorded("stream_power", bind<record4>("stream_power"), {{"S", num(0.01)}, {"w", num(1.0)}});
   EXPECT_TRUE(r.is_none());
   EXPECT_EQ(calls, 0);
-  EXPECT_TRUE(solve_native("potential_temperature", {{"T", num(298.15)}}).is_none());
+  EXPECT_TRUE(native_dispatch("potential_temperature", {{"T", num(298.15)}}).is_none());
 }
 
 TEST(SolveNative, TableAndBindingsAgree) {
@@ -141,7 +141,7 @@ TEST(SolveNative, TableAndBindingsAgree) {
 std::string refusal(const NativeResult& r) { return r.is_refused() ? std::get<NativeRefused>(r.data).message : "-"; }
 
 TEST(PotentialTemperature, WorkedExampleAndRefusals) {
-  NativeResult r = solve_native("potential_temperature", {{"T", num(298.15)}, {"p", num(85000.0)}});
+  NativeResult r = native_dispatch("potential_temperature", {{"T", num(298.15)}, {"p", num(85000.0)}});
   ASSERT_TRUE(r.is_outputs());
   const NativeOutputs& out = std::get<NativeOutputs>(r.data);
   ASSERT_EQ(out.values.size(), 1u);
@@ -164,10 +164,10 @@ TEST(PotentialTemperature, WorkedExampleAndRefusals) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.want);
-    EXPECT_EQ(refusal(solve_native("potential_temperature", {{"T", num(c.T)}, {"p", num(c.p)}})), c.want);
+    EXPECT_EQ(refusal(native_dispatch("potential_temperature", {{"T", num(c.T)}, {"p", num(c.p)}})), c.want);
   }
   for (double T : {150.0, 350.0, 288.15}) {
-    NativeResult at_ref = solve_native("potential_temperature", {{"T", num(T)}, {"p", num(100000.0)}});
+    NativeResult at_ref = native_dispatch("potential_temperature", {{"T", num(T)}, {"p", num(100000.0)}});
     ASSERT_TRUE(at_ref.is_outputs());
     EXPECT_EQ(std::get<NativeOutputs>(at_ref.data).values[0].second.number_text(), py_repr(Value::from_float(T)));
   }
@@ -195,7 +195,8 @@ TEST(PotentialTemperature, AgreesWithCPython) {
   ASSERT_EQ(want.size(), inputs.size());
   std::size_t differ = 0;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
-    NativeResult r = solve_native("potential_temperature", {{"T", num(inputs[i].first)}, {"p", num(inputs[i].second)}});
+    NativeResult r =
+        native_dispatch("potential_temperature", {{"T", num(inputs[i].first)}, {"p", num(inputs[i].second)}});
     ASSERT_TRUE(r.is_outputs());
     // Outputs of this size print without an exponent, so the JSON text is CPython's repr.
     const std::string& got = std::get<NativeOutputs>(r.data).values[0].second.number_text();

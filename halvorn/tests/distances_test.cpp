@@ -1,4 +1,4 @@
-// Distances on the sphere and the ellipsoid through solve_native: worked examples, refusals in
+// Distances on the sphere and the ellipsoid through native_dispatch: worked examples, refusals in
 // the order the checks run, the stated edge values, work steps, and the Python replays.
 #include <gtest/gtest.h>
 

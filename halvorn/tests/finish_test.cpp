@@ -109,4 +109,23 @@ TEST(FinishNative, DebugLineForInternalErrors) {
   EXPECT_EQ(finish_debug_text(py_err_overflow()), "Overflow");
 }
 
+// The debug quoting goes byte by byte: NUL as \0, the other C0 controls and DEL as \u{hex}, every
+// byte from 0x80 as it is (a C1 control and a byte that starts no character too). The question
+// reader's debug line quotes these differently.
+TEST(FinishNative, DebugQuotingByteByByte) {
+  struct Case {
+    std::string text;
+    std::string quoted;
+  };
+  const Case cases[] = {
+      {std::string("a\0b", 3), "\"a\\0b\""}, {"\x1f\x7f", "\"\\u{1f}\\u{7f}\""}, {"\xc2\x85", "\"\xc2\x85\""},
+      {"\xff\x80", "\"\xff\x80\""},          {"\xc3\xa9", "\"\xc3\xa9\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.quoted);
+    EXPECT_EQ(finish_debug_quoted(c.text), c.quoted);
+    EXPECT_EQ(finish_debug_text(py_err_other(c.text)), "Other(" + c.quoted + ")");
+  }
+}
+
 }  // namespace

@@ -1,4 +1,4 @@
-// The geochronology procedures through solve_native: worked examples, refusals in the order the
+// The geochronology procedures through native_dispatch: worked examples, refusals in the order the
 // checks run, the stated edge values, decay constants at the bottom of the double range, work
 // steps, and the Python replays.
 #include <gtest/gtest.h>

@@ -190,8 +190,8 @@ TEST(LithosphereGroundwater, BulkModulusMargin) {
       {"elastic_constants_from_velocities", elastic(boundary, 3000, 2700), VP},
       {"elastic_constants_from_velocities", elastic(vp0 * (1 + 2e-8), 3000, 2700), VP},
   });
-  EXPECT_TRUE(solve_native("elastic_constants_from_velocities", elastic(above(boundary), 3000, 2700)).is_outputs());
-  EXPECT_TRUE(solve_native("elastic_constants_from_velocities", elastic(vp0 * (1 + 1e-7), 3000, 2700)).is_outputs());
+  EXPECT_TRUE(native_dispatch("elastic_constants_from_velocities", elastic(above(boundary), 3000, 2700)).is_outputs());
+  EXPECT_TRUE(native_dispatch("elastic_constants_from_velocities", elastic(vp0 * (1 + 1e-7), 3000, 2700)).is_outputs());
 }
 
 // Direct calls: an Int passes the finiteness check, a Bool does not.

@@ -1,4 +1,4 @@
-// The seismic magnitude procedures through solve_native: worked examples, every refusal in the
+// The seismic magnitude procedures through native_dispatch: worked examples, every refusal in the
 // order the checks run, the bounds, work steps, and the Python replays.
 #include <gtest/gtest.h>
 
@@ -57,11 +57,11 @@ TEST(Magnitudes, Refusals) {
 
 TEST(Magnitudes, RefusesInputsThatAreNotNumbers) {
   NativeArgs flag{{"M0", CoercedValue::boolean(true)}};
-  EXPECT_EQ(native_answer_text(solve_native("moment_magnitude", flag)), "refused: M0 must be a finite number");
+  EXPECT_EQ(native_answer_text(native_dispatch("moment_magnitude", flag)), "refused: M0 must be a finite number");
   NativeArgs text{{"A", CoercedValue::number(0.01)}, {"r", CoercedValue::text("100 km")}};
-  EXPECT_EQ(native_answer_text(solve_native("local_magnitude", text)), "refused: r must be a finite number");
+  EXPECT_EQ(native_answer_text(native_dispatch("local_magnitude", text)), "refused: r must be a finite number");
   NativeArgs missing{{"A", CoercedValue::number(0.01)}};
-  EXPECT_EQ(native_answer_text(solve_native("local_magnitude", missing)), "none");
+  EXPECT_EQ(native_answer_text(native_dispatch("local_magnitude", missing)), "none");
 }
 
 TEST(Magnitudes, BoundsAreAccepted) {

@@ -1,4 +1,4 @@
-// The atmospheric moisture procedures through solve_native: worked examples, every refusal in the
+// The atmospheric moisture procedures through native_dispatch: worked examples, every refusal in the
 // order the tests run, the stated edge values, work steps, and the Python replays.
 #include <gtest/gtest.h>
 

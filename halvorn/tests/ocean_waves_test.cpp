@@ -80,13 +80,13 @@ TEST(OceanWaveProcedures, DepthTooSmallForTheDispersionRelation) {
     for (double h : {1e-300, 1e-100}) {
       SCOPED_TRACE(std::to_string(T) + " " + std::to_string(h));
       NativeArgs args{{"T", num(T)}, {"h", num(h)}};
-      ASSERT_TRUE(solve_native("wave_dispersion", args).is_outputs());
+      ASSERT_TRUE(native_dispatch("wave_dispersion", args).is_outputs());
       // Shallow water: kh tiny, the group speed equal to the phase speed.
       EXPECT_LT(output("wave_dispersion", args, "kh"), 0.01);
       EXPECT_EQ(output("wave_dispersion", args, "cg"), output("wave_dispersion", args, "c"));
     }
   }
-  EXPECT_TRUE(solve_native("wave_dispersion", {{"T", num(0.5)}, {"h", num(5e-324)}}).is_outputs());
+  EXPECT_TRUE(native_dispatch("wave_dispersion", {{"T", num(0.5)}, {"h", num(5e-324)}}).is_outputs());
 }
 
 TEST(OceanWaveProcedures, EdgeValues) {
@@ -101,7 +101,7 @@ TEST(OceanWaveProcedures, EdgeValues) {
   // Deep water at the bounds: tanh gives 1.0, the first step stops, kh >= 350 so cg = c / 2 and L = L0.
   EXPECT_EQ(solve("wave_dispersion", {{"T", num(0.5)}, {"h", num(11000)}}),
             "L=0.390194205668 c=0.780388411336 cg=0.390194205668 kh=177129.842973 L0=0.390194205668");
-  EXPECT_TRUE(solve_native("wave_dispersion", {{"T", num(60)}, {"h", num(11000)}}).is_outputs());
+  EXPECT_TRUE(native_dispatch("wave_dispersion", {{"T", num(60)}, {"h", num(11000)}}).is_outputs());
 
   // Long wave: c = sqrt(G0 h); without a distance only c.
   EXPECT_EQ(solve("shallow_water_wave", {{"h", num(4000)}}), "c=198.057062485");
@@ -118,8 +118,8 @@ TEST(OceanWaveProcedures, EdgeValues) {
             solve("ocean_pressure_from_depth", {{"depth", num(1000)}, {"lat", num(30)}}));
   EXPECT_EQ(solve("ocean_depth_from_pressure", {{"p", num(1e7)}, {"lat", num(-30)}}),
             solve("ocean_depth_from_pressure", {{"p", num(1e7)}, {"lat", num(30)}}));
-  EXPECT_TRUE(solve_native("ocean_pressure_from_depth", {{"depth", num(11000)}, {"lat", num(-90)}}).is_outputs());
-  EXPECT_TRUE(solve_native("ocean_depth_from_pressure", {{"p", num(1.2e8)}, {"lat", num(90)}}).is_outputs());
+  EXPECT_TRUE(native_dispatch("ocean_pressure_from_depth", {{"depth", num(11000)}, {"lat", num(-90)}}).is_outputs());
+  EXPECT_TRUE(native_dispatch("ocean_depth_from_pressure", {{"p", num(1.2e8)}, {"lat", num(90)}}).is_outputs());
   // The UNESCO 1983 check value: 10000 dbar at 30 degrees is 9712.653 m.
   EXPECT_EQ(solve("ocean_depth_from_pressure", {{"p", num(1e8)}, {"lat", num(30)}}), "depth=9712.6530721");
 }

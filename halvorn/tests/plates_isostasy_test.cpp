@@ -1,4 +1,4 @@
-// The plate tectonics, isostasy and palaeomagnetism procedures through solve_native: worked
+// The plate tectonics, isostasy and palaeomagnetism procedures through native_dispatch: worked
 // examples, refusals in the order the checks run, the stated edge values, work steps, and the
 // Python replays.
 #include <gtest/gtest.h>

@@ -139,12 +139,12 @@ TEST(RadiationClimate, BlackbodyFlux) {
   EXPECT_EQ(solve("blackbody_flux", {{"T", num(288)}}), "F=390.105153542");
   // At 1 K the flux is sigma itself.
   EXPECT_EQ(output("blackbody_flux", {{"T", num(1)}}, "F"), 5.670374419e-08);
-  EXPECT_TRUE(solve_native("blackbody_flux", {{"T", num(100000)}, {"eps", num(1)}}).is_outputs());
+  EXPECT_TRUE(native_dispatch("blackbody_flux", {{"T", num(100000)}, {"eps", num(1)}}).is_outputs());
   EXPECT_EQ(solve("blackbody_flux", {{"T", num(100000)}, {"eps", num(5e-324)}}), "F=0.0");
 }
 
 TEST(RadiationClimate, Greenhouse) {
-  EXPECT_TRUE(solve_native("greenhouse_single_layer", single(1361, 0, 1)).is_outputs());
+  EXPECT_TRUE(native_dispatch("greenhouse_single_layer", single(1361, 0, 1)).is_outputs());
   // One fully absorbing layer: the layer is the top layer, and the surface is where the single
   // layer model with eps 1 puts it.
   NativeArgs one = layers(1361, 0.3, integer(1));
@@ -172,7 +172,7 @@ TEST(RadiationClimate, DailyMeanInsolation) {
   EXPECT_GT(output("daily_mean_insolation", polar_day, "Q"), 0.0);
   for (NativeArgs args : {insolation(89.9, 23.5, 1361), insolation(-89.9, -23.5, 1361), insolation(89.9, -23.5, 1)}) {
     SCOPED_TRACE(describe(args));
-    EXPECT_TRUE(solve_native("daily_mean_insolation", args).is_outputs());
+    EXPECT_TRUE(native_dispatch("daily_mean_insolation", args).is_outputs());
   }
 }
 

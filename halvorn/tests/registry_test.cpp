@@ -62,7 +62,7 @@ TEST(Registry, SharedModelIsBuiltOnceWithTheDispatcher) {
   const Model& model = shared_model();
   EXPECT_EQ(&shared_model(), &model);
   EXPECT_EQ(model.model, "halvorn");
-  EXPECT_EQ(model.native, &solve_native);
+  EXPECT_EQ(model.native, &native_dispatch);
   NativeResult r = model.native("potential_temperature",
                                 {{"T", CoercedValue::number(298.15)}, {"p", CoercedValue::number(85000.0)}});
   EXPECT_EQ(native_answer_text(r), "theta=312.320747133");
@@ -139,7 +139,7 @@ TEST(Registry, ThreadsArrivingTogetherShareOneBuild) {
   EXPECT_EQ(slot.builds(), 1);
   EXPECT_EQ(&slot.get(), seen[0]);
   EXPECT_EQ(loads, 1);
-  EXPECT_EQ(seen[0]->native, &solve_native);
+  EXPECT_EQ(seen[0]->native, &native_dispatch);
 }
 
 TEST(Registry, BrokenPackFailsTheSameWayOnEveryCall) {

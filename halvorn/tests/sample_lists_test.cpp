@@ -1,4 +1,4 @@
-// The procedures over sample lists through solve_native: worked examples, every refusal in the
+// The procedures over sample lists through native_dispatch: worked examples, every refusal in the
 // order the checks run, the stated edge values, work steps, and the Python replays on generated
 // and on wild lists.
 #include <gtest/gtest.h>
@@ -39,7 +39,7 @@ struct Case {
 void expect_cases(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + ": " + c.what);
-    EXPECT_EQ(native_answer_text(solve_native(c.key, c.args)), c.want);
+    EXPECT_EQ(native_answer_text(native_dispatch(c.key, c.args)), c.want);
   }
 }
 
@@ -244,7 +244,7 @@ TEST(SampleLists, WorkSteps) {
   for (StepCase& c : cases) {
     SCOPED_TRACE(std::string(c.key) + ": " + c.what);
     std::uint64_t before = work_budget().steps;
-    NativeResult r = solve_native(c.key, c.args);
+    NativeResult r = native_dispatch(c.key, c.args);
     EXPECT_EQ(work_budget().steps - before, c.steps);
   }
 }

@@ -80,7 +80,7 @@ TEST(SeawaterProcedures, Refusals) {
 }
 
 TEST(SeawaterProcedures, EdgeValues) {
-  auto solved = [](const std::string& key, const NativeArgs& args) { return solve_native(key, args).is_outputs(); };
+  auto solved = [](const std::string& key, const NativeArgs& args) { return native_dispatch(key, args).is_outputs(); };
   // Accepted: the whole range of the seawater check, wider than the assumptions text.
   EXPECT_TRUE(solved("sound_speed_seawater", {{"S", num(42)}, {"T", num(271.15)}, {"p", num(1e8)}}));
   EXPECT_TRUE(solved("sound_speed_seawater", {{"S", num(0)}, {"T", num(313.15)}, {"p", num(0)}}));

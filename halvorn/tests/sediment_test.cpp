@@ -1,4 +1,4 @@
-// The sediment settling and stream power procedures through solve_native: worked examples,
+// The sediment settling and stream power procedures through native_dispatch: worked examples,
 // refusals in the order the checks run, the stated edge values, work steps, and the Python replays.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// The seismology procedures through solve_native: worked examples, refusals in the order the
+// The seismology procedures through native_dispatch: worked examples, refusals in the order the
 // checks run, the stated edge values, speeds that underflow to zero, work steps, and the Python
 // replays.
 #include <gtest/gtest.h>

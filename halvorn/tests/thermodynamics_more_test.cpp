@@ -1,5 +1,5 @@
 // The atmospheric thermodynamics procedures from moist static energy to dry adiabatic ascent
-// through solve_native: worked examples, every refusal in the order the checks run, the stated
+// through native_dispatch: worked examples, every refusal in the order the checks run, the stated
 // edge values, the library's refusals where Bolton's formula leaves the double range, work steps,
 // and the Python replays.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// The atmospheric thermodynamics procedures through solve_native: worked examples, every refusal
+// The atmospheric thermodynamics procedures through native_dispatch: worked examples, every refusal
 // in the order the tests run, the stated edge values, work steps, and the Python replays.
 #include <gtest/gtest.h>
 

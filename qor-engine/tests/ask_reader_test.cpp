@@ -442,6 +442,12 @@ TEST(AskDecision, DebugLine) {
   EXPECT_EQ(ask_debug_line(r), std::string(45, 'k') + " score   3.142 complete true needs [] unread 0 doubt [] target Some(\"Td\")");
   r.key = "\xc3\xa9";  // one character: padded with 39 spaces
   EXPECT_EQ(ask_debug_line(r).substr(0, 42), "\xc3\xa9" + std::string(39, ' ') + " ");
+  // Character by character: NUL, DEL and a C1 control as \u{hex}, other characters as they are
+  // (the procedure library's QOR_DEBUG line quotes these differently).
+  r.key = "k";
+  r.target = std::string("\0\x7f\xc2\x85\xc2\xa0\xc3\xa9", 8);
+  EXPECT_TRUE(ask_debug_line(r).ends_with(" target Some(\"\\u{0}\\u{7f}\\u{85}\xc2\xa0\xc3\xa9\")"))
+      << ask_debug_line(r);
 }
 
 TEST(AskQuestion, OnTheFixture) {

@@ -340,6 +340,26 @@ TEST(EngineOutcome, CodeTexts) {
   EXPECT_EQ(outcome_code_from_text("solved"), std::nullopt);
 }
 
+TEST(EngineOutcome, JoinedParts) {
+  struct Case {
+    std::vector<std::string> parts;
+    const char* separator;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{}, ", ", ""},
+      {{"T"}, ", ", "T"},
+      {{"T", "p"}, ", ", "T, p"},
+      {{"the temperature", "the pressure", "the height"}, "; ", "the temperature; the pressure; the height"},
+      {{"", "", ""}, "; ", "; ; "},
+      {{"a", "b"}, "", "ab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(engine_join(c.parts, c.separator), c.text);
+  }
+}
+
 // [SECTION] Solving: outcomes byte for byte
 
 TEST(EngineSolve, OutcomesAsJson) {

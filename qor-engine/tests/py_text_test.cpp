@@ -159,6 +159,49 @@ TEST(PyText, NestingPastTheLimit) {
   EXPECT_EQ(py_str_checked(py_str_new("x")).value(), "x");
 }
 
+// Every container kind one level past the limit prints as its own placeholder, before its
+// contents are looked at (an empty set too), and the entry point reports the limit.
+TEST(PyText, EachKindPastTheLimitPrintsItsPlaceholder) {
+  struct Case {
+    const char* what;
+    Value innermost;
+    const char* placeholder;
+  };
+  Case cases[] = {
+      {"list", py_list_new({Value::from_int(1)}), "[...]"},
+      {"tuple", py_tuple_new({Value::from_int(1)}), "(...)"},
+      {"dict", py_dict_new({{Value::from_int(1), Value::from_int(2)}}), "{...}"},
+      {"set", py_set_from_distinct({Value::from_int(1)}), "{...}"},
+      {"empty set", py_set_from_distinct({}), "{...}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Value v = c.innermost;
+    for (int i = 0; i < PY_MAX_DEPTH; ++i) v = py_list_new({v});
+    EXPECT_EQ(py_repr(v), std::string(1000, '[') + c.placeholder + std::string(1000, ']'));
+    EXPECT_EQ(py_repr_checked(v).error(), py_err_too_deep());
+  }
+}
+
+// A container met inside itself is no walk past the limit; and a container refused at the limit
+// leaves the containers being printed as they were, so a cycle after it is still seen.
+TEST(PyText, CyclesAndTheLimitApart) {
+  Value self = py_list_new({Value::from_int(1)});
+  self.list().items.push_back(self);
+  PyOr<std::string> text = py_repr_checked(self);
+  ASSERT_TRUE(text.ok());
+  EXPECT_EQ(text.value(), "[1, [...]]");
+  self.list().items.clear();
+
+  Value past = py_list_new({});
+  for (int i = 0; i < PY_MAX_DEPTH; ++i) past = py_list_new({past});
+  Value outer = py_list_new({past});
+  outer.list().items.push_back(outer);
+  EXPECT_EQ(py_repr(outer), "[" + std::string(999, '[') + "[...]" + std::string(999, ']') + ", [...]]");
+  EXPECT_EQ(py_repr_checked(outer).error(), py_err_too_deep());
+  outer.list().items.clear();
+}
+
 // A value nested far deeper than any walk may go is still freed without recursion per level.
 TEST(PyText, DeeplyNestedValuesAreFreed) {
   Value v = py_list_new({});

@@ -90,15 +90,15 @@ TEST(PymathSpecialValues, FollowTheCLibraryMeaning) {
       {"expm1", math_expm1, 710.0, INF},
       {"expm1", math_expm1, 1e-10, 0x1.b7cdfd9dda4e3p-34},
       {"expm1", math_expm1, 0x1p-60, 0x1p-60},
-      {"log1p", expr_log1p, 0.0, 0.0},
-      {"log1p", expr_log1p, -0.0, -0.0},
-      {"log1p", expr_log1p, -1.0, -INF},
-      {"log1p", expr_log1p, -2.0, NaN},
-      {"log1p", expr_log1p, INF, INF},
-      {"log1p", expr_log1p, -INF, NaN},
-      {"log1p", expr_log1p, NaN, NaN},
-      {"log1p", expr_log1p, 0x1p-60, 0x1p-60},
-      {"log1p", expr_log1p, 1e-10, 0x1.b7cdfd9d1d693p-34},
+      {"log1p", math_log1p, 0.0, 0.0},
+      {"log1p", math_log1p, -0.0, -0.0},
+      {"log1p", math_log1p, -1.0, -INF},
+      {"log1p", math_log1p, -2.0, NaN},
+      {"log1p", math_log1p, INF, INF},
+      {"log1p", math_log1p, -INF, NaN},
+      {"log1p", math_log1p, NaN, NaN},
+      {"log1p", math_log1p, 0x1p-60, 0x1p-60},
+      {"log1p", math_log1p, 1e-10, 0x1.b7cdfd9d1d693p-34},
       {"sinh", math_sinh, -0.0, -0.0},
       {"sinh", math_sinh, INF, INF},
       {"sinh", math_sinh, -INF, -INF},
@@ -285,7 +285,7 @@ double evaluate(const std::string& name, double x, double y) {
   if (name == "log2") return math_log2(x);
   if (name == "log10") return math_log10(x);
   if (name == "expm1") return math_expm1(x);
-  if (name == "log1p") return expr_log1p(x);
+  if (name == "log1p") return math_log1p(x);
   if (name == "sinh") return math_sinh(x);
   if (name == "cosh") return math_cosh(x);
   if (name == "tanh") return math_tanh(x);
@@ -458,7 +458,7 @@ TEST(PymathDifferential, SeededSampleMatchesCPythonBitForBit) {
 // The deliberate differences as explicit cases: ours, then what this machine's CPython answers.
 TEST(PymathDifferential, DeliberateDifferencesFromCPythonBuilds) {
   // glibc's fused build gives -0x1.c2bb2a58a8b2bp-3 (-0.22007256508606787) here.
-  EXPECT_TRUE(same_double(expr_log1p(-0.19753943477030955), -0.22007256508606785));
+  EXPECT_TRUE(same_double(math_log1p(-0.19753943477030955), -0.22007256508606785));
   // CPython 3.11.2 gives 3.436269315730774e-309, the nearer double; the runtime's rescaling rounds
   // twice here.
   double v[2] = {6.7611494e-316, 3.43626931573071e-309};

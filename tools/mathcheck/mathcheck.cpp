@@ -59,7 +59,7 @@ const Routine ROUTINES[] = {
     {"log2", math_log2, nullptr},
     {"log10", math_log10, nullptr},
     {"expm1", math_expm1, nullptr},
-    {"log1p", expr_log1p, nullptr},
+    {"log1p", math_log1p, nullptr},
     {"sinh", math_sinh, nullptr},
     {"cosh", math_cosh, nullptr},
     {"tanh", math_tanh, nullptr},

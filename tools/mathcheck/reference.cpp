@@ -1,7 +1,7 @@
 // Reference evaluations of the builds that this machine's CPython 3.11 runs, used only to explain
 // the differences between the runtime's routines and CPython (mathcheck.py):
 // - log1p as the fused-multiply-add build of glibc evaluates it (GCC contracts every product that
-//   is added to another term within one basic block); the runtime's expr_log1p keeps plain
+//   is added to another term within one basic block); the runtime's math_log1p keeps plain
 //   products and sums;
 // - Debian's CPython 3.11.2 vector norm: Veltkamp-Dekker splitting of the squares into three
 //   fractional accumulators, and for a largest element below 2^-1022 a division by that element

@@ -505,7 +505,7 @@ PackRewritten pack_forms_rewrite(std::string_view pack_text) {
   PackLoaded loaded = pack_load_text(pack_text);
   if (!loaded.ok()) return {"", "the pack document does not load: " + loaded.error, {}};
   Model& model = *loaded.model;
-  model.native = solve_native;
+  model.native = native_dispatch;
   FormsMade made = pack_forms_make(model);
   if (!made.error.empty()) return {"", made.error, {}};
   Json document = std::move(*parsed.value);

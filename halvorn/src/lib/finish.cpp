@@ -10,6 +10,11 @@
 
 namespace {
 
+// The quoting of the QOR_DEBUG line, as finish.h states it: byte by byte, NUL as \0, the other C0
+// controls and DEL as \u{hex}, every byte from 0x80 as it is. The question reader's debug line
+// quotes with debug_quote in qor-engine/src/ask/ask.cpp, character by character, NUL as \u{0} and
+// the C1 controls escaped too. A pack's texts can hold both kinds of character (qor-ask --pack
+// reads any pack), so the two quoters stay apart: each debug line keeps the text it writes.
 void append_debug_quoted(std::string& out, std::string_view text) {
   out += '"';
   for (unsigned char c : text) {

@@ -132,7 +132,7 @@ const ProcedureBinding* native_binding(std::string_view key) {
   return nullptr;
 }
 
-NativeResult solve_native(const std::string& key, const NativeArgs& args) {
+NativeResult native_dispatch(const std::string& key, const NativeArgs& args) {
   const NativeSignature* signature = native_signature(key);
   if (signature == nullptr) return NativeResult::none();
   const ProcedureBinding* binding = native_binding(key);

@@ -56,12 +56,13 @@ const ProcedureBinding* native_binding(std::string_view key);
 
 // [SECTION] Dispatcher
 
-// Matches the key, builds the Values of its inputs (value_from_input, or the default), calls the
-// procedure and finishes its result (finish_native). None for a key that is not one of the 85, a
-// key whose procedure is not bound, or a required input missing from `args`.
-NativeResult solve_native(const std::string& key, const NativeArgs& args);
+// The model's native dispatcher, which the registry puts in Model::native: matches the key, builds
+// the Values of its inputs (value_from_input, or the default), calls the procedure and finishes its
+// result (finish_native). None for a key that is not one of the 85, a key whose procedure is not
+// bound, or a required input missing from `args`.
+NativeResult native_dispatch(const std::string& key, const NativeArgs& args);
 
-// The part of solve_native after the key is matched: the inputs of `signature` from `args` (or
+// The part of native_dispatch after the key is matched: the inputs of `signature` from `args` (or
 // their defaults) passed to `procedure`, whose result is finished. None when a required input is
 // missing; a procedure whose arity is not the signature's is a program defect (a panic).
 NativeResult native_call(const NativeSignature& signature, const ProcedureBinding& procedure, const NativeArgs& args);

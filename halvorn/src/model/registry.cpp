@@ -11,7 +11,7 @@ Model init_model(PackLoaded (*loader)()) {
   PackLoaded loaded = loader();
   if (!loaded.ok()) qor_panic("the bundled model data is valid: " + finish_debug_quoted(loaded.error));
   Model model = std::move(*loaded.model);
-  model.native = solve_native;
+  model.native = native_dispatch;
   return model;
 }
 

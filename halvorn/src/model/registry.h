@@ -1,6 +1,6 @@
 // The model's registration: the one registry record through which the program knows the Halvorn
 // model (its id, the accessor of the process-wide Model, its model document) and the one-time
-// build of that Model from the embedded pack document, with solve_native in its native slot.
+// build of that Model from the embedded pack document, with native_dispatch in its native slot.
 #pragma once
 
 #include <atomic>
@@ -27,7 +27,7 @@ std::span<const ModelEntry> model_registry();
 // again the same way).
 const Model& shared_model();
 
-// Builds the Model with `loader` and puts solve_native in its native slot; a loader's failure text
+// Builds the Model with `loader` and puts native_dispatch in its native slot; a loader's failure text
 // stops the calling thread with the panic
 //   the bundled model data is valid: "{failure text, debug quoted}".
 // The once-slot runs it; nothing else needs to.

@@ -1,5 +1,5 @@
 // Table-driven checks of procedures: each case a capability key, its inputs as the engine hands
-// them to solve_native (SI values), and the answer as one line of native_answer_text
+// them to native_dispatch (SI values), and the answer as one line of native_answer_text
 // ("symbol=value ..." or "refused: {message}"); and the same for a direct call of a procedure
 // with runtime Values that the engine never passes (a Bool, a Float where an integer belongs).
 #pragma once
@@ -38,12 +38,12 @@ inline CoercedValue integer(std::int64_t n) { return CoercedValue::integer(n); }
 inline std::string refused(const std::string& message) { return "refused: " + message; }
 
 inline std::string solve(const std::string& key, const NativeArgs& args) {
-  return native_answer_text(solve_native(key, args));
+  return native_answer_text(native_dispatch(key, args));
 }
 
 // One output of an answer as a double (NaN when the answer has no such output).
 inline double output(const std::string& key, const NativeArgs& args, const std::string& symbol) {
-  NativeResult r = solve_native(key, args);
+  NativeResult r = native_dispatch(key, args);
   if (!r.is_outputs()) return std::nan("");
   for (const auto& [s, v] : std::get<NativeOutputs>(r.data).values) {
     if (s == symbol) return std::stod(v.number_text());
@@ -113,10 +113,10 @@ inline void expect_agreement(const char* key, const ReplayTally& t, std::size_t 
               t.outputs, t.refused, t.failed, t.differ);
 }
 
-// The work steps solve_native counts for these inputs.
+// The work steps native_dispatch counts for these inputs.
 inline std::uint64_t native_steps(const std::string& key, const NativeArgs& args) {
   std::uint64_t before = work_budget().steps;
-  solve_native(key, args);
+  native_dispatch(key, args);
   return work_budget().steps - before;
 }
 
@@ -147,11 +147,11 @@ inline void expect_number_steps(std::initializer_list<NumberStepCase> cases) {
   }
 }
 
-// solve_native with only `allowed` more work steps; the budget is restored afterwards.
+// native_dispatch with only `allowed` more work steps; the budget is restored afterwards.
 inline NativeResult solve_within(const std::string& key, const NativeArgs& args, std::uint64_t allowed) {
   WorkBudget saved = work_budget();
   work_budget().limit = work_budget().steps + allowed;
-  NativeResult r = solve_native(key, args);
+  NativeResult r = native_dispatch(key, args);
   work_budget() = saved;
   return r;
 }
@@ -169,7 +169,7 @@ inline void expect_pack_entries_agree(std::initializer_list<const char*> keys) {
     ASSERT_EQ(args.size(), signature->count);
     for (std::size_t i = 0; i < signature->count; ++i)
       EXPECT_TRUE(args.count(std::string(signature->inputs[i].symbol)));
-    NativeResult r = solve_native(key, args);
+    NativeResult r = native_dispatch(key, args);
     ASSERT_TRUE(r.is_outputs()) << native_answer_text(r);
     std::vector<std::string> symbols;
     for (const auto& [symbol, value] : std::get<NativeOutputs>(r.data).values) symbols.push_back(symbol);
@@ -194,7 +194,7 @@ inline void expect_pack_entries(std::initializer_list<PackEntryCase> entries) {
 }
 
 // Requests of `key` written by the test (inputs object texts), each answered by the replay and by
-// solve_native: every one agrees, and among them are answers and refusals both.
+// native_dispatch: every one agrees, and among them are answers and refusals both.
 struct RequestDraw {
   const char* key;
   std::vector<std::string> requests;
@@ -210,7 +210,7 @@ inline void expect_requests_agree(std::initializer_list<RequestDraw> draws) {
   }
 }
 
-// A direct call of the bound procedure with these Values in pack order, finished as solve_native
+// A direct call of the bound procedure with these Values in pack order, finished as native_dispatch
 // finishes it.
 inline std::string call_direct(const std::string& key, std::vector<Value> args) {
   const ProcedureBinding* binding = native_binding(key);
@@ -226,7 +226,7 @@ inline void expect_pack_worked_examples(std::span<const NumberCase> cases) {
     std::string why;
     NativeArgs args = pack_example_args(c.key, why);
     ASSERT_EQ(why, "");
-    NativeResult r = solve_native(c.key, args);
+    NativeResult r = native_dispatch(c.key, args);
     ASSERT_TRUE(r.is_outputs()) << native_answer_text(r);
     std::vector<std::string> symbols;
     for (const auto& [symbol, value] : std::get<NativeOutputs>(r.data).values) symbols.push_back(symbol);

@@ -42,7 +42,7 @@ std::vector<std::string> pack_entry_mismatches(std::string_view key, std::string
     if (in.symbol != native.symbol) out.push_back("input " + std::to_string(i) + ": " + in.symbol);
     if (in.required != (native.absent == NativeDefault::Required)) out.push_back("input " + in.symbol + " required");
   }
-  NativeResult answer = solve_native(std::string(key), example);
+  NativeResult answer = native_dispatch(std::string(key), example);
   if (!answer.is_outputs()) {
     out.push_back("the worked example has no answer");
     return out;

@@ -125,7 +125,7 @@ Tally run(const std::string& commands) {
     tally.refused += want.value->find("refused") != nullptr;
     tally.failed += want.value->find("failed") != nullptr;
     NativeResult got =
-        solve_native(std::string(json_text(*request.value, "key")), args_of(*request.value->find("inputs")));
+        native_dispatch(std::string(json_text(*request.value, "key")), args_of(*request.value->find("inputs")));
     if (agrees(*want.value, got)) {
       ++tally.agree;
     } else if (tally.disagreements.size() < 10) {

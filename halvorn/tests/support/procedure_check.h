@@ -1,5 +1,5 @@
-// Procedures through solve_native compared with the Python replays (tests/support/replays): the replays' own
-// request generator draws seeded requests, the replay answers each, and solve_native must answer
+// Procedures through native_dispatch compared with the Python replays (tests/support/replays): the replays' own
+// request generator draws seeded requests, the replay answers each, and native_dispatch must answer
 // the same: the same output symbols in the same order holding the same doubles, the same refusal
 // text, and where the replay fails (a division by zero, an overflow, an output that is not finite)
 // the library's refusal for that failure.

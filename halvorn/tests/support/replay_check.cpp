@@ -130,7 +130,7 @@ ReplayTally replay_tally(std::string_view key, std::size_t n, std::string_view s
       tally.report += "unreadable replay line " + lines[2 * i] + "\n";
       continue;
     }
-    replay_tally_add(tally, lines[2 * i], *want.value, solve_native(std::string(key), replay_args(*inputs.value)));
+    replay_tally_add(tally, lines[2 * i], *want.value, native_dispatch(std::string(key), replay_args(*inputs.value)));
   }
   if (std::getenv("QOR_REPLAY_N") != nullptr) {
     std::printf("%.*s: %zu requests, %zu outputs, %zu refused, %zu library refusals, %zu differ\n",

@@ -22,7 +22,7 @@ struct ReplayTally {
 // Draws `n` requests of `key` with gen_inputs.py (seed `seed`, a share `refused_share` of them kept
 // even when refused), spoils a share `spoiled_share` of them (one or two number inputs replaced by
 // NaN, an infinity, a value at the ends of the double range or beyond a usual bound, so that the
-// checks and their order are compared too), answers each with the replay and with solve_native,
+// checks and their order are compared too), answers each with the replay and with native_dispatch,
 // and counts.
 ReplayTally replay_tally(std::string_view key, std::size_t n, std::string_view seed, double refused_share,
                          double spoiled_share = 0.0);

@@ -89,7 +89,7 @@ ReplayTally replay_requests(std::string_view key, const std::vector<std::string>
       tally.report += "unreadable: " + inputs[i] + " -> " + answers[i] + "\n";
       continue;
     }
-    replay_tally_add(tally, inputs[i], *want.value, solve_native(std::string(key), replay_args(*request.value)));
+    replay_tally_add(tally, inputs[i], *want.value, native_dispatch(std::string(key), replay_args(*request.value)));
   }
   return tally;
 }

@@ -1,6 +1,6 @@
 // Requests made by a test itself, compared with the Python replays (tests/support/replays): number
 // inputs drawn around and beyond their accepted ranges, or whole requests with lists, each answered
-// by the replay and by solve_native and compared as replay_agrees compares.
+// by the replay and by native_dispatch and compared as replay_agrees compares.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +27,6 @@ struct ReplayDraw {
 // `n` requests with the inputs drawn on their ranges, seeded (the same requests every run).
 std::vector<std::string> replay_draw_inputs(std::size_t n, std::uint64_t seed, std::initializer_list<ReplayDraw> draws);
 
-// Each request (an inputs object text) answered by the replay of `key` and by solve_native,
+// Each request (an inputs object text) answered by the replay of `key` and by native_dispatch,
 // counted as replay_tally counts; a replay that cannot run is one difference.
 ReplayTally replay_requests(std::string_view key, const std::vector<std::string>& inputs);

@@ -147,7 +147,7 @@ ReplayComparison replay_compare(std::string_view key, std::size_t n, std::string
     } else {
       ++result.failed;
     }
-    NativeResult got = solve_native(std::string(key), args);
+    NativeResult got = native_dispatch(std::string(key), args);
     if (agrees(*want.value, got)) {
       ++result.agree;
     } else if (result.disagreements.size() < 10) {

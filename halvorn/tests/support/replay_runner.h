@@ -1,5 +1,5 @@
 // Differential comparison of procedures with their Python replays (tests/support/replays): seeded
-// random requests from the replays' generator, answered by the replay and by solve_native, compared
+// random requests from the replays' generator, answered by the replay and by native_dispatch, compared
 // as the replays' compare.py compares (outputs: same symbols in the same order, the same doubles;
 // refusals: the same text; a replay failure the library decides on: the library's refusal).
 #pragma once

@@ -15,13 +15,13 @@ NativeArgs number_args(const NumberInputs& inputs) {
 }  // namespace
 
 std::string solve_text(std::string_view key, const NumberInputs& inputs) {
-  return native_answer_text(solve_native(std::string(key), number_args(inputs)));
+  return native_answer_text(native_dispatch(std::string(key), number_args(inputs)));
 }
 
 std::uint64_t solve_steps(std::string_view key, const NumberInputs& inputs) {
   NativeArgs args = number_args(inputs);
   std::string k(key);
   std::uint64_t before = work_budget().steps;
-  NativeResult r = solve_native(k, args);
+  NativeResult r = native_dispatch(k, args);
   return work_budget().steps - before;
 }

@@ -1,4 +1,4 @@
-// A procedure solved through solve_native with number inputs, answered as one line of text for
+// A procedure solved through native_dispatch with number inputs, answered as one line of text for
 // table-driven tests (native_answer_text: "p=70108.0426498 T=268.65", "refused: {message}", "none").
 #pragma once
 
@@ -10,7 +10,7 @@
 
 using NumberInputs = std::vector<std::pair<const char*, double>>;
 
-// solve_native of `key` with each input a Number (an SI value), as text.
+// native_dispatch of `key` with each input a Number (an SI value), as text.
 std::string solve_text(std::string_view key, const NumberInputs& inputs);
 
 // The work steps one such solve counts.

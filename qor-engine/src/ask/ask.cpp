@@ -25,16 +25,12 @@ const std::vector<std::string_view> ASK_MEANING_CHANGING_WORDS = {
 
 namespace {
 
-std::string join(const std::vector<std::string>& parts, std::string_view sep) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i) out += sep;
-    out += parts[i];
-  }
-  return out;
-}
-
-// A text double-quoted with backslash escapes for the quote, the backslash and control characters.
+// A text as the debug line of a reading quotes it, character by character: double-quoted, with
+// \" \\ \n \r \t, and \u{hex} for every other C0 control (NUL too), DEL and the C1 controls.
+// The procedure library's QOR_DEBUG line quotes with append_debug_quoted in
+// halvorn/src/lib/finish.cpp, byte by byte, NUL as \0 and the bytes from 0x80 as they are. A
+// pack's texts can hold both kinds of character (qor-ask --pack reads any pack), so the two quoters
+// stay apart: each debug line keeps the text it writes.
 std::string debug_quote(std::string_view text) {
   std::string out = "\"";
   std::size_t i = 0;
@@ -153,7 +149,7 @@ Json ask_solve_reading(const Model& model, const ReaderCandidate& reading, std::
 
   if (!reading.complete()) {
     std::vector<std::string> notes;
-    if (!reading.needs.empty()) notes.push_back("it needs: " + join(reading.needs, ", "));
+    if (!reading.needs.empty()) notes.push_back("it needs: " + engine_join(reading.needs, ", "));
     if (reading.unread > 0) notes.push_back(std::to_string(reading.unread) + " stated value(s) could not be placed");
     for (const std::string& d : reading.doubts) notes.push_back(d);
     Json needs = Json::array();
@@ -161,7 +157,7 @@ Json ask_solve_reading(const Model& model, const ReaderCandidate& reading, std::
     reply.set("outcome", Json::string("NEEDS_INPUT"));
     reply.set("needs", std::move(needs));
     reply.set("message", Json::string("This looks like " + name + ", but the question could not be read completely (" +
-                                      join(notes, "; ") + "). Check the inputs and solve it from the form."));
+                                      engine_join(notes, "; ") + "). Check the inputs and solve it from the form."));
     return reply;
   }
   std::optional<std::string_view> target;
@@ -344,7 +340,7 @@ Json ask(std::string_view question) {
 Json ask_decide(const Model& model, const std::vector<ReaderCandidate>& readings, const std::vector<std::string>& notes,
                 const std::vector<std::string>& top_keys) {
   if (readings.empty()) {
-    std::string placeholder = notes.empty() ? std::string() : " (" + join(notes, "; ") + ")";
+    std::string placeholder = notes.empty() ? std::string() : " (" + engine_join(notes, "; ") + ")";
     Json reply = ask_refusal("OUT_OF_SCOPE", "No capability of this model reads this question" + placeholder +
                                                  ". Search the capabilities, or use a documented example.");
     reply.set("alternatives", ask_alternatives(model, top_keys));
@@ -370,7 +366,8 @@ Json ask_decide(const Model& model, const std::vector<ReaderCandidate>& readings
     set_member(reply, "outcome", Json::string("AMBIGUOUS"));
     reply.remove("answer");
     set_member(reply, "message",
-               Json::string("This question can be read by several capabilities (" + join(keys, ", ") + "): choose one."));
+               Json::string("This question can be read by several capabilities (" + engine_join(keys, ", ") +
+                            "): choose one."));
     return reply;
   }
   if (top.key == best.key || best.score * 1.5f > top.score) return ask_solve_reading(model, best, "reader", Json::array());

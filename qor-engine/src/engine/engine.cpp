@@ -46,6 +46,15 @@ Outcome outcome_internal_error() {
                        "report it with the question.");
 }
 
+std::string engine_join(std::span<const std::string> parts, std::string_view separator) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += separator;
+    out += parts[i];
+  }
+  return out;
+}
+
 // [SECTION] Outcome JSON
 
 // The outcome's JSON keeps the sign of negative zero.

@@ -94,6 +94,10 @@ Outcome outcome_error(OutcomeCode code, std::string message);
 // a property of your question. Please report it with the question."
 Outcome outcome_internal_error();
 
+// The parts with the separator between each two, as the engine's messages and the question
+// reader's notes list symbols, meanings and values: {"T", "p"} with ", " gives "T, p".
+std::string engine_join(std::span<const std::string> parts, std::string_view separator);
+
 // The outcome's compact JSON object: "outcome", "message", "value" (null when absent or not
 // finite), "unit" (null when absent) always; then "solved_for", "si", "values", "target",
 // "phrase", "assumptions", "name", "equation" only when present and not empty. Doubles are the

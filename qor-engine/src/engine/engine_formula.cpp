@@ -77,15 +77,6 @@ const char* sign_word(std::string_view sign) {
 
 const char* const CANNOT_ALL_HOLD = "These inputs cannot all hold at once: check each value and its unit.";
 
-std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i) out += separator;
-    out += parts[i];
-  }
-  return out;
-}
-
 std::string symbol_list(const Relation& relation, const Model& model) {
   std::vector<std::string> parts;
   for (const RelationSymbol& s : relation.symbols) {
@@ -94,7 +85,7 @@ std::string symbol_list(const Relation& relation, const Model& model) {
     text += ", " + formula_kind_unit(model, s.kind) + ")";
     parts.push_back(std::move(text));
   }
-  return joined(parts, ", ");
+  return engine_join(parts, ", ");
 }
 
 const std::string* text_of(const TextMap& texts, std::string_view name) {
@@ -162,7 +153,7 @@ std::string formula_check_message(const Relation& relation, const Model& model, 
         std::vector<std::string> values;
         for (double v : failure.values) values.push_back(fmt_sig(v, 6));
         return std::to_string(failure.values.size()) + " admissible values for " + failure.symbol + " (" +
-               joined(values, ", ") + "); the branch is not determined.";
+               engine_join(values, ", ") + "); the branch is not determined.";
       }
       case CheckKind::Unreliable:
         return failure.symbol + " cannot be computed reliably.";
@@ -191,7 +182,7 @@ std::string formula_check_message(const Relation& relation, const Model& model, 
       std::vector<std::string> values;
       for (double v : failure.values) values.push_back(value_text(v, unit));
       return "these inputs allow " + std::to_string(failure.values.size()) + " values of " + who + ": " +
-             joined(values, ", ") +
+             engine_join(values, ", ") +
              ". The formula alone cannot choose between them; use a capability or a condition that tells them "
              "apart.";
     }
@@ -333,9 +324,9 @@ Outcome solve_formula(const Model& model, const Relation& relation, std::string_
     const std::string& left_out = target ? *target : relation.lhs;
     for (const RelationSymbol& s : relation.symbols)
       if (s.name != left_out) example.push_back(s.name + "='... " + formula_kind_unit(model, s.kind) + "'");
-    return outcome_error(OutcomeCode::NeedsInput, std::string(key) + " needs " + joined(missing, ", ") +
+    return outcome_error(OutcomeCode::NeedsInput, std::string(key) + " needs " + engine_join(missing, ", ") +
                                                       ". Example: solve(" + repr_str(key) + ", " +
-                                                      joined(example, ", ") + ").");
+                                                      engine_join(example, ", ") + ").");
   }
 
   std::vector<std::pair<std::string, double>> si;
@@ -392,7 +383,7 @@ Outcome solve_formula(const Model& model, const Relation& relation, std::string_
   if (!relation.requires_.empty()) {
     std::vector<std::string> situation;
     for (const std::string& r : relation.requires_) situation.push_back(underscores_as_blanks(r));
-    assumptions.push_back("the situation is: " + joined(situation, ", "));
+    assumptions.push_back("the situation is: " + engine_join(situation, ", "));
   }
   out.unit = unit;
   out.solved_for = *target;

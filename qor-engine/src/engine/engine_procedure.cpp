@@ -43,15 +43,6 @@ const OutputSpec* find_output(const Procedure& procedure, std::string_view symbo
   return nullptr;
 }
 
-std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string out;
-  for (std::size_t k = 0; k < parts.size(); ++k) {
-    if (k) out += separator;
-    out += parts[k];
-  }
-  return out;
-}
-
 }  // namespace
 
 // [SECTION] Units and refusals
@@ -208,8 +199,9 @@ std::optional<Outcome> check_inputs(const Procedure& procedure, const ExprEnv& n
 
 // [SECTION] Native and expression procedures
 
-Outcome solve_native(const Model& model, const Procedure& procedure, std::string_view key, const Tables& tables,
-                     std::vector<std::pair<std::string, double>> si) {
+// A native procedure, answered by the dispatcher the model's procedure library put in its native slot.
+Outcome solve_through_native_slot(const Model& model, const Procedure& procedure, std::string_view key,
+                                  const Tables& tables, std::vector<std::pair<std::string, double>> si) {
   if (!model.native) return outcome_internal_error();
   NativeResult result = model.native(std::string(key), tables.args);
   if (NativeRefused* refused = std::get_if<NativeRefused>(&result.data))
@@ -286,7 +278,7 @@ Outcome solve_procedure(const Model& model, std::string_view key,
       takes.reserve(procedure.inputs.size());
       for (const InputSpec& s : procedure.inputs) takes.push_back(s.symbol + " (" + s.meaning + ")");
       return outcome_error(OutcomeCode::InvalidInput, "'" + name + "' is not an input of " + std::string(key) +
-                                                          ". It takes: " + joined(takes, ", ") + ".");
+                                                          ". It takes: " + engine_join(takes, ", ") + ".");
     }
     const std::string& type = spec->type;
     if (type.empty() || type == "number") {
@@ -316,12 +308,12 @@ Outcome solve_procedure(const Model& model, std::string_view key,
     meanings.push_back(spec.meaning);
   }
   if (!missing.empty())
-    return outcome_error(OutcomeCode::NeedsInput, std::string(key) + " needs " + joined(missing, ", ") + " (" +
-                                                      joined(meanings, "; ") +
+    return outcome_error(OutcomeCode::NeedsInput, std::string(key) + " needs " + engine_join(missing, ", ") + " (" +
+                                                      engine_join(meanings, "; ") +
                                                       "). Example: " + procedure.structured_example + ".");
 
   std::vector<std::pair<std::string, double>> si = tables.numbers.values;
   if (std::optional<Outcome> refused = check_inputs(procedure, tables.numbers, si)) return std::move(*refused);
-  if (procedure.native) return solve_native(model, procedure, key, tables, std::move(si));
+  if (procedure.native) return solve_through_native_slot(model, procedure, key, tables, std::move(si));
   return solve_expressions(model, procedure, tables, std::move(si));
 }

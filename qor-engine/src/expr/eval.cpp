@@ -262,7 +262,7 @@ ExprValue eval_func(const ExprNode& node, const ExprEnv& env) {
     case NodeFunc::Log:
       return ok(cx_log(z));
     case NodeFunc::Log1p:
-      if (is_real(z) && z.re > -1.0) return ok({expr_log1p(z.re), 0.0});
+      if (is_real(z) && z.re > -1.0) return ok({math_log1p(z.re), 0.0});
       return ok(cx_log({1.0 + z.re, z.im}));
     case NodeFunc::Abs:
       return ok({cx_abs(z), 0.0});

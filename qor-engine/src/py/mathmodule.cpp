@@ -128,7 +128,7 @@ PyResult call_on_double(std::string_view name, const Value& arg, double x) {
     case 5:
       if (is("expm1")) return range_checked(math_expm1(x), x);
       if (is("log10")) return x <= 0 ? domain_error() : float_result(math_log10(x));
-      if (is("log1p")) return x <= -1 ? domain_error() : float_result(expr_log1p(x));
+      if (is("log1p")) return x <= -1 ? domain_error() : float_result(math_log1p(x));
       if (is("floor") || is("trunc")) return rounded(name, arg, x);
       if (is("asinh")) return float_result(std::asinh(x));
       if (is("acosh")) return x < 1 ? domain_error() : float_result(std::acosh(x));

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
+#include <string_view>
 
 #include "num.h"
 #include "py/mpf.h"
@@ -30,24 +32,49 @@ void append_mpz(std::string& out, const mpz_class& n) {
   out.resize(start + std::char_traits<char>::length(out.data() + start));
 }
 
-// The containers being printed on this thread. A List, Dict or Set met again inside itself
-// prints as "[...]" or "{...}", as Python prints it, instead of recursing without end.
-class PrintGuard {
+// One container entered by the repr, for the guard's lifetime. A List, Dict or Set met again
+// inside itself prints as "[...]" or "{...}", as Python prints it, instead of recursing without
+// end; a container one level past the depth limit prints as its placeholder too, and the thread's
+// depth mark is set (DepthGuard). A refused entry has written the placeholder.
+class ReprGuard {
  public:
-  explicit PrintGuard(const Body* body) { active().push_back(body); }
-  ~PrintGuard() { active().pop_back(); }
-  PrintGuard(const PrintGuard&) = delete;
-  PrintGuard& operator=(const PrintGuard&) = delete;
+  // `body` is the List, Dict or Set to print, or nullptr for a Tuple, which holds itself only
+  // through one of them.
+  ReprGuard(std::string& out, const Body* body, std::string_view placeholder) {
+    if (body != nullptr && printing(body)) {
+      out += placeholder;
+      return;
+    }
+    depth_.emplace();
+    if (depth_->exceeded()) {
+      out += placeholder;
+      return;
+    }
+    body_ = body;
+    if (body_ != nullptr) active().push_back(body_);
+    entered_ = true;
+  }
+  ~ReprGuard() {
+    if (body_ != nullptr) active().pop_back();
+  }
+  ReprGuard(const ReprGuard&) = delete;
+  ReprGuard& operator=(const ReprGuard&) = delete;
+  bool entered() const { return entered_; }
+
+ private:
+  // The containers being printed on this thread.
+  static std::vector<const Body*>& active() {
+    static thread_local std::vector<const Body*> bodies;
+    return bodies;
+  }
   static bool printing(const Body* body) {
     const std::vector<const Body*>& a = active();
     return std::find(a.begin(), a.end(), body) != a.end();
   }
 
- private:
-  static std::vector<const Body*>& active() {
-    static thread_local std::vector<const Body*> bodies;
-    return bodies;
-  }
+  std::optional<DepthGuard> depth_;
+  const Body* body_ = nullptr;
+  bool entered_ = false;
 };
 
 void append_joined(std::string& out, const std::vector<Value>& items) {
@@ -184,16 +211,8 @@ void py_repr_append(std::string& out, const Value& v) {
       repr_str_append(out, v.str());
       return;
     case ValueKind::List: {
-      if (PrintGuard::printing(v.body())) {
-        out += "[...]";
-        return;
-      }
-      DepthGuard depth;
-      if (depth.exceeded()) {
-        out += "[...]";
-        return;
-      }
-      PrintGuard guard(v.body());
+      ReprGuard guard(out, v.body(), "[...]");
+      if (!guard.entered()) return;
       BorrowRead r(v.list().borrow);
       out += '[';
       append_joined(out, v.list().items);
@@ -201,11 +220,8 @@ void py_repr_append(std::string& out, const Value& v) {
       return;
     }
     case ValueKind::Tuple: {
-      DepthGuard depth;
-      if (depth.exceeded()) {
-        out += "(...)";
-        return;
-      }
+      ReprGuard guard(out, nullptr, "(...)");
+      if (!guard.entered()) return;
       const std::vector<Value>& items = v.tuple().items;
       out += '(';
       append_joined(out, items);
@@ -214,16 +230,8 @@ void py_repr_append(std::string& out, const Value& v) {
       return;
     }
     case ValueKind::Dict: {
-      if (PrintGuard::printing(v.body())) {
-        out += "{...}";
-        return;
-      }
-      DepthGuard depth;
-      if (depth.exceeded()) {
-        out += "{...}";
-        return;
-      }
-      PrintGuard guard(v.body());
+      ReprGuard guard(out, v.body(), "{...}");
+      if (!guard.entered()) return;
       BorrowRead r(v.dict().borrow);
       out += '{';
       bool first = true;
@@ -238,16 +246,8 @@ void py_repr_append(std::string& out, const Value& v) {
       return;
     }
     case ValueKind::Set: {
-      if (PrintGuard::printing(v.body())) {
-        out += "{...}";
-        return;
-      }
-      DepthGuard depth;
-      if (depth.exceeded()) {
-        out += "{...}";
-        return;
-      }
-      PrintGuard guard(v.body());
+      ReprGuard guard(out, v.body(), "{...}");
+      if (!guard.entered()) return;
       BorrowRead r(v.set().borrow);
       if (v.set().items.empty()) {
         out += "set()";

@@ -1,5 +1,5 @@
 // math_expm1 (fdlibm's expm1 with glibc's evaluation order of its rational approximation, every
-// product that is added to another term fused into one multiply-add) and expr_log1p (fdlibm's
+// product that is added to another term fused into one multiply-add) and math_log1p (fdlibm's
 // log1p, plain products and sums; see log1p_eval.h).
 #include <cmath>
 #include <limits>
@@ -103,4 +103,4 @@ PYMATH_FMA_CLONES double math_expm1(double x) {
   return with_high_word(y, high_word(y) + (static_cast<std::uint32_t>(k) << 20));
 }
 
-double expr_log1p(double x) { return log1p_eval<false>(x); }
+double math_log1p(double x) { return log1p_eval<false>(x); }

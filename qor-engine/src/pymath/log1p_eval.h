@@ -1,5 +1,5 @@
 // fdlibm's log1p (with glibc's evaluation order of its series) under an evaluation policy: with
-// FUSED false every product is rounded on its own (the runtime's expr_log1p); with FUSED true the
+// FUSED false every product is rounded on its own (the runtime's math_log1p); with FUSED true the
 // products that a fused-multiply-add build of the C library contracts into the following sum are
 // fused (the build that tools/mathcheck compares against).
 #pragma once

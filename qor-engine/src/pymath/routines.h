@@ -25,7 +25,7 @@ double math_log2(double x);
 double math_log10(double x);
 double math_pow(double x, double y);
 double math_expm1(double x);
-double expr_log1p(double x);
+double math_log1p(double x);
 double math_sinh(double x);
 double math_cosh(double x);
 double math_tanh(double x);
