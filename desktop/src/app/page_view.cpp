@@ -106,11 +106,6 @@ void app_carry_out_requests(App& app, GuiContext& gui, CapPage& page, const Page
   }
 }
 
-void app_card_begin(const UiPalette& palette) {
-  ui_frame_begin({ImVec2(16, 16), 10, palette.card, 1.0f, palette.border, true});
-}
-void app_card_end() { ui_frame_end(); }
-
 void app_central_panel(App& app, GuiContext& gui, const UiPalette& palette) {
   // One fixed identity, so the toolkit keeps one scroll position for every page.
   // It never takes the keyboard focus when it first appears (the search field may have asked for it).
