@@ -1,7 +1,7 @@
 // The typesetter on the model document's formulas, with the window's fonts on a headless GUI context: typeset_node
 // of every formula at 21 (mean and slowest per formula), the probes of every formula (21) and condition (15.5) as
-// the self-test runs them (QOR_MODEL_DOCUMENT may name the document to take them from), and theme_install_fonts with the font atlas it builds at the next frame. While the
-// document holds no formulas, a handful of written ones stand in for them.
+// the self-test runs them (QOR_MODEL_DOCUMENT may name the document to take them from), and fonts_install with the font
+// atlas it builds at the next frame. While the document holds no formulas, a handful of written ones stand in for them.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,7 +23,7 @@ namespace {
 GuiContext& gui() {
   static std::unique_ptr<GuiContext> g = [] {
     auto c = GuiContext::create_headless();
-    theme_install_fonts(*c);
+    fonts_install(*c);
     c->run_frame([] {});
     return c;
   }();
@@ -127,12 +127,12 @@ BENCHMARK(BM_ProbeAll)->Unit(benchmark::kMillisecond);
 // A fresh context: fonts installed, then the frame that builds the atlas. The context's own making is outside
 // the timing.
 void BM_InstallFontsWithAtlas(benchmark::State& state) {
-  theme_glyph_ranges();  // built once per run, as the program does
+  fonts_glyph_ranges();  // built once per run, as the program does
   for (auto _ : state) {
     state.PauseTiming();
     auto g = GuiContext::create_headless();
     state.ResumeTiming();
-    theme_install_fonts(*g);
+    fonts_install(*g);
     g->run_frame([] {});
     state.PauseTiming();
     g.reset();
@@ -143,7 +143,7 @@ BENCHMARK(BM_InstallFontsWithAtlas)->Unit(benchmark::kMillisecond)->Iterations(1
 
 // The definitions alone (the characters of the documents are gathered once per run, before the first).
 void BM_FontDefinitions(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(theme_font_definitions());
+  for (auto _ : state) benchmark::DoNotOptimize(fonts_definitions());
 }
 BENCHMARK(BM_FontDefinitions)->Unit(benchmark::kMicrosecond);
 

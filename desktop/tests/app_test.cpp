@@ -759,22 +759,6 @@ TEST(AppAsk, RunAskStoresAMissOrAppliesAReading) {
   EXPECT_TRUE(w.app->ask_miss);
 }
 
-TEST(AppAsk, TrimIsUnicode) {
-  struct Case {
-    std::string in, out;
-  };
-  const Case cases[] = {{"", ""},
-                        {" a b ", "a b"},
-                        {"\u2003\u00a0x\u3000\n", "x"},
-                        {"\t\r\n\v\f", ""},
-                        {"\xff a \xff", "\xff a \xff"},
-                        {" \xe2\x80", "\xe2\x80"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.in);
-    EXPECT_EQ(app_trim(c.in), c.out);
-  }
-}
-
 // ---------------------------------------------------------------------------------------------------------------
 // Shortcuts
 // ---------------------------------------------------------------------------------------------------------------

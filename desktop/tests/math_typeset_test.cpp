@@ -855,7 +855,7 @@ TEST(MathFormulaLines, PlainTextFallback) {
 GuiContext& fonts_context() {
   static std::unique_ptr<GuiContext> gui = [] {
     auto g = GuiContext::create_headless();
-    theme_install_fonts(*g);
+    fonts_install(*g);
     g->run_frame([] {});
     return g;
   }();
@@ -863,7 +863,7 @@ GuiContext& fonts_context() {
 }
 
 TEST(MathFonts, FamiliesAndFallbackLists) {
-  GuiFontDefinitions d = theme_font_definitions();
+  GuiFontDefinitions d = fonts_definitions();
   using L = std::vector<std::string>;
   EXPECT_EQ(d.families.at("proportional"), (L{"sans", "default"}));
   EXPECT_EQ(d.families.at("monospace"), (L{"mono", "default", "sans"}));
@@ -878,17 +878,17 @@ TEST(MathFonts, FamiliesAndFallbackLists) {
     EXPECT_GT(d.fonts.at(name).bytes.size(), 300000u);  // the embedded face, by reference
     EXPECT_EQ(d.fonts.at(name).index, 0);
   }
-  EXPECT_EQ(d.fonts.at("serif-it").bytes.data(), theme_font_definitions().fonts.at("serif-it").bytes.data());
+  EXPECT_EQ(d.fonts.at("serif-it").bytes.data(), fonts_definitions().fonts.at("serif-it").bytes.data());
   EXPECT_EQ(d.sizes.front(), 14.5f);
 }
 
 TEST(MathFonts, SecondInstallChangesNothing) {
   auto gui = GuiContext::create_headless();
-  theme_install_fonts(*gui);
+  fonts_install(*gui);
   gui->run_frame([] {});
   std::uint64_t generation = gui->font_generation();
   ImFont* font = gui->font("math-it", 21);
-  theme_install_fonts(*gui);
+  fonts_install(*gui);
   gui->run_frame([] {});
   EXPECT_EQ(gui->font_generation(), generation);
   EXPECT_EQ(gui->font("math-it", 21), font);
@@ -912,7 +912,7 @@ std::optional<GlyphShape> glyph_shape(ImFont* font, ImWchar c) {
 
 TEST(MathFonts, FamiliesFallBackFaceByFace) {
   // Single-face families beside the program's, at one size, to see which face has which glyph.
-  GuiFontDefinitions d = theme_font_definitions();
+  GuiFontDefinitions d = fonts_definitions();
   // Over the platform's wide ranges: within the program's own characters the italic face lacks nothing the
   // upright one has.
   d.family_sizes.clear();
@@ -959,7 +959,7 @@ TEST(MathFonts, FamiliesFallBackFaceByFace) {
 }
 
 TEST(MathFonts, GlyphRangesCoverTheProgramsCharacters) {
-  const std::vector<ImWchar>& ranges = theme_glyph_ranges();
+  const std::vector<ImWchar>& ranges = fonts_glyph_ranges();
   ASSERT_FALSE(ranges.empty());
   EXPECT_EQ(ranges.back(), 0);
   auto covered = [&](unsigned c) {

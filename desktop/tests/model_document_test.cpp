@@ -108,7 +108,7 @@ Solved solve_example(const Model& model, const Procedure& p, const CapData& cap,
 GuiContext& gui_with_fonts() {
   static std::unique_ptr<GuiContext> gui = [] {
     std::unique_ptr<GuiContext> g = GuiContext::create_headless();
-    theme_install_fonts(*g);
+    fonts_install(*g);
     g->run_frame([] {});
     return g;
   }();

@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
 
   const int height = 2400;
   std::unique_ptr<GuiContext> gui = GuiContext::create_headless(ImVec2(WIDTH, height));
-  theme_install_fonts(*gui);
+  fonts_install(*gui);
   gui->run_frame([] {});
   GuiTypesetFonts fonts(*gui);
   TypesetContext ctx{&fonts, INK, INK};

@@ -15,7 +15,7 @@ namespace {
 GuiContext& gui() {
   static std::unique_ptr<GuiContext> g = [] {
     auto c = GuiContext::create_headless();
-    theme_install_fonts(*c);
+    fonts_install(*c);
     c->run_frame([] {});
     return c;
   }();

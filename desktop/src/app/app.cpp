@@ -2,12 +2,10 @@
 // questions.
 #include "app/app.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <utility>
 
 #include "app/theme.h"
+#include "data/text.h"
 #include "platform/gui.h"
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -65,13 +63,6 @@ namespace {
 
 const ModelEntry& installed_model() { return model_registry().front(); }
 
-std::string title_from_key(std::string_view key) {
-  std::string title(key);
-  for (char& c : title)
-    if (c == '_') c = ' ';
-  return title;
-}
-
 }  // namespace
 
 void app_open_capability(App& app, GuiContext& gui, std::string_view model_id, std::string_view key, bool compute) {
@@ -81,7 +72,7 @@ void app_open_capability(App& app, GuiContext& gui, std::string_view model_id, s
   auto page = std::make_unique<CapPage>();
   page->key = std::string(key);
   page->cap_data = data_cap(data_model(0), key);
-  page->title = page->cap_data ? page->cap_data->name : title_from_key(key);
+  page->title = page->cap_data ? page->cap_data->name : data_underscores_as_spaces(key);
   if (const IndexModel* entry = data_index_entry(data_index(), model_id))
     for (const IndexTopic& topic : entry->topics) {
       bool listed = false;
@@ -106,30 +97,8 @@ void app_open_capability(App& app, GuiContext& gui, std::string_view model_id, s
 // Asking
 // ---------------------------------------------------------------------------------------------------------------
 
-std::string_view app_trim(std::string_view text) {
-  const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(text.size());
-  std::int32_t begin = 0;
-  while (begin < length) {
-    std::int32_t next = begin;
-    UChar32 c;
-    U8_NEXT(s, next, length, c);
-    if (c < 0 || !u_isUWhiteSpace(c)) break;
-    begin = next;
-  }
-  std::int32_t end = length;
-  while (end > begin) {
-    std::int32_t previous = end;
-    UChar32 c;
-    U8_PREV(s, begin, previous, c);
-    if (c < 0 || !u_isUWhiteSpace(c)) break;
-    end = previous;
-  }
-  return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
-}
-
 void app_run_ask(App& app, GuiContext& gui) {
-  std::string question(app_trim(app.ask_text));
+  std::string question(data_trim(app.ask_text));
   if (question.empty()) return;
   AskAnswer answer = app.bridge->ask(question);
   if (auto* miss = std::get_if<AskMiss>(&answer)) {
@@ -192,7 +161,7 @@ void app_open_with_request(App& app, GuiContext& gui, std::string_view model_id,
 
   std::optional<std::string> first_missing;
   for (const FormInput& input : form.inputs)
-    if (input.required && !is_target(input) && app_trim(input.value).empty()) {
+    if (input.required && !is_target(input) && data_trim(input.value).empty()) {
       first_missing = input.symbol;
       break;
     }

@@ -249,9 +249,6 @@ void app_run_ask(App& app, GuiContext& gui);
 // `focus_input` at the input that still needs a value.
 void app_open_with_request(App& app, GuiContext& gui, std::string_view model_id, std::string_view key);
 
-// `text` without Unicode white space at either end.
-std::string_view app_trim(std::string_view text);
-
 // ---------------------------------------------------------------------------------------------------------------
 // The frame
 // ---------------------------------------------------------------------------------------------------------------

@@ -16,7 +16,7 @@ std::shared_ptr<const AppBridge> app_default_bridge() {
       model_registry().front().model();
       search_backend().rank("energy", 1);
     };
-    b->install_fonts = theme_install_fonts;
+    b->install_fonts = fonts_install;
     b->spawn = [](std::function<void()> body) { return thread_spawn(std::move(body)); };
     return b;
   }();

@@ -145,7 +145,7 @@ void app_main(std::span<const std::string> args) {
   window_keep_driver_files_off();
   // While the window and its GL context are made, worker threads build what the first frame reads: the fonts'
   // atlas, and the model with its document.
-  std::shared_ptr<GuiFontsAhead> fonts = GuiFontsAhead::start(theme_font_definitions);
+  std::shared_ptr<GuiFontsAhead> fonts = GuiFontsAhead::start(fonts_definitions);
   app_build_ahead();
   WindowOptions window = app_window_options();
   window.fonts_ahead = std::move(fonts);

@@ -5,6 +5,7 @@
 #include "app/entry.h"
 #include "app/screens.h"
 #include "app/widgets.h"
+#include "data/text.h"
 
 namespace {
 
@@ -17,9 +18,7 @@ const ThemeTextStyle& style_of(TextStyle s) { return theme_text_style(s); }
 
 void card_gap() { ui_space_y(CARD_GAP); }
 
-std::string your_question(std::string_view ask_text) {
-  return "Your question: " + std::string(app_trim(ask_text));
-}
+std::string your_question(std::string_view ask_text) { return "Your question: " + std::string(data_trim(ask_text)); }
 
 void app_closest_links(GuiContext& gui, ImU32 weak, ImU32 link, const std::vector<Hit>& hits,
                        std::optional<CapRef>& choice) {
@@ -106,11 +105,6 @@ void app_carry_out_requests(App& app, GuiContext& gui, CapPage& page, const Page
       retired_figures = std::move(shown);
   }
 }
-
-void app_card_begin(const UiPalette& palette) {
-  ui_frame_begin({ImVec2(16, 16), 10, palette.card, 1.0f, palette.border, true});
-}
-void app_card_end() { ui_frame_end(); }
 
 void app_central_panel(App& app, GuiContext& gui, const UiPalette& palette) {
   // One fixed identity, so the toolkit keeps one scroll position for every page.

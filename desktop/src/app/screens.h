@@ -97,10 +97,6 @@ inline constexpr std::string_view APP_RIGHTS_LINE = "© QORVEN. All rights reser
 // The screens' parts
 // ---------------------------------------------------------------------------------------------------------------
 
-// The card frame of every card of a page: margin 16, radius 10, fill `card`, a 1-point outline in `border`.
-void app_card_begin(const UiPalette& palette);
-void app_card_end();
-
 // The page view's requests, carried out after the last card.
 struct PageRequests {
   bool compute = false;

@@ -308,6 +308,11 @@ ImRect ui_frame_end() {
   return rect;
 }
 
+void app_card_begin(const UiPalette& palette) {
+  ui_frame_begin({ImVec2(16, 16), 10, palette.card, 1.0f, palette.border, true});
+}
+void app_card_end() { ui_frame_end(); }
+
 UiWrapRow::UiWrapRow() : right_(region_right()) {}
 
 bool UiWrapRow::next(float width) {

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/theme.h"
 #include "platform/gui.h"
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -116,6 +117,10 @@ struct UiFrameStyle {
 void ui_frame_begin(const UiFrameStyle& style);
 // Closes the innermost frame and returns its rectangle.
 ImRect ui_frame_end();
+
+// The card frame of every card of a page: margin 16, radius 10, fill `card`, a 1-point outline in `border`.
+void app_card_begin(const UiPalette& palette);
+void app_card_end();
 
 // A wrapping row: items go on one line while they fit in the region's width, the next line otherwise. Call `next`
 // before each item with its width.

@@ -1,6 +1,7 @@
 // Capability forms from the model's declarations and the model document's worked examples.
 #include "data/form.h"
 
+#include "data/text.h"
 #include "model/registry.h"
 
 namespace {
@@ -19,13 +20,6 @@ void data_prefill(FormInput& input, const CapData* caps) {
   }
   input.example_value = input.value;
   input.example_unit = input.unit;
-}
-
-std::string data_underscores_as_spaces(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c == '_') c = ' ';
-  return out;
 }
 
 }  // namespace

@@ -39,3 +39,10 @@ std::string_view data_trim_end(std::string_view text) {
 }
 
 std::string_view data_trim(std::string_view text) { return data_trim_end(data_trim_start(text)); }
+
+std::string data_underscores_as_spaces(std::string_view key) {
+  std::string words(key);
+  for (char& c : words)
+    if (c == '_') c = ' ';
+  return words;
+}

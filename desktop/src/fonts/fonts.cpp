@@ -91,12 +91,12 @@ std::vector<ImWchar> build_glyph_ranges() {
 
 }  // namespace
 
-const std::vector<ImWchar>& theme_glyph_ranges() {
+const std::vector<ImWchar>& fonts_glyph_ranges() {
   static const std::vector<ImWchar> ranges = build_glyph_ranges();
   return ranges;
 }
 
-GuiFontDefinitions theme_font_definitions() {
+GuiFontDefinitions fonts_definitions() {
   GuiFontDefinitions d = gui_default_fonts();
   d.fonts["sans"] = embedded_face("fonts/DejaVuSans.ttf");
   d.fonts["bold"] = embedded_face("fonts/DejaVuSans-Bold.ttf");
@@ -115,7 +115,7 @@ GuiFontDefinitions theme_font_definitions() {
     head.insert(head.end(), proportional_list.begin(), proportional_list.end());
     return head;
   };
-  d.families[std::string(THEME_FAMILY_BOLD)] = with_proportional({"bold", "sans"});
+  d.families[std::string(FONTS_FAMILY_BOLD)] = with_proportional({"bold", "sans"});
 
   d.fonts["serif"] = embedded_face("fonts/DejaVuSerif.ttf");
   d.fonts["serif-it"] = embedded_face("fonts/DejaVuSerif-Italic.ttf");
@@ -136,13 +136,13 @@ GuiFontDefinitions theme_font_definitions() {
   d.sizes = {14.5f};
   d.family_sizes[std::string(GUI_PROPORTIONAL)] = {14.5f, 12.0f, 14.0f, 20.0f};
   d.family_sizes[std::string(GUI_MONOSPACE)] = {14.0f};
-  d.family_sizes[std::string(THEME_FAMILY_BOLD)] = {11.5f, 14.5f, 22.0f};
+  d.family_sizes[std::string(FONTS_FAMILY_BOLD)] = {11.5f, 14.5f, 22.0f};
   // Formulas at 21 and conditions at 15.5; scripts, limits and enlarged operators are drawn scaled.
   d.family_sizes[std::string(MATH_FAMILY)] = {15.5f, 21.0f};
   d.family_sizes[std::string(MATH_FAMILY_IT)] = {15.5f, 21.0f};
   d.family_sizes[std::string(MATH_FAMILY_BF)] = {21.0f};
-  d.glyph_ranges = theme_glyph_ranges();
+  d.glyph_ranges = fonts_glyph_ranges();
   return d;
 }
 
-void theme_install_fonts(GuiContext& gui) { gui.set_fonts(theme_font_definitions()); }
+void fonts_install(GuiContext& gui) { gui.set_fonts(fonts_definitions()); }

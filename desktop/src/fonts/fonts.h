@@ -18,18 +18,18 @@
 
 #include "platform/gui.h"
 
-inline constexpr std::string_view THEME_FAMILY_BOLD = "bold";
+inline constexpr std::string_view FONTS_FAMILY_BOLD = "bold";
 
-// The definitions theme_install_fonts gives a context: the fonts and families above, each family prepared at the
+// The definitions fonts_install gives a context: the fonts and families above, each family prepared at the
 // sizes the window draws it at (the math families at their two sizes, drawn scaled for the others), for the
 // characters the program can show.
-GuiFontDefinitions theme_font_definitions();
+GuiFontDefinitions fonts_definitions();
 
 // Installs the fonts and families into the context; they take effect at its next frame. A second call changes
 // nothing.
-void theme_install_fonts(GuiContext& gui);
+void fonts_install(GuiContext& gui);
 
 // The characters the program can show, as the toolkit's glyph ranges (pairs of first and last code point, then 0):
 // printable Latin-1, Latin Extended-A and Greek for typed text, the symbols of the window and the typesetter,
 // and every character of the embedded documents.
-const std::vector<ImWchar>& theme_glyph_ranges();
+const std::vector<ImWchar>& fonts_glyph_ranges();

@@ -200,7 +200,7 @@ struct TypesetProbed {
   bool ok() const { return value.has_value(); }
 };
 TypesetProbed typeset_probe(const TypesetFonts& fonts, const MathNode& tree, float size);
-// On a GUI context whose fonts are built (it has run a frame since `theme_install_fonts`).
+// On a GUI context whose fonts are built (it has run a frame since `fonts_install`).
 TypesetProbed typeset_probe(const GuiContext& gui, const MathNode& tree, float size);
 
 // A 32-bit float as the shortest text that reads back to it, without exponent; "NaN", "inf", "-inf".

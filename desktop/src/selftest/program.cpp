@@ -12,7 +12,7 @@ namespace {
 // One frame of a headless context with the window's fonts; the probe lays trees out on them.
 void selftest_program_typeset(const std::function<void(const SelftestProbe&)>& body) {
   std::unique_ptr<GuiContext> gui = GuiContext::create_headless();
-  theme_install_fonts(*gui);
+  fonts_install(*gui);
   gui->run_frame([&] {
     body([&](const Json& tree, float size) -> std::optional<std::string> {
       TypesetProbed probed = typeset_probe(*gui, tree, size);
