@@ -34,13 +34,6 @@ std::vector<FigureOutput> fig_outcome_outputs(const Model& model, std::string_vi
 
 namespace {
 
-std::optional<double> finite_number(const Json& value) {
-  if (!value.is_number()) return std::nullopt;
-  std::optional<double> x = json_number_f64(value);
-  if (!x || !std::isfinite(*x)) return std::nullopt;
-  return x;
-}
-
 const FigureOutput* find_output(std::span<const FigureOutput> outputs, std::string_view symbol) {
   for (const FigureOutput& o : outputs) {
     if (o.symbol == symbol) return &o;
@@ -55,9 +48,9 @@ bool has_unit(std::string_view unit) { return !unit.empty() && unit != "1"; }
 std::optional<double> fig_output_number(std::span<const FigureOutput> outputs, const WatchedOutput& watched) {
   const FigureOutput* o = find_output(outputs, watched.name);
   if (!o) return std::nullopt;
-  if (!watched.entry) return finite_number(o->value);
+  if (!watched.entry) return json_finite_number(o->value);
   if (!o->value.is_array() || o->value.items().size() <= *watched.entry) return std::nullopt;
-  return finite_number(o->value.items()[static_cast<std::size_t>(*watched.entry)]);
+  return json_finite_number(o->value.items()[static_cast<std::size_t>(*watched.entry)]);
 }
 
 std::string fig_output_label(std::span<const FigureOutput> outputs, const WatchedOutput& watched) {
@@ -82,7 +75,7 @@ std::optional<std::vector<double>> fig_collect_numbers(std::span<const Json> ite
   std::vector<double> out;
   out.reserve(items.size());
   for (const Json& item : items) {
-    std::optional<double> x = finite_number(item);
+    std::optional<double> x = json_finite_number(item);
     if (!x) return std::nullopt;
     out.push_back(*x);
   }
@@ -91,7 +84,7 @@ std::optional<std::vector<double>> fig_collect_numbers(std::span<const Json> ite
 
 std::optional<ComplexValue> fig_complex_value(const Json& value) {
   if (value.is_number()) {
-    std::optional<double> x = finite_number(value);
+    std::optional<double> x = json_finite_number(value);
     if (!x) return std::nullopt;
     return ComplexValue{*x, 0.0};
   }
@@ -99,8 +92,8 @@ std::optional<ComplexValue> fig_complex_value(const Json& value) {
   const Json* re = value.find("re");
   const Json* im = value.find("im");
   if (!re || !im) return std::nullopt;
-  std::optional<double> r = finite_number(*re);
-  std::optional<double> i = finite_number(*im);
+  std::optional<double> r = json_finite_number(*re);
+  std::optional<double> i = json_finite_number(*im);
   if (!r || !i) return std::nullopt;
   return ComplexValue{*r, *i};
 }
@@ -123,7 +116,7 @@ std::optional<std::string> fig_output_summary(const FigureOutput& output) {
   };
   std::string out = output.symbol;
   out += " = ";
-  if (std::optional<double> x = finite_number(output.value)) {
+  if (std::optional<double> x = json_finite_number(output.value)) {
     fmt_sig_append(out, *x, 4);
     unit_part(out);
     return out;
