@@ -7,21 +7,11 @@
 #include "figures/outputs.h"
 #include "figures/text.h"
 #include "num.h"
-
-namespace {
-
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-}  // namespace
+#include "utf8.h"
 
 std::string fig_computed_title(std::string_view label) {
   std::string cut = fig_truncate(label, 70);
-  std::string lower = lower_ascii(cut);
+  std::string lower = utf8_ascii_lower(cut);
   if (lower.size() > 3 && lower.starts_with("the ")) return fig_upper_first(cut) + ", as computed";
   return "The computed " + fig_lower_first(cut);
 }

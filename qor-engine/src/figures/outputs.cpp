@@ -185,14 +185,6 @@ bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
 bool ascii_alnum(char c) { return ascii_alpha(c) || ascii_digit(c); }
 bool ascii_ws(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 // The text without leading and trailing Unicode white space.
 std::string_view trim_space(std::string_view text) {
   std::size_t start = text.size();
@@ -228,7 +220,7 @@ std::optional<std::vector<FigureAssignment>> fig_split_items(std::string_view te
     std::size_t value_start = i;
     while (i < text.size() && ascii_alnum(text[i])) ++i;
     if (i == value_start) return std::nullopt;
-    std::string value = ascii_lower(text.substr(value_start, i - value_start));
+    std::string value = utf8_ascii_lower(text.substr(value_start, i - value_start));
     if (value != "true" && value != "false" && value != "1" && value != "0" && value != "t" && value != "f") {
       return std::nullopt;
     }
@@ -283,7 +275,7 @@ std::optional<LogicReading> fig_parse_logic(std::string_view text) {
       std::size_t start = i;
       while (i < text.size() && (ascii_alnum(text[i]) || text[i] == '_')) ++i;
       std::string_view word = text.substr(start, i - start);
-      std::string lower = ascii_lower(word);
+      std::string lower = utf8_ascii_lower(word);
       if (std::find(std::begin(WORD_OPERATORS), std::end(WORD_OPERATORS), lower) != std::end(WORD_OPERATORS)) {
         operator_seen = true;
       } else if (lower != "true" && lower != "false") {

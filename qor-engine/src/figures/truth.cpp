@@ -13,6 +13,7 @@
 #include "figures/sweep_range.h"
 #include "figures/text.h"
 #include "num.h"
+#include "utf8.h"
 
 namespace {
 
@@ -90,13 +91,6 @@ bool all_upper(std::string_view s) {
   return true;
 }
 
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 std::string upper_ascii(std::string_view s) {
   std::string out(s);
   for (char& c : out)
@@ -106,7 +100,7 @@ std::string upper_ascii(std::string_view s) {
 
 // The replacement of an assignment's old value for bit b, in the old value's form and case.
 std::string replacement(std::string_view old, int b) {
-  const std::string low = lower_ascii(old);
+  const std::string low = utf8_ascii_lower(old);
   std::string word;
   if (low == "0" || low == "1")
     word = b ? "1" : "0";
@@ -128,7 +122,8 @@ std::optional<FigureBody> route_a(FigureBudget& budget, const FigureContext& con
   if (fig_solves_left(budget) + 1 < rows) return std::nullopt;
   std::uint64_t u = 0;
   for (std::size_t k = 0; k < n; ++k) {
-    const std::string v = lower_ascii(std::string_view(input.text).substr(items[k].start, items[k].end - items[k].start));
+    const std::string v =
+        utf8_ascii_lower(std::string_view(input.text).substr(items[k].start, items[k].end - items[k].start));
     if (v == "true" || v == "1" || v == "t") u |= std::uint64_t{1} << (n - 1 - k);
   }
   const std::optional<double> own = answer_in(context.outputs, answer);
