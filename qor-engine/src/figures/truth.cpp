@@ -113,10 +113,10 @@ std::string replacement(std::string_view old, int b) {
   return word;
 }
 
-// [SECTION] Route A: an assignment list
+// [SECTION] The table of an assignment list
 
-std::optional<FigureBody> route_a(FigureBudget& budget, const FigureContext& context, const TextInput& input,
-                                  const std::vector<FigureAssignment>& items, const std::string& answer) {
+std::optional<FigureBody> assignment_table(FigureBudget& budget, const FigureContext& context, const TextInput& input,
+                                           const std::vector<FigureAssignment>& items, const std::string& answer) {
   const std::size_t n = items.size();
   const std::uint64_t rows = std::uint64_t{1} << n;
   if (fig_solves_left(budget) + 1 < rows) return std::nullopt;
@@ -173,7 +173,7 @@ std::optional<FigureBody> route_a(FigureBudget& budget, const FigureContext& con
   return body;
 }
 
-// [SECTION] Route B: logic formulas
+// [SECTION] The table of logic formulas
 
 struct Formula {
   std::string name;
@@ -189,8 +189,8 @@ std::pair<bool, double> probe(FigureBudget& budget, const InputList& inputs, std
   return value ? std::make_pair(true, *value) : std::make_pair(false, 0.0);
 }
 
-std::optional<FigureBody> route_b(FigureBudget& budget, const FigureContext& context,
-                                  const std::vector<TextInput>& texts) {
+std::optional<FigureBody> formula_table(FigureBudget& budget, const FigureContext& context,
+                                        const std::vector<TextInput>& texts) {
   // 1. A boolean answer.
   const FigureOutput* answer_out = nullptr;
   for (const auto& o : context.outputs)
@@ -496,9 +496,9 @@ std::optional<FigureBody> fig_truth_table(FigureBudget& budget, const FigureCont
       }
   if (!answer) return std::nullopt;
   const std::vector<TextInput> texts = text_inputs(context);
-  // 2. Route A.
+  // 2. An input written as assignments.
   for (const auto& t : texts)
-    if (auto items = fig_split_items(t.text)) return route_a(budget, context, t, *items, *answer);
-  // 3. Route B.
-  return route_b(budget, context, texts);
+    if (auto items = fig_split_items(t.text)) return assignment_table(budget, context, t, *items, *answer);
+  // 3. Otherwise the logic-formula inputs.
+  return formula_table(budget, context, texts);
 }
