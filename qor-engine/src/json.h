@@ -111,3 +111,6 @@ std::optional<std::int64_t> json_i64(const Json& object, std::string_view key);
 // infinity), or the exact integer when the text is an integer in the signed 64-bit range.
 std::optional<double> json_number_f64(const Json& value);
 std::optional<std::int64_t> json_number_i64(const Json& value);
+// A number's value when it is finite: json_number_f64's double, or none for a magnitude past the
+// double range (a tiny one reads as a zero and stays) and for a value that is no number.
+std::optional<double> json_finite_number(const Json& value);

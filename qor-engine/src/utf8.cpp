@@ -1,4 +1,4 @@
-// UTF-8 encoding, decoding and validation.
+// UTF-8 encoding, decoding and validation; ASCII letter case.
 #include "utf8.h"
 
 namespace {
@@ -135,4 +135,23 @@ char32_t utf8_next_checked(std::string_view s, std::size_t& i, char32_t ill_form
     return ill_formed;
   }
   return utf8_next(s, i);
+}
+
+namespace {
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+std::string utf8_ascii_lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = ascii_lower(c);
+  return out;
+}
+
+bool utf8_ascii_lower_equals(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (ascii_lower(text[i]) != lower[i]) return false;
+  return true;
 }

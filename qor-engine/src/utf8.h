@@ -1,12 +1,14 @@
 // UTF-8: encoding, decoding of valid text and of any bytes, validation and the lossy decoder that
 // replaces every maximal ill-formed subpart with one U+FFFD (the Unicode standard's recommended
 // practice, which Python's "replace" error handler follows). The one place that knows the
-// encoding's bit layout, and the one definition of white space that every reader of text shares.
+// encoding's bit layout, the one definition of white space that every reader of text shares, and
+// the ASCII-only letter case that readers of fixed words (inf, true, and) share.
 //
 // [SECTION] Encoding
 // [SECTION] Valid text
 // [SECTION] Validation
 // [SECTION] White space
+// [SECTION] ASCII letter case
 #pragma once
 
 #include <cstddef>
@@ -76,3 +78,12 @@ constexpr bool utf8_is_space(char32_t c) {
       return c >= 0x2000 && c <= 0x200A;
   }
 }
+
+// [SECTION] ASCII letter case
+
+// s with A-Z turned into a-z; every other byte, those of multi-byte sequences included, unchanged.
+std::string utf8_ascii_lower(std::string_view s);
+
+// Whether utf8_ascii_lower(text) is `lower` byte for byte, without building it. `lower` is a
+// lower-case word: a capital letter in it never matches.
+bool utf8_ascii_lower_equals(std::string_view text, std::string_view lower);

@@ -143,7 +143,7 @@ TEST(FigureTruthRenderers, BitsAndSubstitution) {
             "true and (false or true) -> false");
 }
 
-// [SECTION] Route A
+// [SECTION] The table of an assignment list
 
 TEST(FigureTruthTable, AssignmentRows) {
   FixtureReset reset;
@@ -211,7 +211,7 @@ TEST(FigureTruthTable, AssignmentKarnaughAndRefusals) {
     EXPECT_FALSE(fig_truth_table(b.budget, ctx));
     EXPECT_EQ(b.budget.solves, 0u);
   }
-  // A repeated name or seven assignments are no list; route B finds no boolean answer.
+  // A repeated name or seven assignments are no list; the formula table finds no boolean answer.
   for (const char* text : {"a=1, a=0", "a=1 b=1 c=1 d=1 e=1 f=1 g=1"}) {
     SCOPED_TRACE(text);
     FigureContext ctx = kind_context("shapes", {{"T", InputValue::text("300 K")}, {"label", InputValue::text(text)}});
@@ -224,7 +224,7 @@ TEST(FigureTruthTable, AssignmentKarnaughAndRefusals) {
   }
 }
 
-// [SECTION] Route B
+// [SECTION] The table of logic formulas
 
 TEST(FigureTruthTable, FormulaRoutes) {
   FixtureReset reset;

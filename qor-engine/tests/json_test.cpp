@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "panic.h"
+#include "support/python_oracle.h"
 
 namespace {
 
@@ -246,6 +251,136 @@ TEST(JsonTyped, LenientReadersAndNumberValues) {
   EXPECT_EQ(json_number_f64(Json::number("1" + std::string(400, '0'))), HUGE_VAL);
   EXPECT_EQ(json_number_f64(Json::number("4.9406564584124654e-324")), 4.9406564584124654e-324);
   EXPECT_EQ(json_number_f64(Json::number("0.1")), 0.1);
+}
+
+// The figures, the questions, the expression reader and the typesetter all take a number through
+// json_finite_number; the cases are where a reading could go wrong: ties to even, the edges of the
+// double range, subnormals, signed zeros, texts longer than any double's digits.
+TEST(JsonTyped, FiniteNumberIsTheNearestDoubleOrNone) {
+  const std::string zeros(400, '0');
+  // The midpoint between the largest double and 2^1024, written out in full.
+  const std::string max_tie =
+      "1.797693134862315807937289714053034150799341327100378269361737789804449682927647509466490179775872070963302864"
+      "16692887910946555547851940402630657488671505820681908902000708383676273854845817711531764475730270069855571366"
+      "959622842914819860834936475292719074168444365510704342711559699508093042880177904174497792";
+  struct Case {
+    std::string text;
+    std::optional<double> value;
+  };
+  const Case cases[] = {
+      {"0", 0.0},
+      {"-0", -0.0},
+      {"-0.0e-5", -0.0},
+      {"0e99999999999999999999", 0.0},
+      {"1e-400", 0.0},
+      {"-1e-400", -0.0},
+      {"0." + zeros + "1", 0.0},
+      {"1e400", std::nullopt},
+      {"-1e400", std::nullopt},
+      {"1" + zeros, std::nullopt},
+      {"1e99999999999999999999", std::nullopt},
+      {"1.7976931348623157e308", 1.7976931348623157e308},
+      {max_tie + "e+308", std::nullopt},  // a tie: to the even neighbour, past the range
+      {max_tie.substr(0, max_tie.size() - 1) + "1e+308", 1.7976931348623157e308},
+      {"2.4703282292062327e-324", 0.0},  // below half the smallest subnormal
+      {"2.4703282292062328e-324", 4.9406564584124654e-324},
+      {"4.9406564584124654e-324", 4.9406564584124654e-324},
+      {"2.2250738585072011e-308", 2.2250738585072009e-308},
+      {"9007199254740993", 9007199254740992.0},  // a tie: to the even neighbour
+      {"9007199254740993.0000000000000000000000001", 9007199254740994.0},
+      {"9007199254740995", 9007199254740996.0},
+      {"123456789012345678901", 123456789012345678901.0},
+      {"0.1", 0.1},
+      {"1E+2", 100.0},
+      {"-2.5e-3", -0.0025},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::optional<double> got = json_finite_number(Json::number(c.text));
+    ASSERT_EQ(got.has_value(), c.value.has_value());
+    if (got) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(*got), std::bit_cast<std::uint64_t>(*c.value));
+    }
+  }
+  for (const Json& v : {Json(), Json::boolean(true), Json::string("1"), Json::array({Json::integer(1)})})
+    EXPECT_EQ(json_finite_number(v), std::nullopt) << json_write(v);
+}
+
+// Python's float() of the text, correctly rounded, is the oracle: random mantissas of up to 800
+// digits with exponents near both ends of the range, and the exact midpoints between neighbouring
+// doubles (Python writes them with the decimal module), each also nudged up and negated.
+TEST(JsonTyped, FiniteNumberAgreesWithPythonsFloat) {
+  std::mt19937_64 rng(20240613);
+  auto below = [&](std::uint64_t n) { return static_cast<std::size_t>(rng() % n); };
+  auto digits = [&](std::size_t n, bool lead) {
+    std::string d;
+    for (std::size_t i = 0; i < n; ++i) d += static_cast<char>('0' + (i == 0 && lead ? 1 + below(9) : below(10)));
+    return d;
+  };
+  auto length = [&] {
+    std::size_t most = below(4) == 0 ? 800 : 25;
+    return 1 + below(most);
+  };
+  std::string input;
+  for (int i = 0; i < 6000; ++i) {
+    std::string t = below(2) ? "-" : "";
+    t += below(4) == 0 ? "0" : digits(length(), true);
+    if (below(2)) {
+      t += "." + std::string(below(3) == 0 ? below(400) : 0, '0');
+      t += digits(length(), false);
+    }
+    if (below(4) != 0) {
+      static const std::size_t BASES[] = {0, 0, 280, 300, 320};
+      std::size_t e = BASES[below(5)];
+      e += below(60);
+      t += below(2) ? "e-" : "e+";
+      t += std::to_string(e);
+    }
+    input += "t " + t + "\n";
+  }
+  for (int i = 0; i < 3000; ++i) {
+    std::uint64_t bits = rng() >> 1;
+    if (i % 4 == 0) bits >>= 11;                               // the subnormals
+    if (i % 9 == 0) bits = 0x7FEFFFFFFFFFFFFFull - rng() % 3;  // the top of the range
+    if ((bits >> 52) == 0x7FF) continue;
+    input += "h " + std::to_string(bits) + "\n";
+  }
+  const char* script =
+      "import sys, struct, math\n"
+      "from decimal import Decimal, getcontext\n"
+      "getcontext().prec = 2000\n"
+      "def show(t):\n"
+      "    x = float(t)\n"
+      "    v = struct.unpack('<Q', struct.pack('<d', x))[0] if math.isfinite(x) else 'none'\n"
+      "    print(t, v)\n"
+      "for line in sys.stdin:\n"
+      "    kind, arg = line.split()\n"
+      "    if kind == 't':\n"
+      "        show(arg)\n"
+      "        continue\n"
+      "    x = struct.unpack('<d', struct.pack('<Q', int(arg)))[0]\n"
+      "    y = math.nextafter(x, math.inf)\n"
+      "    step = Decimal(y) - Decimal(x) if math.isfinite(y) else Decimal(x) - Decimal(math.nextafter(x, 0))\n"
+      "    mid = format(Decimal(x) + step / 2, 'e')\n"
+      "    show(mid)\n"
+      "    show('-' + mid)\n"
+      "    show(mid.replace('e', '000001e', 1))\n";
+  int checked = 0, disagreements = 0;
+  ASSERT_EQ(python_run(script, input,
+                       [&](std::string_view line) {
+                         std::size_t space = line.find(' ');
+                         std::string text(line.substr(0, space));
+                         std::string theirs(line.substr(space + 1));
+                         ASSERT_TRUE(json_is_number_text(text)) << text;
+                         std::optional<double> x = json_finite_number(Json::number(text));
+                         std::string ours = x ? std::to_string(std::bit_cast<std::uint64_t>(*x)) : "none";
+                         ++checked;
+                         if (ours != theirs && ++disagreements <= 5)
+                           ADD_FAILURE() << text << ": ours " << ours << ", python " << theirs;
+                       }),
+            0);
+  EXPECT_GT(checked, 12000);
+  EXPECT_EQ(disagreements, 0);
 }
 
 }  // namespace

@@ -193,4 +193,60 @@ TEST(Utf8, WhiteSpaceIsTheUnicodeProperty) {
   EXPECT_EQ(disagreements, 0);
 }
 
+// Only A-Z fold: the neighbours of the capitals ('@' and '[' sit 0x20 below '`' and '{'), letters
+// outside ASCII and the bytes of their sequences stay as they are.
+TEST(Utf8, AsciiLowerFoldsOnlyTheCapitals) {
+  struct Case {
+    std::string_view text;
+    std::string_view lower;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"AZaz09", "azaz09"},
+      {"@[`{", "@[`{"},
+      {"INF", "inf"},
+      {"\xC3\x80\x42", "\xC3\x80\x62"},          // À then B: the B folds, the À stays
+      {"\xC4\xB0NF", "\xC4\xB0nf"},              // İ stays
+      {"\xEF\xBC\xA1", "\xEF\xBC\xA1"},          // the full-width A stays
+      {"\x80\xC1\xDA\xFA", "\x80\xC1\xDA\xFA"},  // bytes that are capitals plus 0x80
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(to_hex(c.text));
+    EXPECT_EQ(utf8_ascii_lower(c.text), c.lower);
+  }
+}
+
+TEST(Utf8, AsciiLowerEqualsComparesTheFoldedText) {
+  struct Case {
+    std::string_view text;
+    std::string_view lower;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"", "", true},
+      {"INF", "inf", true},
+      {"Infinity", "infinity", true},
+      {"nAn", "nan", true},
+      {"TRUE", "true", true},
+      {"inf", "INF", false},  // the word side is not folded
+      {"in", "inf", false},
+      {"infinity", "inf", false},
+      {"true ", "true", false},
+      {"@", "`", false},
+      {"[", "{", false},
+      {"\xC4\xB1nf", "inf", false},  // dotless i
+      {"\xC4\xB0NF", "inf", false},  // dotted capital I
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(to_hex(c.text) + " " + to_hex(c.lower));
+    EXPECT_EQ(utf8_ascii_lower_equals(c.text, c.lower), c.equal);
+  }
+  // Every pair of bytes: the comparison agrees with folding the text and comparing.
+  for (int a = 0; a < 256; ++a)
+    for (int b = 0; b < 256; ++b) {
+      const std::string text(1, static_cast<char>(a)), word(1, static_cast<char>(b));
+      ASSERT_EQ(utf8_ascii_lower_equals(text, word), utf8_ascii_lower(text) == word) << a << " " << b;
+    }
+}
+
 }  // namespace

@@ -7,20 +7,11 @@
 #include "data/text.h"
 #include "engine/explain.h"
 #include "num.h"
+#include "utf8.h"
 
 namespace {
 
 bool compute_is_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool compute_equals_ascii_lower(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower[i]) return false;
-  }
-  return true;
-}
 
 // The answer's members as raw values: symbol, JSON value, unit.
 struct RawValue {
@@ -88,8 +79,8 @@ std::string compute_meaning(std::string_view symbol, const CapForm& form, const 
 
 Json compute_typed(std::string_view v, std::string_view type) {
   if (type == "boolean") {
-    if (compute_equals_ascii_lower(v, "true")) return Json::boolean(true);
-    if (compute_equals_ascii_lower(v, "false")) return Json::boolean(false);
+    if (utf8_ascii_lower_equals(v, "true")) return Json::boolean(true);
+    if (utf8_ascii_lower_equals(v, "false")) return Json::boolean(false);
   }
   std::string_view body = v;
   bool negative = false;

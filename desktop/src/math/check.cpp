@@ -19,12 +19,6 @@ Check unknown(const std::string& tag, std::size_t n) {
 
 Check text_error(const std::string& tag) { return tag + ": text"; }
 
-bool finite_number(const Json& v) {
-  if (!v.is_number()) return false;
-  std::optional<double> d = json_number_f64(v);
-  return d && std::isfinite(*d);
-}
-
 Check check_node(const Json& v) {
   if (!is_node(v)) return "not a node: " + json_write(v);
   const Json::Array& items = v.items();
@@ -49,7 +43,7 @@ Check check_node(const Json& v) {
       if (n >= 1 && args[0].is_string()) return std::nullopt;
       return text_error(tag);
     case 's':
-      if (n >= 1 && finite_number(args[0])) return std::nullopt;
+      if (n >= 1 && json_finite_number(args[0])) return std::nullopt;
       return "s: em";
     case 'g':
       if (n < 1 || !args[0].is_array()) return "g: row";

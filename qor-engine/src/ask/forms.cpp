@@ -32,13 +32,6 @@ std::vector<QuestionToken> trimmed_tokens(const std::string& q) {
                                     tokens.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
-std::optional<double> finite_number(const Json& value) {
-  if (!value.is_number()) return std::nullopt;
-  std::optional<double> x = json_number_f64(value);
-  if (!x || !std::isfinite(*x)) return std::nullopt;
-  return x;
-}
-
 bool close(double a, double b) { return ask_numbers_within(a, b, ASK_CLOSE_TOLERANCE); }
 
 // A number text that reads as a signed or an unsigned 64-bit integer.
@@ -52,7 +45,7 @@ bool integer_text(const std::string& text) {
 // The "si" number of a formula capability's stated value.
 std::optional<double> si_of(const Json& value) {
   const Json* si = value.is_object() ? value.find("si") : nullptr;
-  return si ? finite_number(*si) : std::nullopt;
+  return si ? json_finite_number(*si) : std::nullopt;
 }
 
 // The kind of a relation's symbol, when the symbol and its kind exist.
@@ -263,10 +256,10 @@ std::optional<FormTemplate> ask_build_forms(const Model& model, const Json& form
       }
       if (token.kind != TokenKind::List || relation || !v.is_number()) continue;
       std::optional<Json> list = ask_parse_list(token.raw);
-      std::optional<double> value = finite_number(v);
+      std::optional<double> value = json_finite_number(v);
       if (!list || !value) continue;
       for (std::size_t j = 0; j < list->items().size(); ++j) {
-        std::optional<double> y = finite_number(list->items()[j]);
+        std::optional<double> y = json_finite_number(list->items()[j]);
         if (y && close(*value, *y))
           candidates.push_back(
               Candidate{name, i, j, SlotElement{j, integer_text(v.number_text())}});

@@ -16,14 +16,6 @@ namespace {
 // The writer's text of a finite double: its shortest repr ("2.0", "1000.0", "1e-07").
 Json float_json(double x) { return Json::number(fmt_float_repr(x)); }
 
-// A number's finite double, or none.
-std::optional<double> finite_number(const Json& value) {
-  if (!value.is_number()) return std::nullopt;
-  std::optional<double> x = json_number_f64(value);
-  if (!x || !std::isfinite(*x)) return std::nullopt;
-  return x;
-}
-
 bool ends_incomplete(std::string_view text) {
   if (text.empty()) return false;
   char c = text.back();
@@ -190,7 +182,7 @@ bool ask_values_close(const Json& a, const Json& b) {
       if (!ask_values_close(a.items()[i], b.items()[i])) return false;
     return true;
   }
-  std::optional<double> x = finite_number(a), y = finite_number(b);
+  std::optional<double> x = json_finite_number(a), y = json_finite_number(b);
   return x && y && ask_numbers_within(*x, *y, ASK_CLOSE_TOLERANCE);
 }
 
@@ -199,12 +191,12 @@ bool ask_values_agree(const Json& a, const Json& b, bool si_mode) {
     const Json* sa = a.is_object() ? a.find("si") : nullptr;
     const Json* sb = b.is_object() ? b.find("si") : nullptr;
     if (!sa || !sb) return false;
-    std::optional<double> x = finite_number(*sa), y = finite_number(*sb);
+    std::optional<double> x = json_finite_number(*sa), y = json_finite_number(*sb);
     return x && y && ask_numbers_within(*x, *y, ASK_AGREE_TOLERANCE);
   }
   const JsonType ta = a.type(), tb = b.type();
   if (ta == JsonType::Number && tb == JsonType::Number) {
-    std::optional<double> x = finite_number(a), y = finite_number(b);
+    std::optional<double> x = json_finite_number(a), y = json_finite_number(b);
     return x && y && ask_numbers_within(*x, *y, ASK_AGREE_TOLERANCE);
   }
   if (ta == JsonType::String && tb == JsonType::String) {

@@ -8,20 +8,11 @@
 #include "num.h"
 #include "py/containers.h"
 #include "py/text.h"
+#include "utf8.h"
 
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool equals_lower(std::string_view s, std::string_view word) {
-  if (s.size() != word.size()) return false;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    char c = s[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != word[i]) return false;
-  }
-  return true;
-}
 
 // A JSON number's text as an Int or a Float.
 InputValue number_input(const std::string& text) {
@@ -85,7 +76,8 @@ std::optional<std::int64_t> engine_read_i64(std::string_view text) {
 std::optional<double> engine_read_decimal(std::string_view text) {
   std::string_view s = text;
   if (!s.empty() && (s[0] == '+' || s[0] == '-')) s.remove_prefix(1);
-  if (equals_lower(s, "inf") || equals_lower(s, "infinity") || equals_lower(s, "nan")) return coerce_parse_float(text);
+  if (utf8_ascii_lower_equals(s, "inf") || utf8_ascii_lower_equals(s, "infinity") || utf8_ascii_lower_equals(s, "nan"))
+    return coerce_parse_float(text);
   std::size_t i = 0;
   std::size_t int_digits = 0;
   while (i < s.size() && is_digit(s[i])) ++i, ++int_digits;

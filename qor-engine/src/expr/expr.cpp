@@ -86,13 +86,6 @@ constexpr FuncName FUNCS[] = {
 
 ExprParsed fail(std::string text) { return {std::nullopt, std::move(text)}; }
 
-// A JSON number's double when it is finite.
-std::optional<double> finite_number(const Json& v) {
-  std::optional<double> d = json_number_f64(v);
-  if (d && std::isfinite(*d)) return d;
-  return std::nullopt;
-}
-
 // The double in plain decimal notation with the fewest digits that read back to it, never with
 // an exponent: 1, 0.5, 0.0000001, 100000000000000000000.
 std::string plain_decimal(double x) {
@@ -153,7 +146,7 @@ ExprParsed parse_node(const Json& value, std::size_t depth) {
   if (++depth > EXPR_MAX_DEPTH) return fail("an expression is nested too deeply");
 
   if (const Json* n = value.find("n")) {
-    std::optional<double> d = n->is_number() ? finite_number(*n) : std::nullopt;
+    std::optional<double> d = n->is_number() ? json_finite_number(*n) : std::nullopt;
     if (!d) return fail("bad number");
     return {ExprNode::num(*d), {}};
   }
@@ -167,7 +160,7 @@ ExprParsed parse_node(const Json& value, std::size_t depth) {
   // number. The pack always gives both; a shorter array is refused.
   auto pair = [](const Json& array, double default0, double default1) {
     const Json::Array& xs = array.items();
-    return std::pair{finite_number(xs[0]).value_or(default0), finite_number(xs[1]).value_or(default1)};
+    return std::pair{json_finite_number(xs[0]).value_or(default0), json_finite_number(xs[1]).value_or(default1)};
   };
   if (const Json* q = value.find("q"); q && q->is_array()) {
     if (q->items().size() < 2) return fail("bad ratio");

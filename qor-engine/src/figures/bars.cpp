@@ -1,35 +1,17 @@
 // Answer and record bars: the numeric answers of one unit side by side, or the numeric fields of
 // an answer that is a record; and the title of one computed quantity.
 #include <algorithm>
-#include <cmath>
 
 #include "figures/charts.h"
 #include "figures/driver.h"
 #include "figures/outputs.h"
 #include "figures/text.h"
 #include "num.h"
-
-namespace {
-
-std::optional<double> finite_number(const Json& value) {
-  if (!value.is_number()) return std::nullopt;
-  std::optional<double> x = engine_read_decimal(value.number_text());
-  if (!x || !std::isfinite(*x)) return std::nullopt;
-  return x;
-}
-
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-}  // namespace
+#include "utf8.h"
 
 std::string fig_computed_title(std::string_view label) {
   std::string cut = fig_truncate(label, 70);
-  std::string lower = lower_ascii(cut);
+  std::string lower = utf8_ascii_lower(cut);
   if (lower.size() > 3 && lower.starts_with("the ")) return fig_upper_first(cut) + ", as computed";
   return "The computed " + fig_lower_first(cut);
 }
@@ -37,7 +19,7 @@ std::string fig_computed_title(std::string_view label) {
 std::optional<FigureBody> fig_unit_answer_bars(const FigureContext& context, std::size_t min_count) {
   std::vector<std::pair<const FigureOutput*, double>> numeric;
   for (const auto& o : context.outputs)
-    if (auto x = finite_number(o.value)) numeric.emplace_back(&o, *x);
+    if (auto x = json_finite_number(o.value)) numeric.emplace_back(&o, *x);
   if (numeric.empty()) return std::nullopt;
   // Groups by exact unit text, in order of first appearance; the largest wins, the first on ties.
   std::vector<std::string> units;
@@ -94,7 +76,7 @@ std::optional<FigureBody> fig_record_bars(const FigureContext& context, std::siz
     if (members.size() > 30 || members.size() < min_count) continue;
     std::vector<std::pair<std::string, double>> fields;
     for (const auto& [k, v] : members)
-      if (auto x = finite_number(v)) fields.emplace_back(k, *x);
+      if (auto x = json_finite_number(v)) fields.emplace_back(k, *x);
     if (fields.size() < min_count || fields.empty()) continue;
     const std::string label = fig_output_label(context.outputs, {o.symbol, std::nullopt});
     const std::string name = fig_split_paren(label);

@@ -10,14 +10,6 @@
 
 namespace {
 
-// A JSON number whose text reads as a finite double.
-std::optional<double> finite_number(const Json& value) {
-  if (!value.is_number()) return std::nullopt;
-  std::optional<double> x = engine_read_decimal(value.number_text());
-  if (!x || !std::isfinite(*x)) return std::nullopt;
-  return x;
-}
-
 bool is_list_of_numbers(const Json& value, std::size_t* count) {
   if (!value.is_array()) return false;
   const auto& items = value.items();
@@ -35,7 +27,7 @@ std::vector<WatchedOutput> fig_watched_outputs(std::span<const FigureOutput> out
   const FigureOutput* chosen = nullptr;
   double a = 0.0;
   for (const auto& o : outputs) {
-    auto x = finite_number(o.value);
+    auto x = json_finite_number(o.value);
     if (x && o.symbol == primary) {
       chosen = &o;
       a = std::fabs(*x);
@@ -44,7 +36,7 @@ std::vector<WatchedOutput> fig_watched_outputs(std::span<const FigureOutput> out
   }
   if (!chosen) {
     for (const auto& o : outputs) {
-      if (auto x = finite_number(o.value)) {
+      if (auto x = json_finite_number(o.value)) {
         chosen = &o;
         a = std::fabs(*x);
         break;
@@ -57,7 +49,7 @@ std::vector<WatchedOutput> fig_watched_outputs(std::span<const FigureOutput> out
     if (!u.empty() && u != "1") {
       for (const auto& o : outputs) {
         if (watched.size() >= 3) break;
-        auto x = finite_number(o.value);
+        auto x = json_finite_number(o.value);
         if (!x || o.symbol == chosen->symbol || o.unit != u) continue;
         double b = std::fabs(*x);
         if (a > 0.0 && b > 0.0 && std::max(a / b, b / a) <= 30.0) watched.push_back({o.symbol, std::nullopt});
@@ -109,9 +101,9 @@ std::string fig_headline(std::span<const FigureOutput> outputs, std::string_view
   std::string d = fig_output_summary(*m).value_or("");
   std::string text = d;
   const std::string sep = ";  ";
-  if (!finite_number(m->value)) {
+  if (!json_finite_number(m->value)) {
     for (const auto& o : outputs) {
-      if (o.symbol == m->symbol || !finite_number(o.value)) continue;
+      if (o.symbol == m->symbol || !json_finite_number(o.value)) continue;
       if (auto s = fig_output_summary(o)) {
         if (utf8_length(d) + utf8_length(*s) <= 60)
           text = d + sep + *s;

@@ -34,13 +34,6 @@ std::vector<FigureOutput> fig_outcome_outputs(const Model& model, std::string_vi
 
 namespace {
 
-std::optional<double> finite_number(const Json& value) {
-  if (!value.is_number()) return std::nullopt;
-  std::optional<double> x = json_number_f64(value);
-  if (!x || !std::isfinite(*x)) return std::nullopt;
-  return x;
-}
-
 const FigureOutput* find_output(std::span<const FigureOutput> outputs, std::string_view symbol) {
   for (const FigureOutput& o : outputs) {
     if (o.symbol == symbol) return &o;
@@ -55,9 +48,9 @@ bool has_unit(std::string_view unit) { return !unit.empty() && unit != "1"; }
 std::optional<double> fig_output_number(std::span<const FigureOutput> outputs, const WatchedOutput& watched) {
   const FigureOutput* o = find_output(outputs, watched.name);
   if (!o) return std::nullopt;
-  if (!watched.entry) return finite_number(o->value);
+  if (!watched.entry) return json_finite_number(o->value);
   if (!o->value.is_array() || o->value.items().size() <= *watched.entry) return std::nullopt;
-  return finite_number(o->value.items()[static_cast<std::size_t>(*watched.entry)]);
+  return json_finite_number(o->value.items()[static_cast<std::size_t>(*watched.entry)]);
 }
 
 std::string fig_output_label(std::span<const FigureOutput> outputs, const WatchedOutput& watched) {
@@ -82,7 +75,7 @@ std::optional<std::vector<double>> fig_collect_numbers(std::span<const Json> ite
   std::vector<double> out;
   out.reserve(items.size());
   for (const Json& item : items) {
-    std::optional<double> x = finite_number(item);
+    std::optional<double> x = json_finite_number(item);
     if (!x) return std::nullopt;
     out.push_back(*x);
   }
@@ -91,7 +84,7 @@ std::optional<std::vector<double>> fig_collect_numbers(std::span<const Json> ite
 
 std::optional<ComplexValue> fig_complex_value(const Json& value) {
   if (value.is_number()) {
-    std::optional<double> x = finite_number(value);
+    std::optional<double> x = json_finite_number(value);
     if (!x) return std::nullopt;
     return ComplexValue{*x, 0.0};
   }
@@ -99,8 +92,8 @@ std::optional<ComplexValue> fig_complex_value(const Json& value) {
   const Json* re = value.find("re");
   const Json* im = value.find("im");
   if (!re || !im) return std::nullopt;
-  std::optional<double> r = finite_number(*re);
-  std::optional<double> i = finite_number(*im);
+  std::optional<double> r = json_finite_number(*re);
+  std::optional<double> i = json_finite_number(*im);
   if (!r || !i) return std::nullopt;
   return ComplexValue{*r, *i};
 }
@@ -123,7 +116,7 @@ std::optional<std::string> fig_output_summary(const FigureOutput& output) {
   };
   std::string out = output.symbol;
   out += " = ";
-  if (std::optional<double> x = finite_number(output.value)) {
+  if (std::optional<double> x = json_finite_number(output.value)) {
     fmt_sig_append(out, *x, 4);
     unit_part(out);
     return out;
@@ -192,14 +185,6 @@ bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
 bool ascii_alnum(char c) { return ascii_alpha(c) || ascii_digit(c); }
 bool ascii_ws(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 // The text without leading and trailing Unicode white space.
 std::string_view trim_space(std::string_view text) {
   std::size_t start = text.size();
@@ -235,7 +220,7 @@ std::optional<std::vector<FigureAssignment>> fig_split_items(std::string_view te
     std::size_t value_start = i;
     while (i < text.size() && ascii_alnum(text[i])) ++i;
     if (i == value_start) return std::nullopt;
-    std::string value = ascii_lower(text.substr(value_start, i - value_start));
+    std::string value = utf8_ascii_lower(text.substr(value_start, i - value_start));
     if (value != "true" && value != "false" && value != "1" && value != "0" && value != "t" && value != "f") {
       return std::nullopt;
     }
@@ -290,7 +275,7 @@ std::optional<LogicReading> fig_parse_logic(std::string_view text) {
       std::size_t start = i;
       while (i < text.size() && (ascii_alnum(text[i]) || text[i] == '_')) ++i;
       std::string_view word = text.substr(start, i - start);
-      std::string lower = ascii_lower(word);
+      std::string lower = utf8_ascii_lower(word);
       if (std::find(std::begin(WORD_OPERATORS), std::end(WORD_OPERATORS), lower) != std::end(WORD_OPERATORS)) {
         operator_seen = true;
       } else if (lower != "true" && lower != "false") {

@@ -13,6 +13,7 @@
 #include "figures/sweep_range.h"
 #include "figures/text.h"
 #include "num.h"
+#include "utf8.h"
 
 namespace {
 
@@ -90,13 +91,6 @@ bool all_upper(std::string_view s) {
   return true;
 }
 
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 std::string upper_ascii(std::string_view s) {
   std::string out(s);
   for (char& c : out)
@@ -106,7 +100,7 @@ std::string upper_ascii(std::string_view s) {
 
 // The replacement of an assignment's old value for bit b, in the old value's form and case.
 std::string replacement(std::string_view old, int b) {
-  const std::string low = lower_ascii(old);
+  const std::string low = utf8_ascii_lower(old);
   std::string word;
   if (low == "0" || low == "1")
     word = b ? "1" : "0";
@@ -119,16 +113,17 @@ std::string replacement(std::string_view old, int b) {
   return word;
 }
 
-// [SECTION] Route A: an assignment list
+// [SECTION] The table of an assignment list
 
-std::optional<FigureBody> route_a(FigureBudget& budget, const FigureContext& context, const TextInput& input,
-                                  const std::vector<FigureAssignment>& items, const std::string& answer) {
+std::optional<FigureBody> assignment_table(FigureBudget& budget, const FigureContext& context, const TextInput& input,
+                                           const std::vector<FigureAssignment>& items, const std::string& answer) {
   const std::size_t n = items.size();
   const std::uint64_t rows = std::uint64_t{1} << n;
   if (fig_solves_left(budget) + 1 < rows) return std::nullopt;
   std::uint64_t u = 0;
   for (std::size_t k = 0; k < n; ++k) {
-    const std::string v = lower_ascii(std::string_view(input.text).substr(items[k].start, items[k].end - items[k].start));
+    const std::string v =
+        utf8_ascii_lower(std::string_view(input.text).substr(items[k].start, items[k].end - items[k].start));
     if (v == "true" || v == "1" || v == "t") u |= std::uint64_t{1} << (n - 1 - k);
   }
   const std::optional<double> own = answer_in(context.outputs, answer);
@@ -178,7 +173,7 @@ std::optional<FigureBody> route_a(FigureBudget& budget, const FigureContext& con
   return body;
 }
 
-// [SECTION] Route B: logic formulas
+// [SECTION] The table of logic formulas
 
 struct Formula {
   std::string name;
@@ -194,8 +189,8 @@ std::pair<bool, double> probe(FigureBudget& budget, const InputList& inputs, std
   return value ? std::make_pair(true, *value) : std::make_pair(false, 0.0);
 }
 
-std::optional<FigureBody> route_b(FigureBudget& budget, const FigureContext& context,
-                                  const std::vector<TextInput>& texts) {
+std::optional<FigureBody> formula_table(FigureBudget& budget, const FigureContext& context,
+                                        const std::vector<TextInput>& texts) {
   // 1. A boolean answer.
   const FigureOutput* answer_out = nullptr;
   for (const auto& o : context.outputs)
@@ -501,9 +496,9 @@ std::optional<FigureBody> fig_truth_table(FigureBudget& budget, const FigureCont
       }
   if (!answer) return std::nullopt;
   const std::vector<TextInput> texts = text_inputs(context);
-  // 2. Route A.
+  // 2. An input written as assignments.
   for (const auto& t : texts)
-    if (auto items = fig_split_items(t.text)) return route_a(budget, context, t, *items, *answer);
-  // 3. Route B.
-  return route_b(budget, context, texts);
+    if (auto items = fig_split_items(t.text)) return assignment_table(budget, context, t, *items, *answer);
+  // 3. Otherwise the logic-formula inputs.
+  return formula_table(budget, context, texts);
 }

@@ -7,20 +7,11 @@
 #include "py/numeric.h"
 #include "py/strmethods.h"
 #include "py/text.h"
+#include "utf8.h"
 
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool equals_lower(std::string_view s, std::string_view lower) {
-  if (s.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    char c = s[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower[i]) return false;
-  }
-  return true;
-}
 
 // Reads digits [.digits] [(e|E)[sign]digits] exactly as a whole; nothing for another shape.
 // The value is correctly rounded; past the double range it is an infinity, below it zero.
@@ -77,8 +68,8 @@ std::optional<double> coerce_parse_float(std::string_view text) {
     s.remove_prefix(1);
   }
   if (s.empty()) return std::nullopt;
-  if (equals_lower(s, "inf") || equals_lower(s, "infinity")) return sign * HUGE_VAL;
-  if (equals_lower(s, "nan")) return std::nan("");
+  if (utf8_ascii_lower_equals(s, "inf") || utf8_ascii_lower_equals(s, "infinity")) return sign * HUGE_VAL;
+  if (utf8_ascii_lower_equals(s, "nan")) return std::nan("");
   if (s[0] == '_') return std::nullopt;
   std::string plain;
   plain.reserve(s.size());
