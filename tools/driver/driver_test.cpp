@@ -131,11 +131,6 @@ TEST(DriverPrograms, ALineTooLargeForMemoryEndsTheRunWithAReason) {
 #endif
 }
 
-// What a driver does on empty input under a limit of `kib` KiB of address space, standard error included.
-std::string driver_under_limit(const Driver& d, long kib) {
-  return driver_shell("(ulimit -v " + std::to_string(kib) + "; " + d.program + " < /dev/null) 2>&1");
-}
-
 // qor-solve and qor-ask load the program's own model before they read a line. Under a limit a little below the
 // least they start with, an allocation of that load fails: the driver says so in its own line instead of the
 // runtime's abort. (Further down, the dynamic loader itself fails, before the program starts.)
@@ -143,6 +138,10 @@ TEST(DriverPrograms, MemoryThatRunsOutWhileTheModelLoadsEndsTheRunWithAReason) {
 #ifdef QOR_DRIVER_SANITIZED
   GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
 #else
+  // What a driver does on empty input under a limit of `kib` KiB of address space, standard error included.
+  auto driver_under_limit = [](const Driver& d, long kib) {
+    return driver_shell("(ulimit -v " + std::to_string(kib) + "; " + d.program + " < /dev/null) 2>&1");
+  };
   for (const Driver& d : {DRIVERS[0], DRIVERS[1]}) {
     SCOPED_TRACE(d.name);
     // The least limit, to 16 KiB, under which the driver runs to the end of its empty input.
