@@ -222,33 +222,45 @@ TEST(AppEntry, ADisplayThatCannotBeReachedIsReportedWithTheWindowSystemsReason) 
   EXPECT_EQ(r.exit_code, 1);
 }
 
-// Standard output a full disk: what the program prints is not taken for printed. Only standard error reaches the
-// pipe, and the program's status is 1. The self-test flushes its first line itself, so the system's reason is
-// gone by the time the report has been written.
+// Runs the program with `args` and its standard output redirected by `output` (a bash redirection); answers what
+// it writes to standard error followed by "[exit N]" (N is -1 when it did not exit by itself).
+std::string run_with_output(const std::string& args, const std::string& output) {
+  std::string command = "bash -c 'exec " + std::string(QORVEN_PROGRAM) + " " + args + " 2>&1 " + output + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return "popen failed";
+  std::string err;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) err.append(buffer, n);
+  int status = pclose(pipe);
+  return err + "[exit " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + "]";
+}
+
+// Standard output a full disk, or a pipe whose reader has gone (here before the program starts, as `| head -n 1`
+// leaves it once the first line is read): what the program prints is not taken for printed, and it is not stopped
+// by SIGPIPE either. Only standard error reaches the pipe, and the program's status is 1. The self-test flushes its
+// lines itself, so the system's reason is gone by the time the report has been written.
 TEST(AppEntry, OutputThatCannotBeWrittenIsReportedAndFailsTheProgram) {
-  const std::string full = "QORVEN could not write its output: No space left on device\n";
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);
+  const std::string full = "> /dev/full", gone = ">&" + std::to_string(ends[1]);
+  const std::string no_space = "QORVEN could not write its output: No space left on device\n[exit 1]";
+  const std::string broken = "QORVEN could not write its output: Broken pipe\n[exit 1]";
+  const std::string no_reason = "QORVEN could not write its output\n[exit 1]";
   struct Case {
     const char* args;
+    std::string output;
     std::string err;
   } cases[] = {
-      {"--version", full},
-      {"--help", full},
-      {"--selftest", "QORVEN could not write its output\n"},
+      {"--version", full, no_space}, {"--help", full, no_space}, {"--selftest", full, no_reason},
+      {"--version", gone, broken},   {"--help", gone, broken},   {"--selftest", gone, no_reason},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args);
-    std::string command = std::string(QORVEN_PROGRAM) + " " + c.args + " 2>&1 > /dev/full";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string err;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) err.append(buffer, n);
-    int status = pclose(pipe);
-    EXPECT_EQ(err, c.err);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    SCOPED_TRACE(std::string(c.args) + " " + c.output);
+    EXPECT_EQ(run_with_output(c.args, c.output), c.err);
   }
+  close(ends[1]);
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ constexpr const char* WIDTH = "refused: the channel width must be positive";
 constexpr const char* DIAMETER = "refused: grain diameter must be between 0 and 1 mm";
 constexpr const char* FLUID = "refused: need rho_s > rho_f > 0 and mu > 0";
 constexpr const char* REYNOLDS = "refused: the grain Reynolds number exceeds 1: Stokes' law does not apply";
+// The grain diameter (m) at which quartz in water (2650 and 1000 kg/m^3, 0.001 Pa s) settles with Re = 1.0.
+constexpr double STOKES_RE_ONE = 0.00010361499930923307;
 
 TEST(Sediment, WorkedExamples) {
   expect_number_cases({
@@ -82,6 +84,12 @@ TEST(Sediment, EdgeValues) {
        {{"d", 1e-4}, {"rho_s", 2650.0}, {"rho_f", 1000.0}, {"mu", 0.001}},
        "w=0.00898942916667 Re=0.898942916667"},
       {STOKES, {{"d", 5e-324}, {"rho_s", 2650.0}, {"rho_f", 1000.0}, {"mu", 0.001}}, "w=0.0 Re=0.0"},
+      // The law's bound held at its edge: this diameter gives a grain Reynolds number of exactly 1.0 in the
+      // procedure's arithmetic, which is accepted; the next double above it gives 1.0000000000000002, refused.
+      {STOKES,
+       {{"d", STOKES_RE_ONE}, {"rho_s", 2650.0}, {"rho_f", 1000.0}, {"mu", 0.001}},
+       "w=0.00965111235503 Re=1.0"},
+      {STOKES, {{"d", above(STOKES_RE_ONE)}, {"rho_s", 2650.0}, {"rho_f", 1000.0}, {"mu", 0.001}}, REYNOLDS},
   });
 }
 

@@ -37,3 +37,12 @@ inline std::string driver_input_file(const std::string& input) {
 inline std::string driver_run(const std::string& program, const std::string& args, const std::string& input) {
   return driver_shell(program + " " + args + " < " + driver_input_file(input) + " 2>&1");
 }
+
+// Runs `program` with `args` on `input`, its standard output a pipe whose reader takes the first line and goes
+// (`| head -n 1`); answers its standard error followed by "[exit N]". What it writes after the pipe's first
+// 64 KiB cannot reach that reader.
+inline std::string driver_run_reader_gone(const std::string& program, const std::string& args,
+                                          const std::string& input) {
+  return driver_shell("bash -c 'exec 3>&1; " + program + " " + args + " < " + driver_input_file(input) +
+                      " 2>&3 3>&- | head -n 1 > /dev/null; exit ${PIPESTATUS[0]}'");
+}

@@ -1,6 +1,7 @@
 // The line drivers (qor-solve, qor-ask, qor-figures) say every failure: input that cannot be read, output that
-// cannot be written, memory that runs out while a line is read, a pack document that cannot be read and a figure
-// folder that cannot be written each end the program with one line on standard error and a non-zero status.
+// cannot be written or whose reader has gone, memory that runs out while the model loads or a line is read, a pack
+// document that cannot be read and a figure folder that cannot be written each end the program with one line on
+// standard error and a non-zero status.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -91,6 +92,18 @@ TEST(DriverPrograms, InputThatCannotBeReadAndOutputThatCannotBeWrittenEndTheRunW
   }
 }
 
+// Standard output a pipe whose reader goes after the first line: the driver's writes fail from then on, and it ends
+// with the system's reason instead of being stopped by SIGPIPE without a word.
+TEST(DriverPrograms, OutputWhoseReaderHasGoneEndsTheRunWithAReason) {
+  for (const Driver& d : DRIVERS) {
+    SCOPED_TRACE(d.name);
+    std::string lines;
+    for (int i = 0; i < 100000; ++i) lines += d.good_line + "\n";  // megabytes of answers
+    EXPECT_EQ(driver_run_reader_gone(d.program, "", lines),
+              std::string(d.name) + ": cannot write the output: Broken pipe\n[exit 1]");
+  }
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 #define QOR_DRIVER_SANITIZED 1
 #elif defined(__has_feature)
@@ -114,6 +127,37 @@ TEST(DriverPrograms, ALineTooLargeForMemoryEndsTheRunWithAReason) {
         "{ echo '" + d.good_line + "'; head -c 150000000 /dev/zero | tr '\\0' x; echo; echo '" + d.good_line + "'; }";
     EXPECT_EQ(driver_shell(input + " | (ulimit -v 204800; " + d.program + ") 2>&1"),
               answer + d.name + ": out of memory reading line 2\n[exit 1]");
+  }
+#endif
+}
+
+// qor-solve and qor-ask load the program's own model before they read a line. Under a limit a little below the
+// least they start with, an allocation of that load fails: the driver says so in its own line instead of the
+// runtime's abort. (Further down, the dynamic loader itself fails, before the program starts.)
+TEST(DriverPrograms, MemoryThatRunsOutWhileTheModelLoadsEndsTheRunWithAReason) {
+#ifdef QOR_DRIVER_SANITIZED
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+#else
+  // What a driver does on empty input under a limit of `kib` KiB of address space, standard error included.
+  auto driver_under_limit = [](const Driver& d, long kib) {
+    return driver_shell("(ulimit -v " + std::to_string(kib) + "; " + d.program + " < /dev/null) 2>&1");
+  };
+  for (const Driver& d : {DRIVERS[0], DRIVERS[1]}) {
+    SCOPED_TRACE(d.name);
+    // The least limit, to 16 KiB, under which the driver runs to the end of its empty input.
+    long fails = 1024, runs = 1 << 20;
+    ASSERT_EQ(driver_under_limit(d, runs), "[exit 0]");
+    while (runs - fails > 16) {
+      long mid = (fails + runs) / 2;
+      if (driver_under_limit(d, mid) == "[exit 0]")
+        runs = mid;
+      else
+        fails = mid;
+    }
+    for (long below : {256, 512, 1024}) {
+      SCOPED_TRACE(std::to_string(runs - below) + " KiB, " + std::to_string(below) + " KiB below the least");
+      EXPECT_EQ(driver_under_limit(d, runs - below), std::string(d.name) + ": out of memory\n[exit 1]");
+    }
   }
 #endif
 }

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cinttypes>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +61,12 @@ std::terminate_handler g_previous_terminate = nullptr;
   }
   if (g_previous_terminate) g_previous_terminate();
   std::abort();
+}
+
+// From here on an allocation failure that nothing catches ends the driver `program` with its own line.
+void driver_catch_terminate(std::string_view program) {
+  g_program = program;
+  if (std::get_terminate() != driver_on_terminate) g_previous_terminate = std::set_terminate(driver_on_terminate);
 }
 
 // Standard input as lines, read a block at a time.
@@ -157,9 +164,20 @@ std::optional<Model> driver_load_pack(std::string_view program, const std::strin
   return std::move(loaded.model);
 }
 
+int driver_main(std::string_view program, int argc, char** argv, int (*run)(int argc, char** argv)) {
+  // A write to a pipe whose reader has gone fails with EPIPE instead of stopping the process unannounced.
+  std::signal(SIGPIPE, SIG_IGN);
+  driver_catch_terminate(program);
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    driver_say(program, "out of memory");
+    return 1;
+  }
+}
+
 int driver_lines(std::string_view program, const DriverAnswer& answer) {
-  g_program = program;
-  if (std::get_terminate() != driver_on_terminate) g_previous_terminate = std::set_terminate(driver_on_terminate);
+  driver_catch_terminate(program);
 
   DriverInput input;
   std::string pending;  // answered, not yet written

@@ -11,6 +11,16 @@
 
 #include "pack/pack.h"
 
+// Runs the driver `program`: answers `run(argc, argv)`, which reads the command line, loads the model and goes
+// through driver_lines, with what would otherwise end the process without a word made the driver's own failure:
+//   standard output closed early (a pipe whose reader has gone) does not stop the process with SIGPIPE; its
+//     writes fail, and the driver says "{program}: cannot write the output: {system's reason}" (status 1);
+//   an allocation that fails anywhere in `run` outside a line (the command line, the pack or the program's own
+//     model loading) ends it with "{program}: out of memory" and status 1, as does one that fails where nothing
+//     can catch it (see driver_lines).
+// Every driver calls it first, before anything is written or loaded.
+int driver_main(std::string_view program, int argc, char** argv, int (*run)(int argc, char** argv));
+
 // The largest pack document the drivers read: the program's own is about 1 MB.
 inline constexpr std::size_t DRIVER_PACK_MAX_BYTES = std::size_t{32} << 20;
 

@@ -24,9 +24,7 @@ int usage() {
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int qor_ask_run(int argc, char** argv) {
   std::optional<std::string> pack_file;
   std::optional<QorAskMode> mode;
   for (int i = 1; i < argc; ++i) {
@@ -66,3 +64,7 @@ int main(int argc, char** argv) {
     return std::nullopt;
   });
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return driver_main("qor-ask", argc, argv, qor_ask_run); }

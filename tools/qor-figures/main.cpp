@@ -41,9 +41,7 @@ bool figures_write_file(const std::string& path, const std::string& text) {
   return !out.fail();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int qor_figures_run(int argc, char** argv) {
   bool check = false, stats = false;
   std::string pack_file, svg_dir;
   FigureRequestOptions options;
@@ -123,3 +121,7 @@ int main(int argc, char** argv) {
   int ended = driver_lines("qor-figures", answer_line);
   return ended != 0 ? ended : status;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return driver_main("qor-figures", argc, argv, qor_figures_run); }

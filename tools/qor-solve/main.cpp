@@ -21,9 +21,7 @@ int usage() {
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int qor_solve_run(int argc, char** argv) {
   std::optional<std::string> pack_file;
   bool echo = false;
   for (int i = 1; i < argc; ++i) {
@@ -57,3 +55,7 @@ int main(int argc, char** argv) {
     return std::nullopt;
   });
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return driver_main("qor-solve", argc, argv, qor_solve_run); }

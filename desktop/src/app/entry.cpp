@@ -123,6 +123,10 @@ bool app_build_ahead(std::function<void()> builds) {
 
 void app_main(std::span<const std::string> args) {
   AppCommand command = app_read_command_line(args);
+  // The printing modes say a closed standard output (app_check_output) instead of ending without a word. The window
+  // keeps the default: it prints nothing to standard output, and the window system's libraries, which write to
+  // their own connections, keep ending the program as they always did when a connection is cut.
+  if (command.action != AppAction::Window) console_keep_running_on_closed_output();
   switch (command.action) {
     case AppAction::Version:
       app_print_line(stdout, app_version_line());

@@ -1,6 +1,7 @@
 #include "platform/console.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,8 @@ std::vector<std::string> console_args(int argc, const char* const* argv) {
 }
 
 void console_attach() {}
+
+void console_keep_running_on_closed_output() { std::signal(SIGPIPE, SIG_IGN); }
 
 std::optional<ConsoleOutputError> console_output_error() {
   // The system's reason is read only right after a flush that failed: errno means nothing after one that worked.

@@ -19,6 +19,11 @@ std::string console_utf8_lossy(std::string_view bytes);
 // that started it, so there is nothing to do.
 void console_attach();
 
+// From here on a write to standard output after its reader has gone (a pipe closed early) fails with the system's
+// reason instead of ending the process with SIGPIPE, so that console_output_error reports it. It holds for the
+// whole process and the programs it starts.
+void console_keep_running_on_closed_output();
+
 // What went wrong with standard output: whether something printed to it was not written, and the system's
 // reason when it is still known (an earlier flush that failed leaves only the stream's error mark behind).
 struct ConsoleOutputError {
