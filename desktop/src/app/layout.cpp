@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/screens.h"
+#include "utf8.h"
 
 float app_ask_box_width(float available) { return std::max(available - 190.0f, 160.0f) - 70.0f; }
 
@@ -92,9 +93,7 @@ std::string app_catalog_line(std::span<const IndexModel> catalog) {
 std::string app_input_meaning(const FormInput& in) {
   if (in.required) return in.meaning;
   // The word in any letter case, not a part of a longer word such as "optionally".
-  std::string lower = in.meaning;
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const std::string lower = utf8_ascii_lower(in.meaning);
   auto letter = [](char c) { return c >= 'a' && c <= 'z'; };
   constexpr std::string_view WORD = "optional";
   for (std::size_t at = lower.find(WORD); at != std::string::npos; at = lower.find(WORD, at + 1)) {

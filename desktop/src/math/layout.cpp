@@ -6,7 +6,6 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
-#include <cmath>
 
 #include "math/typeset.h"
 #include "platform/gui.h"
@@ -195,8 +194,7 @@ MathBox typeset_node(const MathNode& node, const TypesetContext& ctx, MathStyle 
     case 't':
       return typeset_glyph_run(ctx, text_arg(node, 0), MATH_FAMILY_PROSE, 0.94f * s, ctx.prose);
     case 's': {
-      std::optional<double> em = json_number_f64(arg(node, 0));
-      double w = em && std::isfinite(*em) ? *em : 0.0;
+      double w = json_finite_number(arg(node, 0)).value_or(0.0);
       return typeset_spacer(static_cast<float>(w * s));
     }
     case 'g': {

@@ -53,11 +53,7 @@ float ask_score(const SearchBackend& backend, std::string_view question, std::st
   for (const Json& element : parsed.value->items()) {
     const Json* k = element.find("key");
     if (!k || !k->is_string() || k->as_string() != key) continue;
-    const Json* s = element.find("score");
-    if (!s || !s->is_number()) return 0;
-    std::optional<double> x = json_number_f64(*s);
-    if (!x || !std::isfinite(*x) || std::fabs(*x) >= 3.4028235677973366e38) return 0;
-    return static_cast<float>(*x);
+    return search_ranking_score(element);
   }
   return 0;
 }

@@ -12,6 +12,9 @@
 
 namespace {
 
+// The least double whose float is infinite: halfway between the largest float and the next power of two.
+constexpr double FLOAT_LIMIT = 3.4028235677973366e38;
+
 // A model id as text that lives for the whole run: the catalog's own when it lists the id, the registry's when it
 // holds it, else an interned copy.
 std::string_view search_lasting_id(std::string_view id) {
@@ -53,6 +56,13 @@ bool search_hit_before(const Hit& a, const Hit& b) {
   return a.key < b.key;
 }
 
+float search_ranking_score(const Json& element) {
+  const Json* score = element.find("score");
+  std::optional<double> x = score ? json_finite_number(*score) : std::nullopt;
+  if (!x || std::fabs(*x) >= FLOAT_LIMIT) return 0;
+  return static_cast<float>(*x);
+}
+
 SearchCache& search_cache() {
   static SearchCache* cache = new SearchCache();  // kept past exit: a thread may still search while the program ends
   return *cache;
@@ -83,16 +93,8 @@ std::vector<Hit> search_capabilities_on(const SearchBackend& backend, SearchCach
     for (const Json& element : parsed.value->items()) {
       const Json* key = element.find("key");
       if (!key || !key->is_string()) continue;
-      float score = 0;
-      const Json* s = element.find("score");
-      if (s && s->is_number()) {
-        std::optional<double> x = json_number_f64(*s);
-        // A double beyond the largest float has no finite float to round to; like any score that is not finite,
-        // it counts as 0.
-        if (x && std::isfinite(*x) && std::fabs(*x) < 3.4028235677973366e38) score = static_cast<float>(*x);
-      }
       hits.push_back(search_make_hit(installed, key->as_string(), json_text(element, "name"),
-                                     json_text(element, "topic"), score));
+                                     json_text(element, "topic"), search_ranking_score(element)));
     }
   }
   std::stable_sort(hits.begin(), hits.end(), search_hit_before);

@@ -61,6 +61,10 @@ struct SearchBackend {
 // The program's question reader.
 const SearchBackend& search_backend();
 
+// The "score" of an element of a ranking as a float: a finite number within the float range; 0 for any other
+// value, a missing score included, since a double beyond the largest float has no finite float to round to.
+float search_ranking_score(const Json& element);
+
 // [SECTION] Search
 
 // The last query, its limit and its hits (sorted and cut). One per process in the program; guarded by a mutex that

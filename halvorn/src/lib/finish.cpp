@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/engine_data.h"
+#include "json.h"
 #include "py/text.h"
 
 namespace {

@@ -100,9 +100,8 @@ std::optional<InputValue> read_slot(const FormTemplate& form, const SlotFromToke
     std::optional<Json> list = ask_parse_list(q.raw);
     if (!list || f->index >= list->items().size()) return std::nullopt;
     const Json& item = list->items()[f->index];
-    if (!item.is_number()) return std::nullopt;
-    std::optional<double> y = json_number_f64(item);
-    if (!y || !std::isfinite(*y)) return std::nullopt;
+    std::optional<double> y = json_finite_number(item);
+    if (!y) return std::nullopt;
     if (f->integer) return whole(*y);
     return InputValue::floating(*y);
   }

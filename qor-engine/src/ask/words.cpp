@@ -115,11 +115,7 @@ std::string lower(const std::string& raw) {
   for (unsigned char b : raw) {
     if (b >= 0x80) return str_lower(raw);
   }
-  std::string out = raw;
-  for (char& b : out) {
-    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b + 32);
-  }
-  return out;
+  return utf8_ascii_lower(raw);
 }
 
 }  // namespace

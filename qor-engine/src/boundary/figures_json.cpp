@@ -1,6 +1,4 @@
 // The figure request text to the figures' JSON text, starting from the thread's remembered outcome.
-#include <cmath>
-
 #include "boundary/engine_json.h"
 #include "engine/engine.h"
 #include "figures/budget.h"
@@ -27,9 +25,9 @@ std::string figures_json_with_clock(const Model& model, std::string_view request
   }
   std::optional<double> ms;
   const Json* m = request.find("ms");
-  if (m && m->is_number()) {
-    std::optional<double> x = json_number_f64(*m);
-    if (x && std::isfinite(*x) && *x > 0) ms = x;
+  if (m) {
+    std::optional<double> x = json_finite_number(*m);
+    if (x && *x > 0) ms = x;
   }
 
   std::optional<FigureGiven> given;

@@ -12,11 +12,13 @@
 #include <cmath>
 #include <string>
 
+#include "json.h"
 #include "num.h"
 #include "pack/pack.h"
 #include "py/containers.h"
 #include "py/strmethods.h"
 #include "py/text.h"
+#include "pycore/value.h"
 #include "pyre/pyre.h"
 #include "utf8.h"
 

@@ -94,8 +94,9 @@ Outcome outcome_error(OutcomeCode code, std::string message);
 // a property of your question. Please report it with the question."
 Outcome outcome_internal_error();
 
-// The parts with the separator between each two, as the engine's messages and the question
-// reader's notes list symbols, meanings and values: {"T", "p"} with ", " gives "T, p".
+// The parts with the separator between each two, as the engine's messages, the question reader's
+// notes and the figures' captions list symbols, meanings and values: {"T", "p"} with ", " gives
+// "T, p".
 std::string engine_join(std::span<const std::string> parts, std::string_view separator);
 
 // The outcome's compact JSON object: "outcome", "message", "value" (null when absent or not

@@ -8,6 +8,9 @@
 #include "py/numeric.h"
 #include "py/symbolic.h"
 #include "py/text.h"
+#include "pycore/rational.h"
+#include "pympf/number.h"
+#include "pysym/sym.h"
 
 namespace {
 

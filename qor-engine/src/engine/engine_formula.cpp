@@ -23,6 +23,7 @@
 #include "py/strmethods.h"
 #include "py/text.h"
 #include "pymath/routines.h"
+#include "units/units.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "engine/engine.h"
 #include "py/strmethods.h"
+#include "units/units.h"
 #include "utf8.h"
 
 namespace {

@@ -416,9 +416,8 @@ std::optional<std::vector<std::vector<double>>> fig_matrix_rows(const Json& valu
     std::vector<double> values;
     values.reserve(width);
     for (const Json& item : row) {
-      if (!item.is_number()) return std::nullopt;
-      std::optional<double> x = json_number_f64(item);
-      if (!x || !std::isfinite(*x)) return std::nullopt;
+      std::optional<double> x = json_finite_number(item);
+      if (!x) return std::nullopt;
       values.push_back(*x);
     }
     out.push_back(std::move(values));

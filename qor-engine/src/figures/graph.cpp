@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "engine/coerce.h"
+#include "engine/engine.h"
 #include "figures/driver.h"
 #include "figures/kinds.h"
 #include "figures/outputs.h"
@@ -352,8 +353,8 @@ std::string graph_caption(const GraphEdges& graph, bool at_coordinates, const No
                         (weights_written ? " (weights written on them)" : "") + ", drawn " +
                         (at_coordinates ? "at the given coordinates" : "with the nodes on a circle") + ".";
   if (!answers.filled.empty())
-    caption += " Filled: nodes named by the answer (" + fig_join(answers.filled, ", ") + ").";
-  if (!ringed.empty()) caption += " Ringed: nodes named in the inputs (" + fig_join(ringed, ", ") + ").";
+    caption += " Filled: nodes named by the answer (" + engine_join(answers.filled, ", ") + ").";
+  if (!ringed.empty()) caption += " Ringed: nodes named in the inputs (" + engine_join(ringed, ", ") + ").";
   if (answers.values) caption += " Under each node: its " + answers.values->name + ".";
   return caption;
 }

@@ -15,12 +15,3 @@ bool fig_placeable(std::initializer_list<double> xs) {
     if (!std::isfinite(x)) return false;
   return true;
 }
-
-std::string fig_join(std::span<const std::string> items, std::string_view sep) {
-  std::string out;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i) out += sep;
-    out += items[i];
-  }
-  return out;
-}

@@ -27,8 +27,6 @@ std::optional<CoercedValue> fig_coerced(const InputView* view, const InputValue&
 // Whether every coordinate of an element can be written; one that cannot (coordinates spread
 // beyond the doubles) is left out, as the plot primitives leave out such elements.
 bool fig_placeable(std::initializer_list<double> xs);
-// The items joined with `sep` between them.
-std::string fig_join(std::span<const std::string> items, std::string_view sep);
 
 // [SECTION] Prefix figures
 

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "engine/coerce.h"
+#include "engine/engine.h"
 #include "figures/charts.h"
 #include "figures/driver.h"
 #include "figures/kinds.h"
@@ -424,8 +425,8 @@ std::optional<FigureBody> vector_figure(const FigureContext& context, std::vecto
 
   FigureBody out;
   out.title = "The vectors in the plane";
-  out.caption = "Each vector drawn from the origin: " + fig_join(items, ", ") + " (answers drawn bold).";
-  if (!arrows.zeros.empty()) out.caption += " Zero (not drawn): " + fig_join(arrows.zeros, ", ") + ".";
+  out.caption = "Each vector drawn from the origin: " + engine_join(items, ", ") + " (answers drawn bold).";
+  if (!arrows.zeros.empty()) out.caption += " Zero (not drawn): " + engine_join(arrows.zeros, ", ") + ".";
   out.body = std::move(body);
   return out;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/engine.h"
 #include "figures/driver.h"
 #include "figures/kinds.h"
 #include "figures/outputs.h"
@@ -161,7 +162,7 @@ std::optional<FigureBody> assignment_table(FigureBudget& budget, const FigureCon
   } else {
     body.body = fig_karnaugh_grid(names, column.values, true, u, context.headline);
   }
-  const std::string joined = fig_join(names, ", ");
+  const std::string joined = engine_join(names, ", ");
   body.title = "Truth table: " + answer + " for every value of " + fig_truncate(joined, 40);
   body.caption = fig_upper_first(fig_split_paren(fig_output_name(context.outputs, answer))) + " for each of the " +
                  std::to_string(rows) + " assignments of 0 and 1 to " + joined +
@@ -328,8 +329,8 @@ std::optional<FigureBody> formula_table(FigureBudget& budget, const FigureContex
   for (const auto& v : columns.back().values) count += (v && *v != 0.0);
   std::vector<std::string> names;
   for (const auto& f : formulas) names.push_back(f.name);
-  const std::string formula_names = fig_join(names, " and ");
-  const std::string var_names = fig_join(vars, ", ");
+  const std::string formula_names = engine_join(names, " and ");
+  const std::string var_names = engine_join(vars, ", ");
   body.title = "Truth table of " + fig_truncate(formula_names, 30) + " over " + fig_truncate(var_names, 30);
   std::string caption = "Every assignment of true (1) and false (0) to " + var_names + " (" + std::to_string(rows) +
                         " " + (n <= 4 ? "rows" : "cells, ordered as a Karnaugh map") +
@@ -342,7 +343,7 @@ std::optional<FigureBody> formula_table(FigureBudget& budget, const FigureContex
                std::to_string(rows) + " rows make it true.";
   } else {
     if (!formula_cols.empty() && n <= 4)
-      caption += "Columns " + fig_join(formula_cols, ", ") + ": each formula's value in that row; ";
+      caption += "Columns " + engine_join(formula_cols, ", ") + ": each formula's value in that row; ";
     caption += "column " + answer + " (" + fig_lower_first(fig_output_name(context.outputs, answer)) +
                "): the answer for that row's values alone; " + std::to_string(count) + " of " + std::to_string(rows) +
                " rows give true.";
@@ -351,7 +352,7 @@ std::optional<FigureBody> formula_table(FigureBudget& budget, const FigureContex
     std::vector<std::string> items;
     for (std::size_t k = 0; k < n; ++k)
       items.push_back(vars[k] + " = " + std::to_string((ring >> (n - 1 - k)) & 1));
-    caption += " Ringed: " + ring_symbol + " (" + fig_join(items, ", ") + ").";
+    caption += " Ringed: " + ring_symbol + " (" + engine_join(items, ", ") + ").";
   }
   body.caption = std::move(caption);
   return body;
@@ -449,8 +450,8 @@ std::string fig_karnaugh_grid(std::span<const std::string> variables, std::span<
       .at("x", u + static_cast<double>(K) * o / 2.0)
       .attr("y", "48")
       .attr("text-anchor", "middle")
-      .text(fig_join(cols, " "));
-  FigElement(out, "text", "qorp-l").at("x", u - 40).at("y", 68).attr("text-anchor", "end").text(fig_join(rows, " "));
+      .text(engine_join(cols, " "));
+  FigElement(out, "text", "qorp-l").at("x", u - 40).at("y", 68).attr("text-anchor", "end").text(engine_join(rows, " "));
   for (std::uint64_t j = 0; j < K; ++j)
     FigElement(out, "text", "qorp-lt")
         .at("x", (static_cast<double>(j) + 0.5) * o + u)

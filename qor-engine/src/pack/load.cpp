@@ -123,8 +123,7 @@ Read<SymbolDefault> read_default(const Json& record, const std::string& relation
   SymbolDefault d;
   const Json* v = record.find("value");
   if (v && v->is_number()) {
-    std::optional<double> x = json_number_f64(*v);
-    d.value = x && std::isfinite(*x) ? *x : 0.0;
+    d.value = json_finite_number(*v).value_or(0.0);
   } else if (v && v->is_string()) {
     std::string_view t = trim(v->as_string());
     std::optional<double> x = read_default_text(t);
@@ -227,8 +226,8 @@ std::optional<InputBound> read_bound(const Json& record, std::string_view key) {
   if (!m || !m->is_number()) return std::nullopt;
   if (std::optional<std::int64_t> i = json_number_i64(*m))
     return InputBound{static_cast<double>(*i), std::to_string(*i)};
-  std::optional<double> d = json_number_f64(*m);
-  if (!d || !std::isfinite(*d)) return std::nullopt;
+  std::optional<double> d = json_finite_number(*m);
+  if (!d) return std::nullopt;
   return InputBound{*d, fmt_float_repr(*d)};
 }
 

@@ -18,6 +18,7 @@
 #include "num.h"
 #include "py/numeric.h"
 #include "py/text.h"
+#include "pycore/rational.h"
 #include "pyfmt/pyfmt.h"
 #include "utf8.h"
 
