@@ -35,21 +35,12 @@ std::pair<double, double> extent(const std::vector<double>& values) {
 
 double clamp_to(double x, double lo, double hi) { return std::min(std::max(x, lo), hi); }
 
-// The share of a range added as margin on each side, so that no line or bar touches the frame.
-constexpr double RANGE_PAD = 0.06;
-
 // The factor by which a logarithmic range reaches beyond its values at each end.
 constexpr double LOG_MARGIN = 1.3;
 // The ratio of the largest to the smallest value above which a line chart's y axis, and a bar
 // chart's, is logarithmic.
 constexpr double LINE_LOG_RATIO = 1000;
 constexpr double BAR_LOG_RATIO = 10000;
-
-void pad_range(double& lo, double& hi) {
-  double pad = RANGE_PAD * (hi - lo);
-  lo -= pad;
-  hi += pad;
-}
 
 void pad_log_range(double& lo, double& hi) {
   lo = lo / LOG_MARGIN;
@@ -89,7 +80,7 @@ std::string fig_line_chart(std::span<const LineSeries> series, std::span<const S
   } else {
     bool equal = x_min == x_max;
     fig_widen_range(xs.lo, xs.hi);
-    if (discrete || equal) pad_range(xs.lo, xs.hi);
+    if (discrete || equal) fig_pad_range(xs.lo, xs.hi);
   }
 
   // Y range.
@@ -116,7 +107,7 @@ std::string fig_line_chart(std::span<const LineSeries> series, std::span<const S
         }
       }
       fig_widen_range(lo, hi);
-      pad_range(lo, hi);
+      fig_pad_range(lo, hi);
     }
     yscale.lo = lo;
     yscale.hi = hi;
@@ -250,7 +241,7 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
     lo = std::min(lo, 0.0);
     hi = std::max(hi, 0.0);
     fig_widen_range(lo, hi);
-    pad_range(lo, hi);
+    fig_pad_range(lo, hi);
   }
   yscale.lo = lo;
   yscale.hi = hi;

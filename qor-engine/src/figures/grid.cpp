@@ -20,15 +20,11 @@ struct GridCell {
 
 const char* const ANSWER_CLASSES[4] = {"qorp-b", "qorp-b2", "qorp-b3", "qorp-b4"};
 
-// The scale of one grid axis: widened when the span is empty or not finite, padded by 6 %.
+// The scale of one grid axis: widened when the span is empty or not finite, then padded.
 PlotScale grid_scale(double lo, double hi, double from, double to) {
-  if (!(lo < hi) || !std::isfinite(hi - lo)) {
-    double w = lo == 0.0 ? 1.0 : 0.1 * std::fabs(lo);
-    lo -= w;
-    hi += w;
-  }
-  double pad = 0.06 * (hi - lo);
-  return PlotScale{lo - pad, hi + pad, from, to, false};
+  fig_widen_range(lo, hi);
+  fig_pad_range(lo, hi);
+  return PlotScale{lo, hi, from, to, false};
 }
 
 // The edges of cell i along sample values xs.

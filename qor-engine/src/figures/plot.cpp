@@ -79,6 +79,8 @@ constexpr double WIDEN_AT_ZERO = 1.0;
 constexpr double FRAME_HALF_HEIGHT = 0.58;
 // The smallest spread a square frame is built on: points that all coincide still get a frame.
 constexpr double FRAME_MIN_SPREAD = 1e-300;
+// The share of a range added as margin on each side.
+constexpr double RANGE_PAD = 0.06;
 
 }  // namespace
 
@@ -90,6 +92,12 @@ void fig_widen_range(double& lo, double& hi) {
     lo -= d;
     hi += d;
   }
+}
+
+void fig_pad_range(double& lo, double& hi) {
+  double pad = RANGE_PAD * (hi - lo);
+  lo -= pad;
+  hi += pad;
 }
 
 PlotFrame fig_square_frame(std::span<const double> xs, std::span<const double> ys) {

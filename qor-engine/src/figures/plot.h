@@ -64,6 +64,9 @@ inline constexpr double PLOT_HEIGHT = 234.0;
 // of |lo|, or by 1 when lo is 0. Every chart and frame widens its ranges with this one rule.
 void fig_widen_range(double& lo, double& hi);
 
+// Adds a margin of 6 % of lo .. hi on each side, so that no line, bar or cell touches the frame.
+void fig_pad_range(double& lo, double& hi);
+
 // Data coordinates spread over the whole plot box: x from xl to xh across, y from yl to yh up.
 struct PlotFrame {
   double xl, xh, yl, yh;

@@ -30,14 +30,6 @@ std::optional<ComplexValue> value_of(std::span<const FigureOutput> outputs, std:
   return std::nullopt;
 }
 
-void widen(double& lo, double& hi) {
-  if (!(lo < hi) || !std::isfinite(hi - lo)) {
-    const double d = lo == 0.0 ? 1.0 : 0.1 * std::fabs(lo);
-    lo -= d;
-    hi += d;
-  }
-}
-
 }  // namespace
 
 std::optional<FigureBody> fig_roots(FigureBudget& budget, const FigureContext& context, const SweepAxis* axis) {
@@ -80,28 +72,21 @@ std::optional<FigureBody> fig_roots(FigureBudget& budget, const FigureContext& c
       for (std::size_t k = 0; k < names.size(); ++k)
         if (s.values[k]) paths[k].push_back(PlotPoint::at(s.values[k]->re, s.values[k]->im));
   }
-  // 5. Plot ranges.
-  double xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0;
+  // 5. Plot ranges: the square frame of the origin, the traced paths, the roots and the unit circle.
+  std::vector<double> res = {0.0}, ims = {0.0};
   auto take = [&](double re, double im) {
-    xmin = std::fmin(xmin, re);
-    xmax = std::fmax(xmax, re);
-    ymin = std::fmin(ymin, im);
-    ymax = std::fmax(ymax, im);
+    res.push_back(re);
+    ims.push_back(im);
   };
   for (const auto& p : paths)
     for (const auto& pt : p) take(pt.x, pt.y);
   for (const auto& r : roots) take(r.re, r.im);
   if (circle) take(-1.0, -1.0), take(1.0, 1.0);
-  double span = std::fmax(xmax - xmin, ymax - ymin);
-  if (!(span >= 1e-300)) span = 1e-300;
-  const double h = 0.58 * span, w = 408.0 * h / 234.0;
-  const double cx = (xmin + xmax) / 2, cy = (ymin + ymax) / 2;
-  double xl = cx - w, xh = cx + w, yl = cy - h, yh = cy + h;
-  widen(xl, xh);
-  widen(yl, yh);
-  const PlotScale sx{xl, xh, 96, 504, false}, sy{yl, yh, 278, 44, false};
-  auto px = [&](double v) { return 96.0 + 408.0 * (v - xl) / (xh - xl); };
-  auto py = [&](double u) { return 278.0 - 234.0 * (u - yl) / (yh - yl); };
+  const PlotFrame frame = fig_square_frame(res, ims);
+  const PlotScale sx = frame.x_scale(), sy = frame.y_scale();
+  // The roots' own placing, which rounds in another order than the frame's px and py.
+  auto px = [&](double v) { return PLOT_LEFT + PLOT_WIDTH * (v - frame.xl) / (frame.xh - frame.xl); };
+  auto py = [&](double u) { return PLOT_BOTTOM - PLOT_HEIGHT * (u - frame.yl) / (frame.yh - frame.yl); };
   // 6. Body.
   std::string body;
   fig_axes(body, sx, sy, "Real part", "Imaginary part", context.headline);

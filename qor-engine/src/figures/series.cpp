@@ -58,16 +58,10 @@ std::string symbols(const std::vector<const NumberSeries*>& list, std::string_vi
   return out;
 }
 
-// Widens an empty or unbounded range, then pads it by 6 % at both ends.
+// Widens an empty or unbounded range, then pads it at both ends.
 void widen(double& lo, double& hi) {
-  if (!(lo < hi) || !std::isfinite(hi - lo)) {
-    const double d = lo == 0.0 ? 1.0 : 0.1 * std::fabs(lo);
-    lo -= d;
-    hi += d;
-  }
-  const double pad = 0.06 * (hi - lo);
-  lo -= pad;
-  hi += pad;
+  fig_widen_range(lo, hi);
+  fig_pad_range(lo, hi);
 }
 
 WatchedOutput whole_output(const NumberSeries& s) { return WatchedOutput{s.output->symbol, std::nullopt}; }
