@@ -1070,7 +1070,9 @@ TEST(EngineProgramModel, DocumentedFormsReachTheNativeCall) {
       ++solved;
     }
   }
-  if (solved == 0) GTEST_SKIP() << "the pack document holds no documented question forms yet";
+  // Every one of the pack's 170 documented forms is SOLVED, and their checks add 386 input sets: a pack that lost
+  // forms fails here instead of passing on what is left.
+  EXPECT_EQ(solved, 170u + 386u);
 }
 
 namespace {
