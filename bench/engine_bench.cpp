@@ -5,6 +5,7 @@
 
 #include "engine/engine.h"
 #include "engine/engine_data.h"
+#include "engine/native.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "engine/engine_data.h"
+#include "engine/native.h"
 #include "num.h"
 #include "py/containers.h"
 

@@ -9,6 +9,7 @@
 
 #include "py/numeric.h"
 #include "py/text.h"
+#include "pycore/rational.h"
 
 namespace {
 

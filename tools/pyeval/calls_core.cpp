@@ -6,6 +6,7 @@
 #include "num.h"
 #include "py/numeric.h"
 #include "py/text.h"
+#include "pycore/rational.h"
 #include "pyeval.h"
 
 namespace {

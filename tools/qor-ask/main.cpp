@@ -2,7 +2,7 @@
 //
 //   qor-ask [--rank N | --tokens | --match | --json-lines] [--pack FILE]
 //
-// Without a mode each line is a question and prints its AskReply; QOR_ASK_DEBUG=1 passes through
+// Without a mode each line is a question and prints its reply; QOR_ASK_DEBUG=1 passes through
 // to standard error.
 //
 // Without --pack the reader reads the program's own model (shared_model); --pack loads a pack

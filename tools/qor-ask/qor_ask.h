@@ -7,7 +7,7 @@
 //   kind one of "word", "number", "list", "other", value a number for a number token (±1e999
 //   for an infinity) and null for the others;
 // - match: the documented-question templates the question matches (see qor_ask_match.h);
-// - ask (the default): the question's AskReply as compact JSON. With json_lines every line is a
+// - ask (the default): the question's reply as compact JSON. With json_lines every line is a
 //   JSON string holding the question (so a question may be empty, blank, begin with "#" or hold
 //   tabs and line breaks); a line that is not one prints "!Driver: " and why.
 #pragma once

@@ -1,4 +1,4 @@
-// qor-ask's question mode: AskReply lines for questions on the program's model, read as plain
+// qor-ask's question mode: reply lines for questions on the program's model, read as plain
 // lines or as JSON strings, with the debug lines of QOR_ASK_DEBUG on standard error.
 #include <gtest/gtest.h>
 #include <unistd.h>

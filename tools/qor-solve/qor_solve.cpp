@@ -2,6 +2,7 @@
 #include "qor_solve.h"
 
 #include "engine/engine_data.h"
+#include "engine/native.h"
 
 std::variant<QorSolveRequest, std::string> qor_solve_read_request(std::string_view line) {
   JsonParsed parsed = json_parse(line);

@@ -3,6 +3,8 @@
 #include "app/entry.h"
 #include "app/screens.h"
 #include "app/widgets.h"
+#include "data/data.h"
+#include "platform/gui.h"
 
 void app_about_view(GuiContext& gui, ImU32 weak, ImU32 accent) {
   const ThemeTextStyle& body = theme_text_style(TextStyle::Body);

@@ -6,7 +6,9 @@
 
 #include "app/theme.h"
 #include "data/text.h"
+#include "model/registry.h"
 #include "platform/gui.h"
+#include "search/search.h"
 
 // ---------------------------------------------------------------------------------------------------------------
 // State and start-up

@@ -19,8 +19,11 @@
 #include <vector>
 
 #include "app/bridge.h"
+#include "compute/compute.h"
 #include "data/data.h"
+#include "model/registry.h"
 #include "platform/window.h"
+#include "search/search.h"
 
 // The window options of the command line, each present only when its option was followed by another argument:
 // `open` names a capability as "model/capability", `theme` is "dark" or "light", `ask` is a question. Values that

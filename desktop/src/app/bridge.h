@@ -12,6 +12,7 @@
 #include "compute/compute.h"
 #include "data/form.h"
 #include "model/registry.h"
+#include "pack/pack.h"
 #include "platform/gui.h"
 #include "search/search.h"
 

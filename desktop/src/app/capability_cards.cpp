@@ -5,7 +5,9 @@
 
 #include "app/screens.h"
 #include "app/widgets.h"
+#include "data/data.h"
 #include "math/typeset.h"
+#include "platform/gui.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // columns, or a note when a solved result brought none.
 #include "app/screens.h"
 #include "app/widgets.h"
+#include "platform/gui.h"
 
 namespace {
 

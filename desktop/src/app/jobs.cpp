@@ -3,6 +3,8 @@
 
 #include "app/app.h"
 #include "app/theme.h"
+#include "compute/compute.h"
+#include "platform/gui.h"
 
 // ---------------------------------------------------------------------------------------------------------------
 // The channel

@@ -4,6 +4,9 @@
 #include <cstdio>
 
 #include "app/screens.h"
+#include "compute/compute.h"
+#include "data/form.h"
+#include "search/search.h"
 #include "utf8.h"
 
 float app_ask_box_width(float available) { return std::max(available - 190.0f, 160.0f) - 70.0f; }

@@ -3,6 +3,8 @@
 
 #include "app/screens.h"
 #include "app/widgets.h"
+#include "data/data.h"
+#include "platform/gui.h"
 
 namespace {
 

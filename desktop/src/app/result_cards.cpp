@@ -3,6 +3,8 @@
 
 #include "app/screens.h"
 #include "app/widgets.h"
+#include "compute/compute.h"
+#include "platform/gui.h"
 
 namespace {
 

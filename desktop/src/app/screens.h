@@ -15,6 +15,10 @@
 
 #include "app/app.h"
 #include "app/theme.h"
+#include "compute/compute.h"
+#include "data/data.h"
+#include "platform/gui.h"
+#include "search/search.h"
 
 // The top panel's content: one row with the brand button, the ask box and the theme switch.
 void app_top_panel(ImU32 accent, App& app, GuiContext& gui);

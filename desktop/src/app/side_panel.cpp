@@ -4,6 +4,8 @@
 #include "app/screens.h"
 #include "app/widgets.h"
 #include "data/text.h"
+#include "platform/gui.h"
+#include "search/search.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "app/screens.h"
 #include "app/widgets.h"
 #include "data/text.h"
+#include "platform/gui.h"
 
 namespace {
 

@@ -13,6 +13,8 @@
 #include "app/entry.h"
 #include "app/screens.h"
 #include "app/theme.h"
+#include "compute/compute.h"
+#include "platform/gui.h"
 
 // ---------------------------------------------------------------------------------------------------------------
 // Job messages

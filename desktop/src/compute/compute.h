@@ -21,6 +21,7 @@
 #include "data/form.h"
 #include "json.h"
 #include "model/registry.h"
+#include "pack/pack.h"
 
 // [SECTION] Results
 

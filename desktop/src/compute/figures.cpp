@@ -1,6 +1,8 @@
 // A solved request's figures from the engine, each rasterised.
 #include "boundary/engine_json.h"
 #include "compute/compute.h"
+#include "json.h"
+#include "pack/pack.h"
 
 std::vector<DesktopFigure> compute_figures(const Model& (*model)(), std::string_view request_text, bool dark,
                                            float scale) {

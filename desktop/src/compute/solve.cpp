@@ -5,8 +5,12 @@
 #include "boundary/engine_json.h"
 #include "compute/compute.h"
 #include "data/text.h"
+#include "engine/engine_input.h"
 #include "engine/explain.h"
+#include "json.h"
+#include "model/registry.h"
 #include "num.h"
+#include "pack/pack.h"
 #include "utf8.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "data/data.h"
+#include "json.h"
 
 namespace {
 

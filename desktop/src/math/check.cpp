@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "data/data.h"
+#include "json.h"
 #include "math/typeset.h"
 #include "platform/gui.h"
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "json.h"
 #include "math/typeset.h"
 
 // ---- delimiters ----

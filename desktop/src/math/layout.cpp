@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "data/data.h"
+#include "json.h"
 #include "math/typeset.h"
 #include "platform/gui.h"
 #include "utf8.h"

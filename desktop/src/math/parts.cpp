@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "data/data.h"
+#include "json.h"
 #include "math/typeset.h"
 
 namespace {

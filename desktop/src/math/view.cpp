@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "data/data.h"
+#include "json.h"
 #include "math/typeset.h"
 #include "platform/gui.h"
 

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "data/text.h"
+#include "json.h"
 #include "model/registry.h"
 #include "search/search.h"
 

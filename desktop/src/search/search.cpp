@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 
+#include "data/data.h"
 #include "data/text.h"
 #include "model/registry.h"
 

@@ -16,7 +16,6 @@
 #include <variant>
 #include <vector>
 
-#include "data/data.h"
 #include "json.h"
 #include "search/poison.h"
 

@@ -2,9 +2,14 @@
 #include <chrono>
 #include <memory>
 
+#include "compute/compute.h"
+#include "data/form.h"
 #include "fonts/fonts.h"
+#include "json.h"
 #include "math/typeset.h"
+#include "model/registry.h"
 #include "platform/gui.h"
+#include "search/search.h"
 #include "selftest/selftest.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "compute/compute.h"
 #include "data/data.h"
 #include "data/form.h"
+#include "json.h"
 #include "model/registry.h"
 #include "search/search.h"
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "py/mathmodule.h"
+#include "pycore/value.h"
 #include "pyfmt/pyfmt.h"
 
 namespace {

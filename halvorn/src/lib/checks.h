@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "lib/formula.h"
+#include "pycore/value.h"
 
 // One named value of a check: the input symbol (or coordinate name) and the value.
 struct CheckItem {

@@ -5,6 +5,7 @@
 #include "lib/checks.h"
 #include "lib/constants.h"
 #include "lib/moist.h"
+#include "pycore/value.h"
 
 namespace {
 

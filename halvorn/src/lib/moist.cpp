@@ -2,6 +2,7 @@
 
 #include "lib/checks.h"
 #include "lib/constants.h"
+#include "pycore/error.h"
 
 Num latent_heat(const Num& T) { return L_V() - (C_PL() - C_PV()) * (T - T_TRIPLE()); }
 

@@ -1,6 +1,7 @@
 #include "lib/seawater.h"
 
 #include "lib/checks.h"
+#include "pycore/value.h"
 
 PyResult check_seawater(const Num& S, const Num& T, const Num& p) {
   PY_TRY(bool no_salinity, test(is_none(S)));

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "lib/formula.h"
+#include "pycore/value.h"
 
 // The seawater input ranges, in the order S, T (kelvin), p (pascals), each skipped when None:
 // "{S|T|p} must be a finite number" under that fixed name whatever the caller passes there, then

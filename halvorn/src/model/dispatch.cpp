@@ -4,8 +4,10 @@
 
 #include "engine/engine_data.h"
 #include "lib/finish.h"
+#include "pack/pack.h"
 #include "panic.h"
 #include "procedures/procedures.h"
+#include "pycore/value.h"
 
 namespace {
 

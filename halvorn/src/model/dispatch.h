@@ -22,7 +22,7 @@
 
 #include "engine/native.h"
 #include "lib/binding.h"
-#include "pycore/value.h"
+#include "pack/pack.h"
 
 // [SECTION] Dispatch table
 

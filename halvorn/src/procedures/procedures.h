@@ -7,6 +7,7 @@
 
 #include "lib/binding.h"
 #include "lib/formula.h"
+#include "pycore/value.h"
 
 std::span<const ProcedureBinding> procedures_thermodynamics();
 std::span<const ProcedureBinding> procedures_moisture();

@@ -1,4 +1,4 @@
-// The question reader's entry: one question typed in words in, one AskReply out. `ask` refuses
+// The question reader's entry: one question typed in words in, one reply (a JSON object) out. `ask` refuses
 // what it cannot read (too long, empty, no capability matches the words), answers a documented
 // question through its template, and otherwise reads the question against the best-scored
 // capabilities, decides between the readings and solves a complete one through the engine.

@@ -5,6 +5,7 @@
 
 #include "ask/forms.h"
 #include "ask/reader.h"
+#include "json.h"
 
 AskIndex ask_build_index() { return ask_build_index_of(ask_model()); }
 

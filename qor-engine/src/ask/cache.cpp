@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ask/index.h"
+#include "pack/pack.h"
 
 // [SECTION] SipHash-1-3
 

@@ -16,7 +16,10 @@
 #include "ask/literal.h"
 #include "ask/order.h"
 #include "ask/phrases.h"
+#include "engine/engine_input.h"
+#include "json.h"
 #include "num.h"
+#include "pack/pack.h"
 #include "panic.h"
 
 namespace {

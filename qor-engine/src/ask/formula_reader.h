@@ -19,6 +19,7 @@
 #include "ask/reader.h"
 #include "ask/search.h"
 #include "ask/words.h"
+#include "pack/pack.h"
 #include "units/units.h"
 
 // At most this many scored entries are visited for formula capabilities.

@@ -7,6 +7,7 @@
 #include <unicode/uchar.h>
 
 #include "ask/literal.h"
+#include "json.h"
 #include "py/strmethods.h"
 #include "units/units.h"
 #include "utf8.h"

@@ -12,6 +12,7 @@
 #include "ask/literal.h"
 #include "ask/order.h"
 #include "ask/phrases.h"
+#include "json.h"
 #include "num.h"
 #include "py/strmethods.h"
 #include "utf8.h"

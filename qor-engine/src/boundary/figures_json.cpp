@@ -1,8 +1,11 @@
 // The figure request text to the figures' JSON text, starting from the thread's remembered outcome.
 #include "boundary/engine_json.h"
 #include "engine/engine.h"
+#include "engine/engine_input.h"
 #include "figures/budget.h"
 #include "figures/driver.h"
+#include "json.h"
+#include "pack/pack.h"
 
 std::string figures_json(const Model& model, std::string_view request_text) {
   return figures_json_with_clock(model, request_text, fig_monotonic_clock());

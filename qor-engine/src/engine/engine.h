@@ -23,9 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/coerce.h"
 #include "engine/engine_input.h"
-#include "engine/native.h"
 #include "expr/eval.h"
 #include "json.h"
 #include "pack/pack.h"

@@ -19,7 +19,10 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/engine_input.h"
+#include "expr/eval.h"
 #include "num.h"
+#include "pack/pack.h"
 #include "py/strmethods.h"
 #include "py/text.h"
 #include "pymath/routines.h"

@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/engine_input.h"
+#include "pack/pack.h"
 #include "py/strmethods.h"
 #include "units/units.h"
 #include "utf8.h"

@@ -9,8 +9,14 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/coerce.h"
 #include "engine/engine.h"
 #include "engine/engine_data.h"
+#include "engine/engine_input.h"
+#include "engine/native.h"
+#include "expr/eval.h"
+#include "json.h"
+#include "pack/pack.h"
 
 namespace {
 

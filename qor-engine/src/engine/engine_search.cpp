@@ -8,6 +8,8 @@
 #include <limits>
 
 #include "engine/engine.h"
+#include "expr/eval.h"
+#include "pack/pack.h"
 #include "pymath/routines.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/coerce.h"
+#include "engine/engine_input.h"
 #include "figures/driver.h"
 #include "figures/outputs.h"
 #include "figures/sweep_range.h"

@@ -6,6 +6,7 @@
 #include "figures/driver.h"
 #include "figures/outputs.h"
 #include "figures/text.h"
+#include "json.h"
 #include "num.h"
 #include "utf8.h"
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/engine_input.h"
+#include "pack/pack.h"
 #include "pycore/value.h"
 
 namespace {

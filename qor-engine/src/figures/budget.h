@@ -16,6 +16,8 @@
 #include <utility>
 
 #include "engine/engine.h"
+#include "engine/engine_input.h"
+#include "pack/pack.h"
 
 // [SECTION] Clock
 

@@ -7,6 +7,7 @@
 #include "figures/plot.h"
 #include "figures/svg.h"
 #include "figures/text.h"
+#include "json.h"
 #include "num.h"
 
 namespace {

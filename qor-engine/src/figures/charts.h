@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "figures/records.h"
+#include "json.h"
 
 // The body of a line chart. `discrete` pads the x range and always draws dots; `log_x` asks for
 // a logarithmic x axis, which applies when 0 < x_min < x_max.

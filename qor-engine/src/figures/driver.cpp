@@ -4,8 +4,11 @@
 
 #include <cmath>
 
+#include "engine/engine_input.h"
 #include "figures/outputs.h"
 #include "figures/text.h"
+#include "json.h"
+#include "pack/pack.h"
 #include "utf8.h"
 
 namespace {

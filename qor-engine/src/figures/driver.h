@@ -20,8 +20,10 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/engine_input.h"
 #include "figures/budget.h"
 #include "figures/records.h"
+#include "pack/pack.h"
 
 // [SECTION] Driver
 

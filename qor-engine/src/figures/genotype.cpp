@@ -4,6 +4,7 @@
 // figure budget; the user's own genotype reuses the computed answer.
 #include <cmath>
 
+#include "engine/engine_input.h"
 #include "figures/charts.h"
 #include "figures/driver.h"
 #include "figures/kinds.h"

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/engine_input.h"
 #include "figures/driver.h"
 #include "figures/outputs.h"
 #include "figures/plot.h"

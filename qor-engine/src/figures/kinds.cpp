@@ -1,5 +1,6 @@
 // The small pieces every figure kind shares.
 #include "figures/kinds.h"
+#include "engine/engine_input.h"
 
 #include <cmath>
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/coerce.h"
+#include "engine/engine_input.h"
 #include "figures/outputs.h"
 #include "figures/records.h"
 

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/engine_input.h"
 #include "figures/chars.h"
 #include "figures/text.h"
+#include "json.h"
 #include "num.h"
+#include "pack/pack.h"
 #include "utf8.h"
 
 // [SECTION] Outputs

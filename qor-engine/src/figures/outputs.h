@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/engine_input.h"
 #include "figures/records.h"
+#include "json.h"
+#include "pack/pack.h"
 
 // [SECTION] Outputs
 

@@ -16,6 +16,7 @@
 #include "figures/plot.h"
 #include "figures/svg.h"
 #include "figures/text.h"
+#include "json.h"
 #include "num.h"
 #include "pack/pack.h"
 

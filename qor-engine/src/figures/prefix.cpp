@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/engine_input.h"
 #include "figures/chars.h"
 #include "figures/charts.h"
 #include "figures/driver.h"

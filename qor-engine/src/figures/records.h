@@ -1,7 +1,7 @@
 // The records that the figure driver and the figure kinds share: what a kind answers and what the
 // driver makes of it, the request context lent to every kind, the sweep slot of one number, the
 // outputs a figure follows, and the plot records the renderers and drawing primitives take.
-// One definition of each; every figure file includes this header.
+// One definition of each.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/engine_input.h"
 #include "figures/driver.h"
 #include "figures/kinds.h"
 #include "figures/outputs.h"
@@ -13,6 +14,7 @@
 #include "figures/svg.h"
 #include "figures/sweep_range.h"
 #include "figures/text.h"
+#include "json.h"
 #include "num.h"
 #include "utf8.h"
 

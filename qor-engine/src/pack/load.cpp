@@ -12,8 +12,11 @@
 #include <cmath>
 #include <utility>
 
+#include "expr/expr.h"
+#include "json.h"
 #include "num.h"
 #include "pack/pack.h"
+#include "units/units.h"
 
 namespace {
 

@@ -17,6 +17,8 @@
 
 #include "py/compare.h"
 #include "py/numeric.h"
+#include "pycore/rational.h"
+#include "pycore/value.h"
 #include "pymath/routines.h"
 #include "py/mpf.h"
 #include "py/symbolic.h"

@@ -7,6 +7,7 @@
 #include "py/numeric.h"
 #include "py/strmethods.h"
 #include "py/text.h"
+#include "pycore/value.h"
 #include "utf8.h"
 
 namespace {

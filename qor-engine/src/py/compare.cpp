@@ -6,6 +6,8 @@
 #include "py/numeric.h"
 #include "py/mpf.h"
 #include "py/symbolic.h"
+#include "pycore/rational.h"
+#include "pysym/sym.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "py/compare.h"
 #include "py/text.h"
 #include "pyre/pyre.h"
+#include "utf8.h"
 
 namespace {
 

@@ -7,6 +7,10 @@
 #include "py/mpf.h"
 #include "py/numeric.h"
 #include "py/symbolic.h"
+#include "pycore/rational.h"
+#include "pycore/value.h"
+#include "pympf/number.h"
+#include "pysym/sym.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "py/containers.h"
 #include "py/kind_methods.h"
 #include "py/methods.h"
+#include "pycore/value.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "py/numeric.h"
+#include "pycore/rational.h"
 #include "pymath/routines.h"
 
 namespace {

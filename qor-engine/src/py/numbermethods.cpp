@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "py/kind_methods.h"
+#include "pycore/value.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "pycore/rational.h"
 #include "pycore/value.h"
 
 // [SECTION] Limits and complex pairs

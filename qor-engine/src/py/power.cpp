@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "py/numeric.h"
+#include "pycore/value.h"
 #include "pymath/routines.h"
 #include "py/mpf.h"
 #include "py/symbolic.h"

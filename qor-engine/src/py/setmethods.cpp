@@ -9,6 +9,7 @@
 #include "py/kind_methods.h"
 #include "py/methods.h"
 #include "py/text.h"
+#include "pycore/value.h"
 
 namespace {
 

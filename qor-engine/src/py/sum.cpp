@@ -5,6 +5,7 @@
 
 #include "py/containers.h"
 #include "py/numeric.h"
+#include "pycore/value.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "py/numeric.h"
+#include "pycore/rational.h"
 
 // [SECTION] Values and truth
 

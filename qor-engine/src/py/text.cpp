@@ -10,7 +10,9 @@
 #include "num.h"
 #include "py/mpf.h"
 #include "py/symbolic.h"
+#include "pympf/number.h"
 #include "pyre/pyre.h"
+#include "pysym/sym.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "pycore/value.h"
 
 #include "panic.h"
+#include "utf8.h"
 
 namespace {
 const char* const TYPE_NAMES[VALUE_KIND_COUNT] = {

@@ -28,7 +28,6 @@
 #include <vector>
 
 #include "pycore/error.h"
-#include "utf8.h"
 
 // [SECTION] Kinds and shared bodies
 
@@ -332,8 +331,6 @@ Value py_fraction_new(mpq_class rational);
 Value py_int_from_big(const mpz_class& integer);
 Value py_int_from_big(mpz_class&& integer);
 Value py_function_new(PyFunction fn);
-
-// utf8_length (the number of Unicode scalar values of valid UTF-8 text) is in utf8.h.
 
 // [SECTION] Truth and items
 

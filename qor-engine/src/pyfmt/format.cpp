@@ -19,6 +19,7 @@
 #include "py/numeric.h"
 #include "py/text.h"
 #include "pycore/rational.h"
+#include "pycore/value.h"
 #include "pyfmt/pyfmt.h"
 #include "utf8.h"
 

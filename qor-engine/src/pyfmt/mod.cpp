@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "py/numeric.h"
+#include "pycore/value.h"
 #include "pyfmt/pyfmt.h"
 
 namespace {

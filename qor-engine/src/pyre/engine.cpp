@@ -14,6 +14,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "pycore/value.h"
 #include "pyre/internal.h"
 #include "pyre/pyre.h"
 #include "utf8.h"

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pycore/error.h"
 #include "pyre/pyre.h"
 
 // The spans of groups 0 to n of the first match of the form chosen by `method`, searched from

@@ -1,5 +1,6 @@
 // Python's pattern syntax as PCRE2 reads it: one forward pass that rewrites the few constructs
 // the two read differently and copies everything else.
+#include "pycore/error.h"
 #include "pyre/pyre.h"
 
 namespace {

@@ -6,8 +6,10 @@
 // [SECTION] Methods by name
 #include <string>
 
+#include "pycore/value.h"
 #include "pyre/internal.h"
 #include "pyre/pyre.h"
+#include "utf8.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "pycore/rational.h"
 #include "pymath/routines.h"
 #include "pysym/sym.h"
 

@@ -1,6 +1,7 @@
 // Expression nodes: storage, canonical order, structural equality, symbol lists, size limits.
 #include <algorithm>
 
+#include "pycore/error.h"
 #include "pysym/sym.h"
 
 namespace {

@@ -35,7 +35,6 @@
 #include <vector>
 
 #include "pycore/error.h"
-#include "pycore/rational.h"
 
 // [SECTION] Expression nodes
 

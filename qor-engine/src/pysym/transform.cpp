@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "pycore/error.h"
 #include "pysym/sym.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "engine/engine_data.h"
+#include "engine/native.h"
 #include "num.h"
 #include "panic.h"
 #include "pycore/value.h"
