@@ -6,9 +6,12 @@
 #include <functional>
 #include <limits>
 
+#include "figures/charts.h"
+#include "figures/driver.h"
 #include "figures/plot.h"
 #include "figures/sweep_range.h"
 #include "num.h"
+#include "support/figure_kinds.h"
 #include "support/figure_support.h"
 
 namespace {
@@ -92,6 +95,20 @@ TEST(FigurePlot, LayoutNumbers) {
     std::string num;
     fig_put_num(num, c.x);
     EXPECT_EQ(num, c.num);
+  }
+  // A whole layout number's text, made when compiling, is the text fig_put_num writes.
+  struct Whole {
+    double x;
+    FigWholeNumber text;
+  };
+  const Whole wholes[] = {{0, 0.0},        {-0.0, -0.0}, {7, 7.0},
+                          {96, PLOT_LEFT}, {-80, -80.0}, {1e3, 1e3},
+                          {-1e4, -1e4},    {2e14, 2e14}, {999999999999999, 999999999999999.0}};
+  for (const Whole& w : wholes) {
+    SCOPED_TRACE(w.x);
+    std::string num;
+    fig_put_num(num, w.x);
+    EXPECT_EQ(w.text.text(), num);
   }
 }
 
@@ -379,6 +396,83 @@ TEST(FigurePlot, SquareFrame) {
   // Points spread beyond the doubles cannot be placed.
   const PlotFrame beyond = fig_square_frame(std::vector<double>{-1e308, 1e308}, std::vector<double>{0, 0});
   EXPECT_FALSE(std::isfinite(beyond.px(0)));
+}
+
+// The charts lie on the plot box the constants name: the frame and the clip are the box, every
+// grid line runs from edge to edge, a shaded band spans the box's height, and the outermost marks
+// keep equal margins from opposite edges, so every scale spans the box.
+TEST(FigurePlot, ChartsLieOnThePlotBox) {
+  auto number = [](const SvgNode* n, const char* key) { return std::stod(n->attr(key).value_or("nan")); };
+  struct Case {
+    const char* name;
+    std::string body;
+    // The class of the marks whose extremes are checked: dots (circles) or bars (rects).
+    const char* marks;
+  };
+  const std::vector<LineSeries> line = {{"", {PlotPoint::at(0, 1), PlotPoint::at(3, 40), PlotPoint::at(10, 7)}}};
+  const std::vector<ShadeSample> bands = {{0, "A"}, {10, "B"}};
+  std::vector<double> across, up;
+  for (int i = 0; i < 50; ++i) across.push_back(i), up.push_back(std::sin(i / 5.0));
+  auto list = [](const std::vector<double>& xs) {
+    Json a = Json::array();
+    for (double x : xs) a.push(kind_num(x));
+    return a;
+  };
+  FigureContext series;
+  series.outputs = {kind_out("x", list(across)), kind_out("y", list(up))};
+  const std::vector<std::string> categories = {"a", "b", "c"};
+  const std::vector<Case> cases = {
+      {"line chart", fig_line_chart(line, bands, 0, 10, "x", "y", PlotMarker{3, 40}, "m", "", true, false), "qorp-d"},
+      {"x-y series", fig_series(series).value_or(FigureBody{}).body, "qorp-d"},
+      {"bar chart", fig_bar_chart_single(categories, {"g", {1, 5, 3}}, std::nullopt, "x", "y", ""), "qorp-b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SvgNode root = checked_figure(c.body);
+    const std::vector<const SvgNode*> frame = root.with_class("qorp-f");
+    ASSERT_EQ(frame.size(), 1u);
+    std::vector<const SvgNode*> boxes = {frame[0]};
+    for (const SvgNode* clip : root.named("clipPath")) boxes.push_back(clip->named("rect").at(0));
+    for (const SvgNode* box : boxes) {
+      EXPECT_EQ(number(box, "x"), PLOT_LEFT);
+      EXPECT_EQ(number(box, "y"), PLOT_TOP);
+      EXPECT_EQ(number(box, "width"), PLOT_WIDTH);
+      EXPECT_EQ(number(box, "height"), PLOT_HEIGHT);
+    }
+    const std::vector<const SvgNode*> lines = root.with_class("qorp-g");
+    ASSERT_GE(lines.size(), 3u);
+    for (const SvgNode* l : lines) {
+      if (number(l, "x1") == number(l, "x2")) {
+        EXPECT_EQ(number(l, "y1"), PLOT_TOP);
+        EXPECT_EQ(number(l, "y2"), PLOT_BOTTOM);
+      } else {
+        EXPECT_EQ(number(l, "x1"), PLOT_LEFT);
+        EXPECT_EQ(number(l, "x2"), PLOT_RIGHT);
+      }
+    }
+    for (const char* band : {"qorp-s", "qorp-s2"})
+      for (const SvgNode* r : root.with_class(band)) {
+        if (r->attr("height") == "10") continue;  // the band key's swatch
+        EXPECT_EQ(number(r, "y"), PLOT_TOP);
+        EXPECT_EQ(number(r, "height"), PLOT_HEIGHT);
+      }
+    double left = INFINITY, right = -INFINITY, top = INFINITY, bottom = -INFINITY;
+    for (const SvgNode* m : root.with_class(c.marks)) {
+      const bool dot = m->name == "circle";
+      const double x = dot ? number(m, "cx") : number(m, "x"), y = dot ? number(m, "cy") : number(m, "y");
+      const double w = dot ? 0 : number(m, "width"), h = dot ? 0 : number(m, "height");
+      left = std::min(left, x);
+      right = std::max(right, x + w);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y + h);
+    }
+    // A bar is drawn one unit narrower than its share of the slot.
+    if (std::string_view(c.marks) == "qorp-b") right += 1;
+    EXPECT_GT(left - PLOT_LEFT, 0);
+    EXPECT_NEAR(left - PLOT_LEFT, PLOT_RIGHT - right, 0.2);
+    EXPECT_GT(top - PLOT_TOP, 0);
+    EXPECT_NEAR(top - PLOT_TOP, PLOT_BOTTOM - bottom, 0.2);
+  }
 }
 
 namespace {

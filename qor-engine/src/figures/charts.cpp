@@ -43,6 +43,22 @@ constexpr double LOG_MARGIN = 1.3;
 constexpr double LINE_LOG_RATIO = 1000;
 constexpr double BAR_LOG_RATIO = 10000;
 
+// The band key's swatches and texts, inside the box's lower left corner, its last line this far
+// above the bottom edge.
+constexpr double BAND_KEY_SWATCH_X = PLOT_LEFT + 8;
+constexpr double BAND_KEY_TEXT_X = PLOT_LEFT + 24;
+constexpr double BAND_KEY_LAST_Y = PLOT_BOTTOM - 8;
+// A marker closer than this to the box's top edge has its text written below it.
+constexpr double MARKER_TEXT_BELOW_Y = PLOT_TOP + 30;
+// The highest baseline of a bar's value text: just inside the box's top edge.
+constexpr double BAR_TEXT_MIN_Y = PLOT_TOP + 11;
+// The heat map's cells fill a box of their own, which ends at the plot box's right edge: from
+// HEAT_LEFT (the row labels left of it) across, and at most HEAT_HEIGHT down from HEAT_TOP.
+constexpr double HEAT_LEFT = 110;
+constexpr double HEAT_WIDTH = PLOT_RIGHT - HEAT_LEFT;
+constexpr double HEAT_TOP = 52;
+constexpr double HEAT_HEIGHT = 254;
+
 void pad_log_range(double& lo, double& hi) {
   lo = lo / LOG_MARGIN;
   hi = hi * LOG_MARGIN;
@@ -74,7 +90,7 @@ std::string fig_line_chart(std::span<const LineSeries> series, std::span<const S
   std::size_t n = ys.size();
 
   // X range.
-  PlotScale xs{x_min, x_max, 96, 504, false};
+  PlotScale xs{x_min, x_max, PLOT_LEFT, PLOT_RIGHT, false};
   if (log_x && x_min > 0 && x_max > x_min) {
     xs.log = true;
     if (discrete) pad_log_range(xs.lo, xs.hi);
@@ -85,7 +101,7 @@ std::string fig_line_chart(std::span<const LineSeries> series, std::span<const S
   }
 
   // Y range.
-  PlotScale yscale{0, 1, 278, 44, false};
+  PlotScale yscale{0, 1, PLOT_BOTTOM, PLOT_TOP, false};
   if (n > 0) {
     auto [lo, hi] = extent(ys);
     if (lo > 0 && hi / lo > LINE_LOG_RATIO) {
@@ -130,26 +146,31 @@ std::string fig_line_chart(std::span<const LineSeries> series, std::span<const S
     if (found == labels.end()) labels.push_back(label);
     double left = i == 0 ? shading[0].x : (shading[i - 1].x + shading[i].x) / 2;
     double right = next < shading.size() ? (shading[last].x + shading[next].x) / 2 : shading[last].x;
-    double pl = std::max(fig_scale_map(xs, left), 96.0);
-    double pr = std::min(fig_scale_map(xs, right), 504.0);
+    double pl = std::max(fig_scale_map(xs, left), PLOT_LEFT);
+    double pr = std::min(fig_scale_map(xs, right), PLOT_RIGHT);
     if (pr > pl && is_finite(pl) && is_finite(pr - pl)) {
       FigElement(body, "rect", SHADE_CLASSES[category % 4])
           .at("x", pl)
-          .attr("y", "44")
+          .whole("y", PLOT_TOP)
           .at("width", pr - pl)
-          .attr("height", "234")
+          .whole("height", PLOT_HEIGHT)
           .close();
     }
     i = next;
   }
-  // Band key, lower left, its last line at y 270.
+  // Band key, lower left.
   std::size_t m = std::min<std::size_t>(labels.size(), 4);
   if (m > 0) {
-    double y0 = 270 - 16 * static_cast<double>(m - 1);
+    double y0 = BAND_KEY_LAST_Y - 16 * static_cast<double>(m - 1);
     for (std::size_t j = 0; j < m; ++j) {
       double yj = y0 + 16 * static_cast<double>(j);
-      FigElement(body, "rect", SHADE_CLASSES[j]).attr("x", "104").at("y", yj - 9).attr("width", "12").attr("height", "10").close();
-      FigElement(body, "text", "qorp-lt").attr("x", "120").at("y", yj).text(fig_truncate(labels[j], 40));
+      FigElement(body, "rect", SHADE_CLASSES[j])
+          .whole("x", BAND_KEY_SWATCH_X)
+          .at("y", yj - 9)
+          .attr("width", "12")
+          .attr("height", "10")
+          .close();
+      FigElement(body, "text", "qorp-lt").whole("x", BAND_KEY_TEXT_X).at("y", yj).text(fig_truncate(labels[j], 40));
     }
   }
 
@@ -159,7 +180,12 @@ std::string fig_line_chart(std::span<const LineSeries> series, std::span<const S
     if (marker) {
       double px = fig_scale_map(xs, marker->x);
       if (is_finite(px)) {
-        FigElement(body, "line", "qorp-k").at("x1", px).attr("y1", "44").at("x2", px).attr("y2", "278").close();
+        FigElement(body, "line", "qorp-k")
+            .at("x1", px)
+            .whole("y1", PLOT_TOP)
+            .at("x2", px)
+            .whole("y2", PLOT_BOTTOM)
+            .close();
       }
     }
     return body;
@@ -201,16 +227,16 @@ std::string fig_line_chart(std::span<const LineSeries> series, std::span<const S
       double w = 9.0 * static_cast<double>(fig_char_count(text));
       double tx = 0;
       const char* anchor = "middle";
-      if (px + 10 + w <= 504) {
+      if (px + 10 + w <= PLOT_RIGHT) {
         anchor = "start";
         tx = px + 10;
-      } else if (px - 10 - w >= 96) {
+      } else if (px - 10 - w >= PLOT_LEFT) {
         anchor = "end";
         tx = px - 10;
       } else {
-        tx = clamp_to(300, 96 + w / 2, 504 - w / 2);
+        tx = clamp_to(PLOT_CENTRE_X, PLOT_LEFT + w / 2, PLOT_RIGHT - w / 2);
       }
-      double ty = py >= 74 ? py - 10 : py + 22;
+      double ty = py >= MARKER_TEXT_BELOW_Y ? py - 10 : py + 22;
       FigElement(body, "circle", "qorp-m").at("cx", px).at("cy", py).attr("r", "6").close();
       FigElement(body, "text", "qorp-mt").at("x", tx).at("y", ty).attr("text-anchor", anchor).text(text);
     }
@@ -234,7 +260,7 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
   body.reserve(2048);
 
   auto [lo, hi] = extent(values);
-  PlotScale yscale{0, 1, 278, 44, false};
+  PlotScale yscale{0, 1, PLOT_BOTTOM, PLOT_TOP, false};
   if (lo > 0 && hi / lo > BAR_LOG_RATIO) {
     yscale.log = true;
     pad_log_range(lo, hi);
@@ -251,17 +277,17 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
   double n = static_cast<double>(categories.size());
   std::size_t group_count = groups.empty() ? 1 : groups.size();
   double g = static_cast<double>(group_count);
-  double s = 408 / n;
+  double s = PLOT_WIDTH / n;
   double b = std::min(0.78 * s / g, 60.0);
   double drawn = std::max(b - 1, 1.0);
-  double baseline = yscale.log ? 278 : 278 - 234 * (0 - lo) / (hi - lo);
+  double baseline = yscale.log ? PLOT_BOTTOM : PLOT_BOTTOM - PLOT_HEIGHT * (0 - lo) / (hi - lo);
   std::size_t label_step = std::max<std::size_t>(1, (categories.size() + 13) / 14);
   std::size_t cut = categories.size() <= 8 ? 12 : 6;
   bool texts = group_count * categories.size() <= 16;
   bool highlighting = !highlight.empty() && groups.size() == 1;
 
   for (std::size_t i = 0; i < categories.size(); ++i) {
-    double cx = 96 + (static_cast<double>(i) + 0.5) * s;
+    double cx = PLOT_LEFT + (static_cast<double>(i) + 0.5) * s;
     for (std::size_t j = 0; j < groups.size(); ++j) {
       const BarGroup& group = groups[j];
       if (i >= group.values.size() || !group.values[i]) continue;
@@ -279,14 +305,14 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
       FigElement(body, "rect", cls).at("x", x).at("y", top).at("width", drawn).at("height", height).close();
       if (texts) {
         double ty = (!yscale.log && v < 0) ? top + height + 13 : top - 4;
-        ty = std::max(ty, 55.0);
+        ty = std::max(ty, BAR_TEXT_MIN_Y);
         FigElement(body, "text", "qorp-bt").at("x", x + b / 2).at("y", ty).attr("text-anchor", "middle").text_sig(v, 4);
       }
     }
     if (i % label_step == 0) {
       FigElement(body, "text", "qorp-t")
           .at("x", cx)
-          .attr("y", "298")
+          .whole("y", PLOT_X_LABEL_Y)
           .attr("text-anchor", "middle")
           .text(fig_truncate(categories[i], cut));
     }
@@ -319,8 +345,8 @@ std::string fig_heat_map(const std::vector<std::vector<double>>& rows, std::span
   double r_count = static_cast<double>(rows.size());
   std::size_t columns = rows[0].size();
   double c_count = static_cast<double>(columns);
-  double s = std::min({394 / c_count, 254 / r_count, 70.0});
-  double x0 = 110 + (394 - s * c_count) / 2;
+  double s = std::min({HEAT_WIDTH / c_count, HEAT_HEIGHT / r_count, 70.0});
+  double x0 = HEAT_LEFT + (HEAT_WIDTH - s * c_count) / 2;
   double m = 0;
   for (const auto& row : rows) {
     for (double v : row) {
@@ -336,7 +362,7 @@ std::string fig_heat_map(const std::vector<std::vector<double>>& rows, std::span
     for (std::size_t c = 0; c < rows[r].size(); ++c) {
       double v = rows[r][c];
       double x = x0 + static_cast<double>(c) * s;
-      double y = 52 + static_cast<double>(r) * s;
+      double y = HEAT_TOP + static_cast<double>(r) * s;
       if (!is_finite(x) || !is_finite(y)) continue;
       if (is_finite(v)) {
         double opacity = m == 0 ? 0.12 : 0.12 + 0.78 * std::fabs(v) / m;
@@ -364,7 +390,7 @@ std::string fig_heat_map(const std::vector<std::vector<double>>& rows, std::span
   std::size_t row_step = std::max<std::size_t>(1, (rows.size() + 15) / 16);
   std::size_t col_step = std::max<std::size_t>(1, (columns + 15) / 16);
   for (std::size_t i = 0; i < row_labels.size(); i += row_step) {
-    double ly = 52 + (static_cast<double>(i) + 0.5) * s + 4;
+    double ly = HEAT_TOP + (static_cast<double>(i) + 0.5) * s + 4;
     if (!is_finite(ly) || !is_finite(x0 - 5)) continue;
     FigElement(body, "text", "qorp-lt")
         .at("x", x0 - 5)
@@ -377,7 +403,7 @@ std::string fig_heat_map(const std::vector<std::vector<double>>& rows, std::span
   std::size_t k = static_cast<std::size_t>(clamp_to(std::isnan(k_raw) ? 2 : k_raw, 2, 8));
   for (std::size_t j = 0; j < column_labels.size(); j += col_step) {
     double lx = x0 + (static_cast<double>(j) + 0.5) * s;
-    double ly = 52 + r_count * s + 15;
+    double ly = HEAT_TOP + r_count * s + 15;
     if (!is_finite(lx) || !is_finite(ly)) continue;
     FigElement(body, "text", "qorp-lt")
         .at("x", lx)

@@ -327,11 +327,7 @@ void draw_nodes(std::string& body, const GraphNodes& nodes, const NodePlaces& at
       FigElement(body, "circle", "qorp-k").at("cx", x).at("cy", y).at("r", r + 5).close();
     const bool is_filled =
         std::find(answers.filled.begin(), answers.filled.end(), nodes.names[i]) != answers.filled.end();
-    FigElement(body, "circle", is_filled ? "qorp-d" : "qorp-d4")
-        .at("cx", x)
-        .at("cy", y)
-        .attr("r", r == LARGE_RADIUS ? "13" : "9")
-        .close();
+    FigElement(body, "circle", is_filled ? "qorp-d" : "qorp-d4").at("cx", x).at("cy", y).num("r", r).close();
     FigElement(body, "text", "qorp-bt")
         .at("x", x)
         .at("y", y + 4.5)

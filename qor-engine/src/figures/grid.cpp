@@ -86,16 +86,16 @@ std::optional<FigureBody> fig_grid(FigureBudget& budget, const FigureContext& co
   if (answers.size() < 2 || cells.size() < 8) return std::nullopt;
 
   // NaN-free: the samples are finite values of the axes, so a[0] and the last exist.
-  const PlotScale xs = grid_scale(a.front(), a.back(), 96.0, 504.0);
-  const PlotScale ys = grid_scale(b.front(), b.back(), 278.0, 44.0);
+  const PlotScale xs = grid_scale(a.front(), a.back(), PLOT_LEFT, PLOT_RIGHT);
+  const PlotScale ys = grid_scale(b.front(), b.back(), PLOT_BOTTOM, PLOT_TOP);
   std::string body;
   for (const auto& cell : cells) {
     auto [x0, x1] = cell_edges(a, cell.column);
     auto [y0, y1] = cell_edges(b, cell.row);
-    double left = std::max(fig_scale_map(xs, x0), 96.0);
-    double right = std::min(fig_scale_map(xs, x1), 504.0);
-    double top = std::max(fig_scale_map(ys, y1), 44.0);
-    double bottom = std::min(fig_scale_map(ys, y0), 278.0);
+    double left = std::max(fig_scale_map(xs, x0), PLOT_LEFT);
+    double right = std::min(fig_scale_map(xs, x1), PLOT_RIGHT);
+    double top = std::max(fig_scale_map(ys, y1), PLOT_TOP);
+    double bottom = std::min(fig_scale_map(ys, y0), PLOT_BOTTOM);
     if (!(right > left && bottom > top)) continue;
     if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) || !std::isfinite(bottom)) continue;
     FigElement(body, "rect", ANSWER_CLASSES[cell.answer])

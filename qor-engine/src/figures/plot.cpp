@@ -170,9 +170,32 @@ std::vector<double> fig_ticks(const PlotScale& scale) {
 
 // [SECTION] Axes
 
+namespace {
+
+// The texts around the box, placed from its edges: the right end of the y tick labels, the axis
+// titles beyond the tick labels, and the note line and the legend above the box.
+constexpr double Y_TICK_LABEL_X = PLOT_LEFT - 6;
+constexpr double X_TITLE_Y = PLOT_BOTTOM + 48;
+constexpr double Y_TITLE_X = PLOT_LEFT - 80;
+constexpr double NOTE_Y = PLOT_TOP - 24;
+constexpr double LEGEND_SWATCH_Y = PLOT_TOP - 16;
+constexpr double LEGEND_TEXT_Y = PLOT_TOP - 7;
+
+// The plot box as a rect: the frame, or (with no class) the clip.
+void put_box(std::string& body, std::string_view cls) {
+  FigElement(body, "rect", cls)
+      .whole("x", PLOT_LEFT)
+      .whole("y", PLOT_TOP)
+      .whole("width", PLOT_WIDTH)
+      .whole("height", PLOT_HEIGHT)
+      .close();
+}
+
+}  // namespace
+
 void fig_marker_text(std::string& body, std::string_view note) {
   if (note.empty()) return;
-  FigElement(body, "text", "qorp-mt").attr("x", "96").attr("y", "20").text(note);
+  FigElement(body, "text", "qorp-mt").whole("x", PLOT_LEFT).whole("y", NOTE_Y).text(note);
 }
 
 void fig_axes(std::string& body, const std::optional<PlotScale>& x, const std::optional<PlotScale>& y,
@@ -181,34 +204,65 @@ void fig_axes(std::string& body, const std::optional<PlotScale>& x, const std::o
     for (double v : fig_ticks(*x)) {
       double px = fig_scale_map(*x, v);
       if (!std::isfinite(px)) continue;
-      FigElement(body, "line", "qorp-g").at("x1", px).attr("y1", "44").at("x2", px).attr("y2", "278").close();
-      FigElement(body, "text", "qorp-t").at("x", px).attr("y", "298").attr("text-anchor", "middle").text_sig(v, 4);
+      FigElement(body, "line", "qorp-g")
+          .at("x1", px)
+          .whole("y1", PLOT_TOP)
+          .at("x2", px)
+          .whole("y2", PLOT_BOTTOM)
+          .close();
+      FigElement(body, "text", "qorp-t")
+          .at("x", px)
+          .whole("y", PLOT_X_LABEL_Y)
+          .attr("text-anchor", "middle")
+          .text_sig(v, 4);
     }
   }
   if (y) {
     for (double v : fig_ticks(*y)) {
       double py = fig_scale_map(*y, v);
       if (!std::isfinite(py) || !std::isfinite(py + 5)) continue;
-      FigElement(body, "line", "qorp-g").attr("x1", "96").at("y1", py).attr("x2", "504").at("y2", py).close();
-      FigElement(body, "text", "qorp-t").attr("x", "90").at("y", py + 5).attr("text-anchor", "end").text_sig(v, 4);
+      FigElement(body, "line", "qorp-g")
+          .whole("x1", PLOT_LEFT)
+          .at("y1", py)
+          .whole("x2", PLOT_RIGHT)
+          .at("y2", py)
+          .close();
+      FigElement(body, "text", "qorp-t")
+          .whole("x", Y_TICK_LABEL_X)
+          .at("y", py + 5)
+          .attr("text-anchor", "end")
+          .text_sig(v, 4);
     }
   }
-  FigElement(body, "rect", "qorp-f").attr("x", "96").attr("y", "44").attr("width", "408").attr("height", "234").close();
+  put_box(body, "qorp-f");
   if (!x_label.empty())
     FigElement(body, "text", "qorp-l")
-        .attr("x", "300.0")
-        .attr("y", "326")
+        .at("x", PLOT_CENTRE_X)
+        .whole("y", X_TITLE_Y)
         .attr("text-anchor", "middle")
         .text(fig_truncate(x_label, 62));
-  if (!y_label.empty())
-    FigElement(body, "text", "qorp-l")
-        .attr("transform", "translate(16,161.0) rotate(-90)")
-        .attr("text-anchor", "middle")
-        .text(fig_truncate(y_label, 34));
+  if (!y_label.empty()) {
+    FigElement title(body, "text", "qorp-l");
+    title.open_value("transform");
+    body += "translate(";
+    body += FigWholeNumber(Y_TITLE_X).text();
+    body += ',';
+    fig_put_1(body, PLOT_CENTRE_Y);
+    body += ") rotate(-90)\"";
+    title.attr("text-anchor", "middle").text(fig_truncate(y_label, 34));
+  }
   fig_marker_text(body, note);
 }
 
 // [SECTION] Paths
+
+namespace {
+
+// A jump across zero taller than this share of the box is a pole, not a steep stretch of the
+// curve: the line is not joined across it.
+constexpr double POLE_JUMP = 0.6 * PLOT_HEIGHT;
+
+}  // namespace
 
 void fig_path_data_append(std::string& out, std::span<const PlotPoint> points, const PlotScale& x,
                           const PlotScale& y) {
@@ -228,7 +282,7 @@ void fig_path_data_append(std::string& out, std::span<const PlotPoint> points, c
       continue;
     }
     bool move = !down;
-    if (have_last && last_y * p.y < 0 && std::fabs(py - last_py) > 140.4) move = true;
+    if (have_last && last_y * p.y < 0 && std::fabs(py - last_py) > POLE_JUMP) move = true;
     out += move ? 'M' : 'L';
     fig_put_1(out, px);
     out += ',';
@@ -262,15 +316,21 @@ void fig_path(std::string& body, std::string_view cls, std::span<const PlotPoint
 // [SECTION] Legend
 
 void fig_legend(std::string& body, std::span<const LegendEntry> entries) {
-  double x = 504;
+  double x = PLOT_RIGHT;
   int drawn = 0;
   for (std::size_t k = entries.size(); k-- > 0 && drawn < 4;) {
     const LegendEntry& e = entries[k];
     if (e.label.empty()) continue;
     std::string label = fig_truncate(e.label, 22);
     x -= 7.0 * static_cast<double>(fig_char_count(label)) + 22;
-    FigElement(body, "rect").escaped("class", e.cls).at("x", x).attr("y", "28").attr("width", "12").attr("height", "10").close();
-    FigElement(body, "text", "qorp-lt").at("x", x + 16).attr("y", "37").text(label);
+    FigElement(body, "rect")
+        .escaped("class", e.cls)
+        .at("x", x)
+        .whole("y", LEGEND_SWATCH_Y)
+        .attr("width", "12")
+        .attr("height", "10")
+        .close();
+    FigElement(body, "text", "qorp-lt").at("x", x + 16).whole("y", LEGEND_TEXT_Y).text(label);
     ++drawn;
   }
 }
@@ -400,6 +460,7 @@ void FigElement::text_raw(std::string_view content) {
 }
 
 void fig_clip_open(std::string& body) {
-  body += "<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"
-          "<g clip-path=\"url(#CLIPID)\">";
+  body += "<clipPath id=\"CLIPID\">";
+  put_box(body, {});
+  body += "</clipPath><g clip-path=\"url(#CLIPID)\">";
 }

@@ -1,11 +1,13 @@
-// Plot primitives: the fixed plot box (x 96 to 504, y 44 to 278) with its axes, grid lines, tick
-// labels, frame, axis titles and note line; the path data of a series; the legend; the values at
-// which a sweep solves. Computed coordinates carry one decimal, layout numbers their shortest
-// text, tick labels 4 significant figures. No figure text ever holds a number that is not
-// finite: an element whose position or size is not finite is left out.
+// Plot primitives: the fixed plot box (its edges and size the PLOT_ constants below) with its axes,
+// grid lines, tick labels, frame, axis titles and note line; the path data of a series; the
+// legend; the values at which a sweep solves. Computed coordinates carry one decimal, layout
+// numbers their shortest text, tick labels 4 significant figures. No figure text ever holds a
+// number that is not finite: an element whose position or size is not finite is left out.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -28,7 +30,8 @@ void fig_axes(std::string& body, const std::optional<PlotScale>& x, const std::o
 std::vector<double> fig_ticks(const PlotScale& scale);
 
 // The path data of a series ("M" / "L" px,py commands, each followed by one space); points that
-// cannot be placed break the line, and a jump across zero of more than 140.4 units is not joined.
+// cannot be placed break the line, and a jump across zero of more than 0.6 of the plot box's height
+// (140.4 units) is not joined.
 std::string fig_path_data(std::span<const PlotPoint> points, const PlotScale& x, const PlotScale& y);
 void fig_path_data_append(std::string& out, std::span<const PlotPoint> points, const PlotScale& x,
                           const PlotScale& y);
@@ -53,11 +56,19 @@ std::vector<double> fig_axis_samples(const SweepAxis& axis, std::size_t n);
 
 // [SECTION] Ranges and frames
 
-// The plot box in SVG units: its left edge and width across, its bottom edge and height up.
+// The plot box in SVG units: its left edge and width across, its bottom edge and height up; every
+// axis, grid line, frame, clip and scale of the charts reads its edges and size from these.
 inline constexpr double PLOT_LEFT = 96.0;
 inline constexpr double PLOT_WIDTH = 408.0;
 inline constexpr double PLOT_BOTTOM = 278.0;
 inline constexpr double PLOT_HEIGHT = 234.0;
+inline constexpr double PLOT_RIGHT = PLOT_LEFT + PLOT_WIDTH;
+inline constexpr double PLOT_TOP = PLOT_BOTTOM - PLOT_HEIGHT;
+// The box's middle across and up (where the axis titles are centred).
+inline constexpr double PLOT_CENTRE_X = PLOT_LEFT + PLOT_WIDTH / 2;
+inline constexpr double PLOT_CENTRE_Y = PLOT_BOTTOM - PLOT_HEIGHT / 2;
+// The baseline of the labels under the x axis (tick values, bar categories).
+inline constexpr double PLOT_X_LABEL_Y = PLOT_BOTTOM + 20;
 
 // Makes lo .. hi a range a scale can spread over the plot box: a range that is empty, reversed or
 // wider than the doubles reach (or has an end that is not a number) grows on both sides by a tenth
@@ -74,8 +85,8 @@ struct PlotFrame {
   double px(double x) const { return (x - xl) / (xh - xl) * PLOT_WIDTH + PLOT_LEFT; }
   double py(double y) const { return PLOT_BOTTOM - (y - yl) / (yh - yl) * PLOT_HEIGHT; }
   // The scales of the frame's axes, for fig_axes.
-  PlotScale x_scale() const { return PlotScale{xl, xh, PLOT_LEFT, PLOT_LEFT + PLOT_WIDTH, false}; }
-  PlotScale y_scale() const { return PlotScale{yl, yh, PLOT_BOTTOM, PLOT_BOTTOM - PLOT_HEIGHT, false}; }
+  PlotScale x_scale() const { return PlotScale{xl, xh, PLOT_LEFT, PLOT_RIGHT, false}; }
+  PlotScale y_scale() const { return PlotScale{yl, yh, PLOT_BOTTOM, PLOT_TOP, false}; }
 };
 
 // The frame in which points (x from xs, y from ys; NaN passed over) keep their shape, one scale
@@ -93,6 +104,32 @@ void fig_put_fixed(std::string& out, double x, int decimals);
 void fig_put_num(std::string& out, double x);
 
 // [SECTION] Elements
+
+// A whole layout number known when compiling (an edge of the plot box, or a place at a whole
+// offset from one), its text made then as fig_put_num writes it ("96", "-6"), so that writing it
+// costs no more than writing a constant text. A number that is not whole, or not below 10^15 in
+// size, does not compile.
+class FigWholeNumber {
+ public:
+  consteval FigWholeNumber(double v) {
+    if (!(v > -1e15 && v < 1e15) || v != static_cast<double>(static_cast<long long>(v)))
+      throw "not a whole layout number";
+    if (std::bit_cast<std::uint64_t>(v) >> 63) chars_[size_++] = '-';
+    unsigned long long n = static_cast<unsigned long long>(v < 0 ? -v : v);
+    char reversed[15] = {};
+    std::size_t k = 0;
+    do {
+      reversed[k++] = static_cast<char>('0' + n % 10);
+      n /= 10;
+    } while (n != 0);
+    while (k > 0) chars_[size_++] = reversed[--k];
+  }
+  constexpr std::string_view text() const { return {chars_, size_}; }
+
+ private:
+  char chars_[16] = {};
+  std::size_t size_ = 0;
+};
 
 // x rounded to `decimals` (0 to 2) digits after the point, written backwards so that it ends just
 // before `end` (at most 18 characters); answers where it starts, or null when |x| is not below
@@ -143,6 +180,8 @@ class FigElement {
   }
   // name="v" as a layout number (fig_put_num).
   FigElement& num(std::string_view name, double v);
+  // name="v", a whole layout number known when compiling, its text made then.
+  [[gnu::always_inline]] FigElement& whole(std::string_view name, FigWholeNumber v) { return attr(name, v.text()); }
   // name="value", the value a constant text written as it stands.
   [[gnu::always_inline]] FigElement& attr(std::string_view name, std::string_view value) {
     put(" ");

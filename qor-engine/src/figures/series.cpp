@@ -118,7 +118,7 @@ std::optional<FigureBody> fig_series(const FigureContext& context) {
     for (const auto* s : ys)
       for (double v : s->values) ylo = std::min(ylo, v), yhi = std::max(yhi, v);
     widen(ylo, yhi);
-    const PlotScale sx{xlo, xhi, 96, 504, false}, sy{ylo, yhi, 278, 44, false};
+    const PlotScale sx{xlo, xhi, PLOT_LEFT, PLOT_RIGHT, false}, sy{ylo, yhi, PLOT_BOTTOM, PLOT_TOP, false};
     std::string body;
     fig_axes(body, sx, sy, x_label, y_label, context.headline);
     const double y0 = fig_scale_map(sy, 0.0);
