@@ -9,7 +9,6 @@
 #include "ask/literal.h"
 #include "ask/words.h"
 #include "json.h"
-#include "py/strmethods.h"
 #include "utf8.h"
 
 std::optional<std::string> qor_ask_match_line(std::span<const FormTemplate> forms, const FormBuckets& buckets,
@@ -19,7 +18,7 @@ std::optional<std::string> qor_ask_match_line(std::span<const FormTemplate> form
     valid = utf8_lossy(line);
     line = valid;
   }
-  std::string_view stripped = str_strip_space(line);
+  std::string_view stripped = utf8_trim_space(line);
   if (stripped.empty() || stripped.front() == '#') return std::nullopt;
   std::vector<QuestionToken> tokens = ask_tokenize(line);
   auto [start, end] = ask_strip_fillers(tokens);
