@@ -634,40 +634,6 @@ TEST(DataForm, FormulaModeOnARelationPack) {
   EXPECT_EQ(data_kind_unit(model.kinds, "number"), "");
 }
 
-TEST(DataText, TrimsUnicodeWhiteSpaceOnlyAndLeavesBrokenBytesAlone) {
-  struct Case {
-    std::string text, both, start, end;
-  };
-  const Case cases[] = {
-      {" \t a b \n", "a b", "a b \n", " \t a b"},
-      {"\u00a0\u3000x\u2029", "x", "x\u2029", "\u00a0\u3000x"},
-      {"\x1c" "a", "\x1c" "a", "\x1c" "a", "\x1c" "a"},
-      {"\xff ", "\xff", "\xff ", "\xff"},
-      {" \xe3\x80", "\xe3\x80", "\xe3\x80", " \xe3\x80"},
-      {"   ", "", "", ""},
-      {"", "", "", ""},
-      {"\t\r\n\v\f", "", "", ""},
-      {"\u2003\u00a0x\u3000\n", "x", "x\u3000\n", "\u2003\u00a0x"},
-      {"\xff a \xff", "\xff a \xff", "\xff a \xff", "\xff a \xff"},
-      // Every White_Space character beyond ASCII, and look-alikes without the property.
-      {"\u0085\u1680\u2000\u200a\u2028\u202f\u205fx\u0085", "x", "x\u0085",
-       "\u0085\u1680\u2000\u200a\u2028\u202f\u205fx"},
-      {"\u200bx\ufeff", "\u200bx\ufeff", "\u200bx\ufeff", "\u200bx\ufeff"},
-      {"\u180e\x1f", "\u180e\x1f", "\u180e\x1f", "\u180e\x1f"},
-      // An overlong encoding of a space is broken bytes, not white space.
-      {"\xc0\xa0x\xc0\xa0", "\xc0\xa0x\xc0\xa0", "\xc0\xa0x\xc0\xa0", "\xc0\xa0x\xc0\xa0"},
-      // Broken bytes next to a whole white-space sequence: the sequence alone is trimmed.
-      {"\xe2\u2000", "\xe2", "\xe2\u2000", "\xe2"},
-      {"\u2000\x80", "\x80", "\x80", "\u2000\x80"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(data_trim(c.text), c.both);
-    EXPECT_EQ(data_trim_start(c.text), c.start);
-    EXPECT_EQ(data_trim_end(c.text), c.end);
-  }
-}
-
 TEST(DataText, KeyWordsChangeOnlyUnderscores) {
   struct Case {
     std::string key, words;

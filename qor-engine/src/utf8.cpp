@@ -1,4 +1,4 @@
-// UTF-8 encoding, decoding and validation; ASCII letter case.
+// UTF-8 encoding, decoding and validation; the white-space trim; ASCII letter case.
 #include "utf8.h"
 
 namespace {
@@ -136,6 +136,50 @@ char32_t utf8_next_checked(std::string_view s, std::size_t& i, char32_t ill_form
   }
   return utf8_next(s, i);
 }
+
+namespace {
+
+// The byte length of the White_Space character at s[i], or 0. Past ASCII every one of them takes
+// two or three bytes led by C2, E1, E2 or E3, and a sequence with one of these leads is
+// well-formed exactly when its continuation bytes follow.
+std::size_t space_length_at(std::string_view s, std::size_t i) {
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char lead = byte(i);
+  if (lead < 0x80) return lead == ' ' || (lead >= 0x09 && lead <= 0x0D);
+  const std::size_t n = lead == 0xC2 ? 2 : lead >= 0xE1 && lead <= 0xE3 ? 3 : 0;
+  if (n == 0 || s.size() - i < n) return 0;
+  char32_t c = lead & (n == 2 ? 0x1F : 0x0F);
+  for (std::size_t k = 1; k < n; ++k) {
+    if (!utf8_is_continuation(byte(i + k))) return 0;
+    c = (c << 6) | (byte(i + k) & 0x3F);
+  }
+  return utf8_is_space(c) ? n : 0;
+}
+
+std::string_view trim_space(std::string_view s, bool from_start, bool from_end) {
+  std::size_t begin = 0, end = s.size();
+  while (from_start && begin < end) {
+    const std::size_t n = space_length_at(s, begin);
+    if (n == 0) break;
+    begin += n;
+  }
+  // Read forward, every byte that is not a continuation byte begins a character (a well-formed
+  // sequence or one ill-formed byte), so a white-space character at the end begins at the last
+  // such byte, at most two bytes before the end, and its sequence ends exactly at the end.
+  while (from_end && end > begin) {
+    std::size_t lead = end - 1;
+    while (lead > begin && end - lead < 3 && utf8_is_continuation(static_cast<unsigned char>(s[lead]))) --lead;
+    if (space_length_at(s, lead) != end - lead) break;
+    end = lead;
+  }
+  return s.substr(begin, end - begin);
+}
+
+}  // namespace
+
+std::string_view utf8_trim_space(std::string_view s) { return trim_space(s, true, true); }
+std::string_view utf8_trim_space_start(std::string_view s) { return trim_space(s, true, false); }
+std::string_view utf8_trim_space_end(std::string_view s) { return trim_space(s, false, true); }
 
 namespace {
 

@@ -79,6 +79,13 @@ constexpr bool utf8_is_space(char32_t c) {
   }
 }
 
+// s without the White_Space characters at both ends, at its start, or at its end: the one trim of
+// every text read from outside. Defined on any bytes: only a well-formed sequence can be white
+// space, so an ill-formed byte is text and stays, and so does everything beyond it.
+std::string_view utf8_trim_space(std::string_view s);
+std::string_view utf8_trim_space_start(std::string_view s);
+std::string_view utf8_trim_space_end(std::string_view s);
+
 // [SECTION] ASCII letter case
 
 // s with A-Z turned into a-z; every other byte, those of multi-byte sequences included, unchanged.

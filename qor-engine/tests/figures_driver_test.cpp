@@ -810,6 +810,38 @@ TEST(FigureOwn, ChoiceBars) {
   EXPECT_FALSE(fig_choice_bars(context, one.budget));
 }
 
+// The entered choice is recognised trimmed of every White_Space character, as the engine reads it:
+// no solve is spent on it and every figure is the one drawn for the plain choice but for the
+// inputs repeated as entered.
+TEST(FigureOwn, ChoiceBarsReadTheEnteredChoiceAsTheEngineDoes) {
+  FixtureReset reset;
+  auto request = [](std::string mode) -> InputList {
+    return {{"T", InputValue::text("300 K")}, {"flag", InputValue::text("true")}, {"mode", InputValue::text(mode)}};
+  };
+  FigureStats plain_stats;
+  const std::vector<Figure> plain = figures_for("shapes", request("medium"), std::nullopt, true, &plain_stats);
+  ASSERT_GE(plain.size(), 2u);
+  ASSERT_EQ(plain[1].title, "Air temperature out for each choice of mode of operation");
+  for (const char* mode : {"medium\u00a0", "\u3000medium", "\u2003Medium\u202f"}) {
+    SCOPED_TRACE(mode);
+    KindBudget b("shapes");
+    ASSERT_TRUE(fig_choice_bars(context_for("shapes", request(mode)), b.budget));
+    EXPECT_EQ(b.budget.solves, 3u);
+    FigureStats stats;
+    const std::vector<Figure> figures = figures_for("shapes", request(mode), std::nullopt, true, &stats);
+    EXPECT_EQ(stats.solves, plain_stats.solves);
+    ASSERT_EQ(figures.size(), plain.size());
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+      // The description repeats the inputs as entered; everything else is the plain choice's.
+      std::string svg = figures[i].svg;
+      const std::string entered = "mode = " + std::string(mode) + ".";
+      ASSERT_NE(svg.find(entered), std::string::npos) << plain[i].title;
+      svg.replace(svg.find(entered), entered.size(), "mode = medium.");
+      EXPECT_EQ(svg, plain[i].svg) << plain[i].title;
+    }
+  }
+}
+
 TEST(FigureOwn, MatrixHeatMap) {
   FigureContext c;
   auto rows = [](int r, int k) {

@@ -14,6 +14,10 @@ TEST(FigureGenotypes, Reading) {
   const std::vector<Case> cases = {
       {"AaBb", std::vector<std::string>{"Aa", "Bb"}},
       {" Aa ", std::vector<std::string>{"Aa"}},
+      {"\u3000AaBb\u00a0\n", std::vector<std::string>{"Aa", "Bb"}},
+      {"\u0085aA\u2029", std::vector<std::string>{"aA"}},
+      {"Aa\u200b", std::nullopt},
+      {"\037Aa", std::nullopt},
       {"aA", std::vector<std::string>{"aA"}},
       {"Aa Bb", std::nullopt},
       {"AaB", std::nullopt},

@@ -187,6 +187,13 @@ TEST(FigureGraph, FilledRingedAndValues) {
       {"numbers naming the nodes", "1-2, 2-3", {kind_out("load", kind_json("[1, 2, 3]"))}, {}, ""},
       {"text naming two", "A-B, B-C, C-D", {}, {{"text", "A; C"}}, " Ringed: nodes named in the inputs (A, C)."},
       {"text naming a stranger", "A-B, B-C, C-D", {}, {{"text", "A Z"}}, ""},
+      // Each word trimmed of White_Space, as the engine trims the edges' node names; U+200B is none.
+      {"text naming two amid Unicode white space",
+       "A-B, B-C, C-D",
+       {},
+       {{"text", "\u3000A,\u00a0C\u2029"}},
+       " Ringed: nodes named in the inputs (A, C)."},
+      {"text naming one behind a zero-width space", "A-B, B-C, C-D", {}, {{"text", "A;\u200bC"}}, ""},
       {"number naming a node", "A-B", {}, {{"number", "B"}}, " Ringed: nodes named in the inputs (B)."},
   };
   for (const Case& c : cases) {

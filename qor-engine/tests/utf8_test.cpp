@@ -1,5 +1,5 @@
 // UTF-8: encoding, decoding and the lossy decoder, against Python's decoder on random bytes; white space
-// against ICU's White_Space property.
+// against ICU's White_Space property, and its trim against Python's strip.
 #include "utf8.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +190,106 @@ TEST(Utf8, WhiteSpaceIsTheUnicodeProperty) {
   for (char32_t c = 0; c < 0x110000; ++c)
     if (utf8_is_space(c) != (u_isUWhiteSpace(static_cast<UChar32>(c)) != 0) && ++disagreements <= 5)
       ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c);
+  EXPECT_EQ(disagreements, 0);
+}
+
+TEST(Utf8, TrimRemovesWhiteSpaceOnlyAndKeepsIllFormedBytes) {
+  struct Case {
+    std::string text, both, start, end;
+  };
+  const Case cases[] = {
+      {"", "", "", ""},
+      {"   ", "", "", ""},
+      {"\t\r\n\v\f", "", "", ""},
+      {"\u3000\u00a0\u2029", "", "", ""},
+      {" \t a b \n", "a b", "a b \n", " \t a b"},
+      {"\u00a0\u3000x\u2029", "x", "x\u2029", "\u00a0\u3000x"},
+      {"\u2003\u00a0x\u3000\n", "x", "x\u3000\n", "\u2003\u00a0x"},
+      // Every White_Space character beyond ASCII, and look-alikes without the property: U+001C to
+      // U+001F (which Python's str.isspace takes), U+200B, U+180E, U+FEFF.
+      {"\u0085\u1680\u2000\u200a\u2028\u202f\u205fx\u0085", "x", "x\u0085",
+       "\u0085\u1680\u2000\u200a\u2028\u202f\u205fx"},
+      {"\x1c"
+       "a\x1f",
+       "\x1c"
+       "a\x1f",
+       "\x1c"
+       "a\x1f",
+       "\x1c"
+       "a\x1f"},
+      {"\x1d\x1e", "\x1d\x1e", "\x1d\x1e", "\x1d\x1e"},
+      {"\u200bx\ufeff", "\u200bx\ufeff", "\u200bx\ufeff", "\u200bx\ufeff"},
+      {"\u180e\x1f", "\u180e\x1f", "\u180e\x1f", "\u180e\x1f"},
+      // Ill-formed bytes are text: a stray byte, a cut sequence (of U+3000 and of U+2000), an
+      // overlong encoding of a space, an encoded surrogate.
+      {"\xff ", "\xff", "\xff ", "\xff"},
+      {" \xe3\x80", "\xe3\x80", "\xe3\x80", " \xe3\x80"},
+      {"\xe2\x80 ", "\xe2\x80", "\xe2\x80 ", "\xe2\x80"},
+      {"\xff a \xff", "\xff a \xff", "\xff a \xff", "\xff a \xff"},
+      {"\xc0\xa0x\xc0\xa0", "\xc0\xa0x\xc0\xa0", "\xc0\xa0x\xc0\xa0", "\xc0\xa0x\xc0\xa0"},
+      {"\xed\xa0\x80\t", "\xed\xa0\x80", "\xed\xa0\x80\t", "\xed\xa0\x80"},
+      // Ill-formed bytes next to a whole white-space sequence: the sequence alone is trimmed.
+      {"\xe2\u2000", "\xe2", "\xe2\u2000", "\xe2"},
+      {"\u2000\x80", "\x80", "\x80", "\u2000\x80"},
+      {"\x80\u00a0", "\x80", "\x80\u00a0", "\x80"},
+      {"\u3000\x80\x80\x80", "\x80\x80\x80", "\x80\x80\x80", "\u3000\x80\x80\x80"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(to_hex(c.text));
+    EXPECT_EQ(utf8_trim_space(c.text), c.both);
+    EXPECT_EQ(utf8_trim_space_start(c.text), c.start);
+    EXPECT_EQ(utf8_trim_space_end(c.text), c.end);
+  }
+  // Every code point at both ends: trimmed exactly when it is white space.
+  int disagreements = 0;
+  for (char32_t c = 0; c < 0x110000; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    const std::string cp = utf8_encode(c), text = cp + cp + "x" + cp;
+    const std::string_view want = utf8_is_space(c) ? "x" : std::string_view(text);
+    if (utf8_trim_space(text) != want && ++disagreements <= 5) ADD_FAILURE() << "U+" << std::hex << unsigned(c);
+  }
+  EXPECT_EQ(disagreements, 0);
+}
+
+// Python's s.strip(chars), lstrip and rstrip with the White_Space characters as chars, on the
+// bytes read with "surrogateescape" (each ill-formed byte its own surrogate, which no strip takes).
+// Python's own str.isspace takes U+001C to U+001F besides: the script reports that difference.
+TEST(Utf8, TrimAgreesWithPythonsStripOfWhiteSpace) {
+  const std::vector<std::string> pool = {
+      "a",      " ",      "\t",     "\n",       "\v",       "\f",       "\r",          "\x1c",
+      "\x1f",   "\u0085", "\u00a0", "\u1680",   "\u2000",   "\u200a",   "\u200b",      "\u2028",
+      "\u2029", "\u202f", "\u205f", "\u3000",   "\ufeff",   "\u180e",   "\u00e9",      "\U0001F600",
+      "\xff",   "\x80",   "\xc2",   "\xe2\x80", "\xe3\x80", "\xc0\xa0", "\xed\xa0\x80"};
+  std::mt19937 rng(20260117);
+  std::vector<std::string> inputs = {"", "\xc2\xa0"};
+  for (int i = 0; i < 20000; ++i) {
+    std::string s;
+    for (int k = static_cast<int>(rng() % 8); k > 0; --k) s += pool[rng() % pool.size()];
+    inputs.push_back(s);
+  }
+  std::string input;
+  for (const std::string& s : inputs) input += "=" + to_hex(s) + "\n";
+  const char* script =
+      "import sys\n"
+      "WS = ''.join(map(chr, [*range(9, 14), 0x20, 0x85, 0xA0, 0x1680, *range(0x2000, 0x200B),\n"
+      "                       0x2028, 0x2029, 0x202F, 0x205F, 0x3000]))\n"
+      "print(' '.join('%x' % c for c in range(0x110000) if chr(c).isspace() and chr(c) not in WS))\n"
+      "for line in sys.stdin:\n"
+      "    t = bytes.fromhex(line.strip()[1:]).decode('utf-8', 'surrogateescape')\n"
+      "    print(' '.join('=' + u.encode('utf-8', 'surrogateescape').hex()\n"
+      "                   for u in (t.strip(WS), t.lstrip(WS), t.rstrip(WS))))\n";
+  std::vector<std::string> theirs;
+  ASSERT_EQ(python_run(script, input, [&](std::string_view line) { theirs.emplace_back(line); }), 0);
+  ASSERT_EQ(theirs.size(), inputs.size() + 1);
+  EXPECT_EQ(theirs[0], "1c 1d 1e 1f");  // str.isspace's characters that are not White_Space
+  int disagreements = 0;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const std::string_view s = inputs[i];
+    const std::string ours = "=" + to_hex(utf8_trim_space(s)) + " =" + to_hex(utf8_trim_space_start(s)) + " =" +
+                             to_hex(utf8_trim_space_end(s));
+    if (ours != theirs[i + 1] && ++disagreements <= 5)
+      ADD_FAILURE() << "input " << to_hex(s) << ": ours " << ours << ", python " << theirs[i + 1];
+  }
   EXPECT_EQ(disagreements, 0);
 }
 

@@ -9,6 +9,7 @@
 #include "ask/search.h"
 #include "json.h"
 #include "num.h"
+#include "utf8.h"
 
 std::string qor_ask_tokens_json(const std::vector<QuestionToken>& tokens) {
   static const char* const kinds[] = {"word", "number", "list", "other"};
@@ -33,8 +34,8 @@ std::string qor_ask_tokens_json(const std::vector<QuestionToken>& tokens) {
 }
 
 bool qor_ask_skips(std::string_view line) {
-  std::size_t first = line.find_first_not_of(" \t\r\n");
-  return first == std::string_view::npos || line[first] == '#';
+  std::string_view text = utf8_trim_space_start(line);
+  return text.empty() || text.front() == '#';
 }
 
 std::optional<std::string> qor_ask_line(const QorAskMode& mode, std::string_view line) {

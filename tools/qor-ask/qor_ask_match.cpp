@@ -9,18 +9,14 @@
 #include "ask/literal.h"
 #include "ask/words.h"
 #include "json.h"
-#include "py/strmethods.h"
 #include "utf8.h"
 
-std::optional<std::string> qor_ask_match_line(std::span<const FormTemplate> forms, const FormBuckets& buckets,
-                                              std::string_view line) {
+std::string qor_ask_match_line(std::span<const FormTemplate> forms, const FormBuckets& buckets, std::string_view line) {
   std::string valid;
   if (!utf8_valid(line)) {
     valid = utf8_lossy(line);
     line = valid;
   }
-  std::string_view stripped = str_strip_space(line);
-  if (stripped.empty() || stripped.front() == '#') return std::nullopt;
   std::vector<QuestionToken> tokens = ask_tokenize(line);
   auto [start, end] = ask_strip_fillers(tokens);
   std::span<const QuestionToken> question(tokens.data() + start, end - start);
@@ -35,7 +31,7 @@ std::optional<std::string> qor_ask_match_line(std::span<const FormTemplate> form
   return json_write(out);
 }
 
-std::optional<std::string> qor_ask_match(std::string_view line) {
+std::string qor_ask_match(std::string_view line) {
   // The buckets of the index in hand, made again only when the cache hands out another index.
   thread_local std::shared_ptr<const AskIndex> held;
   thread_local FormBuckets buckets;

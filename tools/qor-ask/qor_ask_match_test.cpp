@@ -47,11 +47,9 @@ TEST(QorAskMatch, LinesOnSmallForms) {
   const FormBuckets buckets = ask_form_buckets(forms);
   struct Case {
     std::string line;
-    std::optional<std::string> answer;
+    std::string answer;
   };
   const std::vector<Case> cases = {
-      {"", std::nullopt},
-      {"   # a comment", std::nullopt},
       {"Depth with d = 4 km.", R"([[0,"depth",{"d":4000.0,"c":"x"}]])"},
       // Trailing punctuation goes, so the literal form matches too, in template order.
       {"Depth with d = 3 km", R"([[0,"depth",{"d":3000.0,"c":"x"}],[2,"!INVALID_INPUT",{}]])"},

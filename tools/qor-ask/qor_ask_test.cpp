@@ -42,6 +42,25 @@ TEST(QorAsk, TokenLines) {
   }
 }
 
+// Every mode passes over a blank line, of any White_Space characters, and a comment line; with
+// --json-lines a line is a JSON text, so a blank one is no JSON string.
+TEST(QorAsk, BlankAndCommentLinesInEveryMode) {
+  const QorAskMode modes[] = {
+      {QorAskMode::Rank, 1}, {QorAskMode::Tokens, 0}, {QorAskMode::Match, 0}, {QorAskMode::Ask, 0}};
+  const std::string_view lines[] = {"", "\t \r", "\xc2\xa0", "\u3000\u2028\u0085", " \u00a0# comment"};
+  for (std::string_view line : lines) {
+    SCOPED_TRACE(line);
+    for (const QorAskMode& mode : modes) EXPECT_EQ(qor_ask_line(mode, line), std::nullopt) << "mode " << mode.kind;
+    EXPECT_EQ(qor_ask_line({QorAskMode::Ask, 0, true}, line), "!Driver: the line is not a JSON string");
+  }
+  for (const char* args : {"--rank 1", "--tokens", "--match", ""}) {
+    SCOPED_TRACE(args);
+    const std::string out = run_program(std::string(args) + " --pack " + PACK, "x\n\xc2\xa0\n\t \r\n\u3000#\ny\n");
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
+    EXPECT_TRUE(out.ends_with("\n[exit 0]")) << out;
+  }
+}
+
 TEST(QorAsk, ProgramOnAFixturePack) {
   EXPECT_EQ(run_program("--rank 1 --pack " + PACK, "# x\n\ngas temperature\nzzz\n"),
             R"j([{"key":"ideal_gas","name":"Ideal gas law","kind":"formula","topic":"formulas","score":9.253,)j"

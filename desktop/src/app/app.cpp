@@ -9,6 +9,7 @@
 #include "model/registry.h"
 #include "platform/gui.h"
 #include "search/search.h"
+#include "utf8.h"
 
 // ---------------------------------------------------------------------------------------------------------------
 // State and start-up
@@ -100,7 +101,7 @@ void app_open_capability(App& app, GuiContext& gui, std::string_view model_id, s
 // ---------------------------------------------------------------------------------------------------------------
 
 void app_run_ask(App& app, GuiContext& gui) {
-  std::string question(data_trim(app.ask_text));
+  std::string question(utf8_trim_space(app.ask_text));
   if (question.empty()) return;
   AskAnswer answer = app.bridge->ask(question);
   if (auto* miss = std::get_if<AskMiss>(&answer)) {
@@ -163,7 +164,7 @@ void app_open_with_request(App& app, GuiContext& gui, std::string_view model_id,
 
   std::optional<std::string> first_missing;
   for (const FormInput& input : form.inputs)
-    if (input.required && !is_target(input) && data_trim(input.value).empty()) {
+    if (input.required && !is_target(input) && utf8_trim_space(input.value).empty()) {
       first_missing = input.symbol;
       break;
     }

@@ -5,9 +5,9 @@
 #include "app/entry.h"
 #include "app/screens.h"
 #include "app/widgets.h"
-#include "data/text.h"
 #include "platform/gui.h"
 #include "search/search.h"
+#include "utf8.h"
 
 namespace {
 
@@ -20,7 +20,9 @@ const ThemeTextStyle& style_of(TextStyle s) { return theme_text_style(s); }
 
 void card_gap() { ui_space_y(CARD_GAP); }
 
-std::string your_question(std::string_view ask_text) { return "Your question: " + std::string(data_trim(ask_text)); }
+std::string your_question(std::string_view ask_text) {
+  return "Your question: " + std::string(utf8_trim_space(ask_text));
+}
 
 void app_closest_links(GuiContext& gui, ImU32 weak, ImU32 link, const std::vector<Hit>& hits,
                        std::optional<CapRef>& choice) {

@@ -3,9 +3,9 @@
 
 #include "app/screens.h"
 #include "app/widgets.h"
-#include "data/text.h"
 #include "platform/gui.h"
 #include "search/search.h"
+#include "utf8.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ void app_tree_model(GuiContext& gui, const IndexModel& entry, TreeState& tree) {
 }
 
 void app_side_list(App& app, GuiContext& gui, const UiPalette& palette, const std::vector<Hit>& hits) {
-  if (!data_trim(app.search_text).empty()) {
+  if (!utf8_trim_space(app.search_text).empty()) {
     if (hits.empty()) {
       const ThemeTextStyle& body = theme_text_style(TextStyle::Body);
       ui_label(gui, body.family, body.size, palette.weak, "Nothing matches. Try fewer or shorter words.");

@@ -4,8 +4,8 @@
 
 #include "app/screens.h"
 #include "app/widgets.h"
-#include "data/text.h"
 #include "platform/gui.h"
+#include "utf8.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ void app_top_bar(ImU32 accent, App& app, GuiContext& gui) {
   UiFieldResponse field = ui_text_field("ask", app.ask_text, APP_ASK_HINT, width);
   ImGui::SameLine();
   bool ask = ui_button(gui, {"Ask", button.family, button.size, std::nullopt, std::nullopt, ImVec2(0, 0),
-                             !data_trim(app.ask_text).empty()});
+                             !utf8_trim_space(app.ask_text).empty()});
   if (ask || (field.deactivated && gui.count_presses(GuiKey::Enter) > 0)) app_run_ask(app, gui);
   ImGui::SameLine();
   app_theme_switch(app, gui);

@@ -4,7 +4,6 @@
 
 #include "boundary/engine_json.h"
 #include "compute/compute.h"
-#include "data/text.h"
 #include "engine/engine_input.h"
 #include "engine/explain.h"
 #include "json.h"
@@ -119,10 +118,10 @@ ComputeRequest compute_request(const CapForm& form) {
   Json explain_inputs = Json::object();
   for (const FormInput& input : form.inputs) {
     if (form.target && input.symbol == *form.target) continue;
-    std::string_view v = data_trim(input.value);
+    std::string_view v = utf8_trim_space(input.value);
     if (v.empty()) continue;
     std::string_view u;
-    if (!input.unit_hint.empty() && input.unit_hint != "1") u = data_trim(input.unit);
+    if (!input.unit_hint.empty() && input.unit_hint != "1") u = utf8_trim_space(input.unit);
     std::string text(v);
     if (!u.empty()) {
       text += ' ';

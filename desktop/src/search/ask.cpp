@@ -1,10 +1,10 @@
 // A question in words to a reading of a capability or a miss, from the question reader's JSON reply.
 #include <cmath>
 
-#include "data/text.h"
 #include "json.h"
 #include "model/registry.h"
 #include "search/search.h"
+#include "utf8.h"
 
 namespace {
 
@@ -83,13 +83,13 @@ ReadInput search_read_input(std::string symbol, const Json& value) {
       input.value = value.number_text();
       break;
     case JsonType::String: {
-      std::string_view s = data_trim(value.as_string());
+      std::string_view s = utf8_trim_space(value.as_string());
       std::size_t n = ask_number_length(s);
       std::string_view after = s.substr(n);
-      std::string_view rest = data_trim_start(after);
+      std::string_view rest = utf8_trim_space_start(after);
       if (n > 0 && rest.size() < after.size() && !rest.empty()) {
         input.value = std::string(s.substr(0, n));
-        input.unit = std::string(data_trim_end(rest));
+        input.unit = std::string(utf8_trim_space_end(rest));
       } else {
         input.value = std::string(s);
       }
@@ -122,7 +122,7 @@ AskReading search_reading_clone(const AskReading& reading) { return reading; }
 AskAnswer search_ask(std::string_view question) { return search_ask_on(search_backend(), search_cache(), question); }
 
 AskAnswer search_ask_on(const SearchBackend& backend, SearchCache& cache, std::string_view question) {
-  std::string_view q = data_trim(question);
+  std::string_view q = utf8_trim_space(question);
   if (q.empty()) return AskMiss{ASK_BLANK, {}};
   JsonParsed parsed = json_parse(backend.read(q));
   Json reply = parsed.ok() ? std::move(*parsed.value) : Json::null();

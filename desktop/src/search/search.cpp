@@ -8,8 +8,8 @@
 #include <set>
 
 #include "data/data.h"
-#include "data/text.h"
 #include "model/registry.h"
+#include "utf8.h"
 
 namespace {
 
@@ -75,8 +75,8 @@ std::vector<Hit> search_capabilities(std::string_view text, std::size_t limit) {
 
 std::vector<Hit> search_capabilities_on(const SearchBackend& backend, SearchCache& cache, std::string_view text,
                                         std::size_t limit) {
-  std::string_view query = data_trim_start(text);
-  if (data_trim_end(query).empty()) return {};
+  std::string_view query = utf8_trim_space_start(text);
+  if (utf8_trim_space_end(query).empty()) return {};
   {
     auto hold = cache.mutex.lock();
     if (!hold.poisoned() && cache.entry && cache.entry->query == query && cache.entry->limit == limit) {

@@ -12,7 +12,7 @@
 #include "ask/match.h"
 #include "engine/engine_input.h"
 #include "num.h"
-#include "py/strmethods.h"
+#include "utf8.h"
 
 namespace {
 
@@ -103,9 +103,9 @@ std::optional<SlotForm> plain_candidate(std::span<const QuestionToken> tokens, s
     std::vector<QuestionToken> parts = ask_tokenize(v.as_string());
     if (parts.empty() || parts[0].kind != TokenKind::Number || !close(parts[0].value, token.value))
       return std::nullopt;
-    std::string_view trimmed = str_strip_space(v.as_string());
+    std::string_view trimmed = utf8_trim_space(v.as_string());
     if (!trimmed.starts_with(parts[0].raw)) return std::nullopt;
-    std::string_view rest = str_strip_space(trimmed.substr(parts[0].raw.size()));
+    std::string_view rest = utf8_trim_space(trimmed.substr(parts[0].raw.size()));
     if (rest.empty()) return std::nullopt;
     std::optional<UnitReading> unit = ask_read_unit(tokens, tokens.size(), i);
     if (!unit || unit->text != rest) return std::nullopt;
@@ -113,7 +113,7 @@ std::optional<SlotForm> plain_candidate(std::span<const QuestionToken> tokens, s
   }
   if (token.kind == TokenKind::List && v.is_string()) {
     std::optional<Json> l1 = ask_parse_list(token.raw);
-    std::string_view trimmed = str_strip_space(v.as_string());
+    std::string_view trimmed = utf8_trim_space(v.as_string());
     const bool bracketed = trimmed.starts_with("[");
     std::optional<Json> l2 = bracketed ? ask_parse_list(trimmed) : ask_parse_list("[" + std::string(trimmed) + "]");
     if (l1 && l2 && ask_values_close(*l1, *l2)) return SlotListText{bracketed};

@@ -8,7 +8,6 @@
 
 #include "engine/engine_input.h"
 #include "num.h"
-#include "py/strmethods.h"
 #include "utf8.h"
 
 namespace {
@@ -94,7 +93,7 @@ std::optional<Json> ask_parse_list(std::string_view text) {
     valid = utf8_lossy(text);
     text = valid;
   }
-  std::string_view t = str_strip_space(text);
+  std::string_view t = utf8_trim_space(text);
   std::string bracketed;
   std::string_view s = text;
   if (t.size() >= 2 && t.front() == '(' && t.back() == ')') {

@@ -8,7 +8,6 @@
 
 #include "ask/literal.h"
 #include "json.h"
-#include "py/strmethods.h"
 #include "units/units.h"
 #include "utf8.h"
 
@@ -114,7 +113,7 @@ std::optional<InputValue> read_slot(const FormTemplate& form, const SlotFromToke
   const auto& f = std::get<SlotListText>(form_of);
   if (!slot_list(form.tokens[from.token], q)) return std::nullopt;
   // The first and last characters are the brackets or parentheses, one byte each.
-  std::string_view s = str_strip_space(q.raw);
+  std::string_view s = utf8_trim_space(q.raw);
   std::string inner(s.size() >= 2 ? s.substr(1, s.size() - 2) : std::string_view());
   if (f.bracketed) return InputValue::text("[" + inner + "]");
   return InputValue::text(std::move(inner));

@@ -105,7 +105,7 @@ std::string ask_rank_in(const AskIndex& index, std::string_view text, std::size_
     }
   }
 
-  const std::string query = str_lower(str_strip_space(cut));
+  const std::string query = str_lower(utf8_trim_space(cut));
   std::string query_key = query;
   std::replace(query_key.begin(), query_key.end(), ' ', '_');
   const std::size_t query_chars = char_count(query);

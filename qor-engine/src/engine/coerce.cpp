@@ -29,8 +29,6 @@ namespace {
 constexpr char32_t MINUS_SIGN = 0x2212;
 constexpr std::string_view MINUS_SIGN_UTF8 = "\u2212";
 
-std::string_view trim(std::string_view text) { return str_strip_space(text); }
-
 // The characters of a text, each as its own UTF-8 text.
 std::vector<std::string_view> characters(std::string_view text) {
   std::vector<std::string_view> out;
@@ -93,14 +91,14 @@ CoercionResult coerce_text(const InputSpec& spec, const InputValue& raw) {
 
 CoercionResult coerce_boolean(const InputSpec& spec, const InputValue& raw) {
   if (raw.tag() == InputTag::Bool) return CoercionResult::coerced(CoercedValue::boolean(raw.as_bool()));
-  std::string word = str_lower(trim(input_plain_text(raw)));
+  std::string word = str_lower(utf8_trim_space(input_plain_text(raw)));
   if (word == "1" || word == "yes" || word == "true") return CoercionResult::coerced(CoercedValue::boolean(true));
   if (word == "0" || word == "no" || word == "false") return CoercionResult::coerced(CoercedValue::boolean(false));
   return CoercionResult::refused(refusal(spec.symbol, "expected true or false, got " + input_display(raw)));
 }
 
 CoercionResult coerce_choice(const InputSpec& spec, const InputValue& raw) {
-  std::string word = str_lower(trim(input_plain_text(raw)));
+  std::string word = str_lower(utf8_trim_space(input_plain_text(raw)));
   for (const std::string& choice : spec.choices)
     if (str_lower(choice) == word) return CoercionResult::coerced(CoercedValue::text(choice));
   std::string all;
@@ -128,7 +126,7 @@ CoercionResult coerce_integer(const InputSpec& spec, const InputValue& raw) {
     n = raw.as_int();
   } else if (raw.tag() == InputTag::Text && coerce_whole_text(raw.as_text())) {
     // This road reads every 64-bit integer exactly, beyond the doubles' 2^53.
-    std::optional<std::int64_t> read = engine_read_i64(replace_minus_and_drop(trim(raw.as_text()), ",_"));
+    std::optional<std::int64_t> read = engine_read_i64(replace_minus_and_drop(utf8_trim_space(raw.as_text()), ",_"));
     if (!read) return not_exact();
     n = *read;
   } else {
@@ -190,13 +188,7 @@ std::vector<std::string> bracket_rows(std::string_view text) {
   while (i < text.size()) {
     if (text[i] == ']') {
       std::size_t j = i + 1;
-      auto skip_space = [&] {
-        while (j < text.size()) {
-          std::size_t k = j;
-          if (!utf8_is_space(utf8_next(text, k))) break;
-          j = k;
-        }
-      };
+      auto skip_space = [&] { j = text.size() - utf8_trim_space_start(text.substr(j)).size(); };
       skip_space();
       if (j < text.size() && text[j] == ',') ++j;
       skip_space();
@@ -215,7 +207,7 @@ std::vector<std::string> bracket_rows(std::string_view text) {
 CoercionResult coerce_matrix(const InputSpec& spec, const InputValue& raw) {
   std::vector<std::vector<InputValue>> rows;
   if (raw.tag() == InputTag::Text) {
-    std::string_view text = trim(raw.as_text());
+    std::string_view text = utf8_trim_space(raw.as_text());
     std::vector<std::string> row_texts;
     if (text.starts_with("[[")) {
       row_texts = bracket_rows(text);
@@ -230,7 +222,7 @@ CoercionResult coerce_matrix(const InputSpec& spec, const InputValue& raw) {
       }
     }
     for (const std::string& row : row_texts)
-      if (!trim(row).empty()) rows.push_back(coerce_list_text(row));
+      if (!utf8_trim_space(row).empty()) rows.push_back(coerce_list_text(row));
   } else if (std::optional<std::vector<InputValue>> listed = coerce_list_items(raw)) {
     for (const InputValue& row : *listed) {
       if (row.tag() == InputTag::Text) {
@@ -300,7 +292,7 @@ bool full_match_parts(std::string_view pattern, const Value& piece, std::optiona
 
 EdgeText read_edge_text(std::string_view symbol, std::string_view raw_text) {
   EdgeText out;
-  std::string_view text = trim(raw_text);
+  std::string_view text = utf8_trim_space(raw_text);
   if (!utf8_valid(text)) {
     out.service_failed = true;
     return out;
@@ -321,7 +313,7 @@ EdgeText read_edge_text(std::string_view symbol, std::string_view raw_text) {
       out.service_failed = true;
       return out;
     }
-    std::string_view trimmed = trim(piece.str());
+    std::string_view trimmed = utf8_trim_space(piece.str());
     if (trimmed.empty()) continue;
     std::optional<std::vector<InputValue>> parts;
     if (!full_match_parts(EDGE_DASH_FORM, piece, parts)) {
@@ -365,8 +357,8 @@ CoercionResult coerce_edges(const InputSpec& spec, const InputValue& raw) {
       return CoercionResult::refused(
           refusal(spec.symbol, "each edge is (u, v) or (u, v, weight); got " + edge_display(parts)));
     CoercedEdge edge;
-    edge.u = trim(input_plain_text(parts[0]));
-    edge.v = trim(input_plain_text(parts[1]));
+    edge.u = utf8_trim_space(input_plain_text(parts[0]));
+    edge.v = utf8_trim_space(input_plain_text(parts[1]));
     if (edge.u.empty() || edge.v.empty())
       return CoercionResult::refused(refusal(spec.symbol, "an edge needs two node names; got " + edge_display(parts)));
     if (parts.size() == 3) {
@@ -426,7 +418,7 @@ std::optional<std::vector<InputValue>> coerce_list_items(const InputValue& value
 }
 
 std::vector<InputValue> coerce_list_text(std::string_view text) {
-  text = trim(text);
+  text = utf8_trim_space(text);
   if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
   std::vector<InputValue> out;
   std::string piece;
@@ -446,7 +438,7 @@ std::vector<InputValue> coerce_list_text(std::string_view text) {
 }
 
 bool coerce_whole_text(std::string_view text) {
-  text = trim(text);
+  text = utf8_trim_space(text);
   if (text.starts_with('+') || text.starts_with('-')) {
     text.remove_prefix(1);
   } else if (text.starts_with(MINUS_SIGN_UTF8)) {

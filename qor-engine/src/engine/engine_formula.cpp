@@ -27,6 +27,7 @@
 #include "py/text.h"
 #include "pymath/routines.h"
 #include "units/units.h"
+#include "utf8.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ std::size_t count_of(const Relation& relation, Test test) {
 std::optional<std::string> relation_resolve_name(const Relation& relation, const Model& model, std::string_view name) {
   for (const RelationSymbol& s : relation.symbols)
     if (s.name == name) return s.name;
-  std::string normal = underscores_as_blanks(str_lower(str_strip_space(name)));
+  std::string normal = underscores_as_blanks(str_lower(utf8_trim_space(name)));
   if (std::size_t slash = name.find('/'); slash != std::string_view::npos) {
     std::string_view kind = name.substr(0, slash);
     std::string_view role = name.substr(slash + 1);
@@ -277,7 +278,7 @@ Outcome solve_formula(const Model& model, const Relation& relation, std::string_
     }
     if (!env.find(symbol.name)) order.push_back(symbol.name);
     env.set(symbol.name, road.si);
-    set_text(symbol.name, std::string(str_strip_space(text)));
+    set_text(symbol.name, std::string(utf8_trim_space(text)));
   }
 
   std::optional<std::string> target;

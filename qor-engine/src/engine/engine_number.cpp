@@ -117,15 +117,9 @@ std::optional<NumberWithUnit> input_to_number(const InputValue& value, std::stri
     default:
       return std::nullopt;
   }
-  std::string_view text = value.as_text();
+  const std::string_view text = utf8_trim_space_start(value.as_text());
+  if (text.empty()) return std::nullopt;
   std::size_t i = 0;
-  while (i < text.size()) {
-    std::size_t next = i;
-    if (!utf8_is_space(utf8_next(text, next))) break;
-    i = next;
-  }
-  if (i == text.size()) return std::nullopt;
-  const std::size_t start = i;
   if (text[i] == '+' || text[i] == '-') ++i;
   if (i < text.size() && is_digit(text[i])) {
     while (i < text.size() && is_digit(text[i])) ++i;
@@ -148,9 +142,9 @@ std::optional<NumberWithUnit> input_to_number(const InputValue& value, std::stri
       i = j;
     }
   }
-  std::optional<double> number = engine_read_decimal(text.substr(start, i - start));
+  std::optional<double> number = engine_read_decimal(text.substr(0, i));
   if (!number) return std::nullopt;
-  std::string_view unit = str_strip_space(text.substr(i));
+  std::string_view unit = utf8_trim_space(text.substr(i));
   return NumberWithUnit{*number, std::string(unit.empty() ? default_unit : unit)};
 }
 

@@ -11,13 +11,13 @@
 #include "figures/outputs.h"
 #include "figures/text.h"
 #include "num.h"
+#include "utf8.h"
 
 namespace {
 
 bool ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-bool white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 std::optional<double> solve_value(FigureBudget& budget, const InputList& inputs, const WatchedOutput& w0) {
   auto outcome = fig_solve_within_budget(budget, inputs);
@@ -28,8 +28,7 @@ std::optional<double> solve_value(FigureBudget& budget, const InputList& inputs,
 }  // namespace
 
 std::optional<std::vector<std::string>> fig_read_genotype(std::string_view text) {
-  while (!text.empty() && white(text.front())) text.remove_prefix(1);
-  while (!text.empty() && white(text.back())) text.remove_suffix(1);
+  text = utf8_trim_space(text);
   if (text.size() < 2 || text.size() > 16 || text.size() % 2 != 0) return std::nullopt;
   std::vector<std::string> genes;
   for (std::size_t i = 0; i < text.size(); i += 2) {

@@ -19,6 +19,7 @@
 #include "json.h"
 #include "num.h"
 #include "pack/pack.h"
+#include "utf8.h"
 
 namespace {
 
@@ -364,9 +365,7 @@ std::optional<std::string> fig_split_words_next(std::string_view text, std::size
     while (end < text.size() && text[end] != ',' && text[end] != ';' && text[end] != ' ') ++end;
     std::string_view word = text.substr(pos, end - pos);
     pos = end < text.size() ? end + 1 : end;
-    while (!word.empty() && (word.front() == ' ' || (word.front() >= '\t' && word.front() <= '\r')))
-      word.remove_prefix(1);
-    while (!word.empty() && (word.back() == ' ' || (word.back() >= '\t' && word.back() <= '\r'))) word.remove_suffix(1);
+    word = utf8_trim_space(word);
     if (!word.empty()) return std::string(word);
   }
   return std::nullopt;

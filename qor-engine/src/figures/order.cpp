@@ -9,6 +9,7 @@
 #include "figures/outputs.h"
 #include "figures/svg.h"
 #include "figures/text.h"
+#include "utf8.h"
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -28,12 +29,8 @@ std::uint64_t floor_times(double f, std::uint64_t n) {
   return static_cast<std::uint64_t>(std::floor(f * static_cast<double>(n)));
 }
 
-// Trimmed of ASCII and Unicode white space at both ends, lower-cased.
-std::string trim_lower(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || (s.front() >= '\t' && s.front() <= '\r'))) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || (s.back() >= '\t' && s.back() <= '\r'))) s.remove_suffix(1);
-  return fig_lower_text(s);
-}
+// Trimmed of white space at both ends and lower-cased: an entered choice as the engine reads it.
+std::string trim_lower(std::string_view s) { return fig_lower_text(utf8_trim_space(s)); }
 
 std::vector<char> letters_of(std::string_view s) {
   std::vector<char> out;

@@ -188,20 +188,6 @@ bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
 bool ascii_alnum(char c) { return ascii_alpha(c) || ascii_digit(c); }
 bool ascii_ws(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 
-// The text without leading and trailing Unicode white space.
-std::string_view trim_space(std::string_view text) {
-  std::size_t start = text.size();
-  std::size_t end = 0;
-  for (std::size_t i = 0, next = 0; i < text.size(); i = next) {
-    char32_t c = fig_char_at(text, i, next);
-    if (utf8_is_space(c)) continue;
-    if (start == text.size()) start = i;
-    end = next;
-  }
-  if (start >= end) return {};
-  return text.substr(start, end - start);
-}
-
 }  // namespace
 
 std::optional<std::vector<FigureAssignment>> fig_split_items(std::string_view text) {
@@ -299,7 +285,7 @@ std::optional<LogicReading> fig_parse_logic(std::string_view text) {
 
 std::optional<NumberReading> fig_number_tokens(std::string_view text) {
   // The minus sign U+2212 reads as "-".
-  std::string_view trimmed = trim_space(text);
+  std::string_view trimmed = utf8_trim_space(text);
   std::string t;
   t.reserve(trimmed.size());
   for (std::size_t at; (at = trimmed.find("\xE2\x88\x92")) != std::string_view::npos;) {
@@ -326,7 +312,7 @@ std::optional<NumberReading> fig_number_tokens(std::string_view text) {
   }
   std::optional<double> x = engine_read_decimal(std::string_view(t).substr(0, i));
   if (!x) return std::nullopt;
-  std::string rest(trim_space(std::string_view(t).substr(i)));
+  std::string rest(utf8_trim_space(std::string_view(t).substr(i)));
   if (rest.empty()) {
     if (!std::isfinite(*x)) return std::nullopt;
     return NumberReading{*x, std::move(rest)};

@@ -17,6 +17,7 @@
 #include "num.h"
 #include "pack/pack.h"
 #include "units/units.h"
+#include "utf8.h"
 
 namespace {
 
@@ -101,34 +102,13 @@ std::optional<double> read_default_text(std::string_view t) {
   return d;
 }
 
-// The byte length of the Unicode White_Space character that `s` begins with (ends with, when
-// `back`), or 0.
-std::size_t space_len(std::string_view s, bool back) {
-  static constexpr std::string_view SPACES[] = {
-      "\u0085", "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006",
-      "\u2007", "\u2008", "\u2009", "\u200A", "\u2028", "\u2029", "\u202F", "\u205F", "\u3000",
-  };
-  if (s.empty()) return 0;
-  unsigned char c = static_cast<unsigned char>(back ? s.back() : s.front());
-  if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
-  for (std::string_view sp : SPACES)
-    if (back ? s.ends_with(sp) : s.starts_with(sp)) return sp.size();
-  return 0;
-}
-
-std::string_view trim(std::string_view s) {
-  while (std::size_t n = space_len(s, false)) s.remove_prefix(n);
-  while (std::size_t n = space_len(s, true)) s.remove_suffix(n);
-  return s;
-}
-
 Read<SymbolDefault> read_default(const Json& record, const std::string& relation_key) {
   SymbolDefault d;
   const Json* v = record.find("value");
   if (v && v->is_number()) {
     d.value = json_finite_number(*v).value_or(0.0);
   } else if (v && v->is_string()) {
-    std::string_view t = trim(v->as_string());
+    std::string_view t = utf8_trim_space(v->as_string());
     std::optional<double> x = read_default_text(t);
     if (!x) return failed<SymbolDefault>("could not convert string to float: '" + std::string(t) + "'");
     d.value = *x;

@@ -5,7 +5,6 @@
 #include "py/compare.h"
 #include "py/containers.h"
 #include "py/numeric.h"
-#include "py/strmethods.h"
 #include "py/text.h"
 #include "pycore/value.h"
 #include "utf8.h"
@@ -61,7 +60,7 @@ std::optional<double> read_decimal(std::string_view s) {
 }  // namespace
 
 std::optional<double> coerce_parse_float(std::string_view text) {
-  std::string_view s = str_strip_space(text);
+  std::string_view s = utf8_trim_space(text);
   if (s.empty()) return std::nullopt;
   double sign = 1.0;
   if (s[0] == '+' || s[0] == '-') {

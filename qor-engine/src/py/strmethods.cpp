@@ -57,8 +57,8 @@ bool is_lowercase(char32_t c) {
   return u_isULowercase(static_cast<UChar32>(c));
 }
 
-// Byte length of the longest prefix (from_end false) or suffix (from_end true) of characters
-// that `strip` says to remove.
+// The text without its longest prefix (from_start) and suffix (from_end) of characters that
+// `strip` takes: str.strip, lstrip and rstrip with a chars argument.
 template <class Pred>
 std::string_view strip_by(std::string_view text, bool from_start, bool from_end, Pred strip) {
   std::size_t begin = 0, end = text.size();
@@ -82,8 +82,6 @@ std::string_view strip_by(std::string_view text, bool from_start, bool from_end,
 }
 
 }  // namespace
-
-std::string_view str_strip_space(std::string_view text) { return strip_by(text, true, true, utf8_is_space); }
 
 // [SECTION] Case mapping
 
@@ -289,7 +287,10 @@ Value str_value(std::string_view text) { return py_str_new(text); }
 Value str_value(std::string&& text) { return py_str_new(std::move(text)); }
 
 PyResult strip_method(std::string_view text, std::span<const Value> args, bool from_start, bool from_end) {
-  if (args.empty()) return str_value(strip_by(text, from_start, from_end, utf8_is_space));
+  if (args.empty()) {
+    if (!from_end) return str_value(utf8_trim_space_start(text));
+    return str_value(from_start ? utf8_trim_space(text) : utf8_trim_space_end(text));
+  }
   PY_TRY(std::string_view chars, str_arg(args, 0));
   if (is_ascii(chars)) {
     bool table[128] = {};

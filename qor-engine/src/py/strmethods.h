@@ -43,9 +43,6 @@ PyOr<std::string_view> str_arg(std::span<const Value> args, std::size_t i);
 // An ASCII letter, or a character from U+00AA up with the Alphabetic property.
 bool str_is_alphabetic(char32_t c);
 
-// The text without white space at both ends.
-std::string_view str_strip_space(std::string_view text);
-
 // [SECTION] Case mapping
 
 std::string str_upper(std::string_view text);

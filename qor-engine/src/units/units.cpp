@@ -122,20 +122,6 @@ bool is_word_char(char32_t c) {
   return (c < 0x80 && (c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == 0xB0 || c == 0xB5 || c == 0x3A9 || c == 0x3BC;
 }
 
-std::string_view trim_space(std::string_view s) {
-  std::size_t begin = 0, end = s.size(), len = 0;
-  while (begin < end && utf8_is_space(decode(s, begin, len))) begin += len;
-  while (end > begin) {
-    // Step back to the start of the last character.
-    std::size_t start = end - 1;
-    while (start > begin && utf8_is_continuation(static_cast<unsigned char>(s[start])) && end - start < 4) --start;
-    char32_t c = decode(s, start, len);
-    if (start + len != end || !utf8_is_space(c)) break;
-    end = start;
-  }
-  return s.substr(begin, end - begin);
-}
-
 // The normal text of one character: superscript two and three as powers, the middle dot and the
 // dot operator as "*", the minus sign as "-"; every other character stays. Answers nullptr for a
 // character that stays.
@@ -358,10 +344,10 @@ std::optional<std::int64_t> read_i64(std::string_view s) {
 }  // namespace
 
 std::optional<DimExponent> unit_read_exponent(std::string_view text) {
-  text = trim_space(text);
+  text = utf8_trim_space(text);
   if (std::size_t slash = text.find('/'); slash != std::string_view::npos) {
-    auto num = read_i64(trim_space(text.substr(0, slash)));
-    auto den = read_i64(trim_space(text.substr(slash + 1)));
+    auto num = read_i64(utf8_trim_space(text.substr(0, slash)));
+    auto den = read_i64(utf8_trim_space(text.substr(slash + 1)));
     if (!num || !den || *den == 0) return std::nullopt;
     return reduce(*num, *den);
   }
@@ -660,7 +646,7 @@ UnitParsed unit_parse(std::string_view text) {
     norm.resize(out);
     s = norm;
   }
-  s = trim_space(s);
+  s = utf8_trim_space(s);
   std::size_t chars = s.size();
   if (!ascii) {
     chars = 0;
