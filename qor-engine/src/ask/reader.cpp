@@ -12,7 +12,7 @@
 #include "ask/literal.h"
 #include "ask/order.h"
 #include "ask/phrases.h"
-#include "num.h"
+#include "json.h"
 #include "py/strmethods.h"
 #include "utf8.h"
 
@@ -114,8 +114,6 @@ void add_symbol_pieces(WordSet& set, std::string_view symbol) {
     from = at + 1;
   }
 }
-
-Json number_json(double x) { return std::isfinite(x) ? Json::number(fmt_float_repr(x)) : Json::null(); }
 
 std::size_t shape_depth(std::string_view type) { return type == "vector" ? 1 : 2; }
 
@@ -274,7 +272,7 @@ void Reading::lists() {
       Json::Array items;
       items.reserve(run.size());
       for (std::size_t k : run) {
-        items.push_back(number_json(tokens[k].value));
+        items.push_back(json_float_repr(tokens[k].value));
         used[k] = 1;
       }
       stated.push_back({Json::array(std::move(items)), i});
