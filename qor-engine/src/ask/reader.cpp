@@ -138,6 +138,8 @@ struct Reading {
   void doubt(std::string text) { cand.doubts.push_back(std::move(text)); }
 
   bool distinctive(const std::string& w) const {
+    // The C library's f32 logarithm, kept for its values: it differs in the last bit from ask_idf's
+    // f32 rounding of the double logarithm for about one entry count in 12,500 (the first 5,378).
     const float threshold = std::log(1.0f + static_cast<float>(index.entries.size()) / 15.0f);
     auto it = index.idf.find(w);
     return it != index.idf.end() && it->second >= threshold;
