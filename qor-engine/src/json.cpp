@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "json_escape.h"
+#include "num.h"
 #include "panic.h"
 #include "utf8.h"
 
@@ -34,6 +35,8 @@ Json Json::integer(std::int64_t i) {
   j.data_ = NumberText{std::to_string(i)};
   return j;
 }
+
+Json json_float_repr(double x) { return std::isfinite(x) ? Json::number(fmt_float_repr(x)) : Json::null(); }
 
 Json Json::string(std::string text) {
   Json j;

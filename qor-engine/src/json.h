@@ -90,6 +90,12 @@ JsonParsed json_parse(std::string_view text);
 // optional fraction, optional exponent).
 bool json_is_number_text(std::string_view text);
 
+// A double as a number with Python's repr text ("0.1", "1e-07", "1e+16", "-0.0"); null for an
+// infinity or NaN. The question reader's values go into a form's fields as the runtime prints the
+// float, so they keep its repr, where the engine's results take the JSON float text
+// (value_float_json: "1e-7", "1e16", zero without a sign).
+Json json_float_repr(double x);
+
 // Compact text: no white space between tokens.
 std::string json_write(const Json& value);
 // Two-space indented text: one member or item per line, ": " after keys, empty containers as

@@ -63,6 +63,32 @@ TEST(PyEngineData, FloatText) {
   EXPECT_TRUE(value_float_json(NAN).is_null());
 }
 
+// The engine's results and the values written as the runtime prints them take two texts of one
+// double: the JSON float text without a sign on zero, and Python's repr.
+TEST(PyEngineData, ResultTextAndReprText) {
+  struct Case {
+    double x;
+    const char* result;
+    const char* repr;
+  } cases[] = {
+      {1e16, "1e16", "1e+16"},
+      {1e15, "1000000000000000.0", "1000000000000000.0"},
+      {-0.0, "0.0", "-0.0"},
+      {0.1, "0.1", "0.1"},
+      {5e-324, "5e-324", "5e-324"},
+      {1.7976931348623157e308, "1.7976931348623157e308", "1.7976931348623157e+308"},
+      {1e-5, "0.00001", "1e-05"},
+      {1e-7, "1e-7", "1e-07"},
+      {-INFINITY, "null", "null"},
+      {NAN, "null", "null"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.repr);
+    EXPECT_EQ(json_write(value_float_json(c.x)), c.result);
+    EXPECT_EQ(json_write(json_float_repr(c.x)), c.repr);
+  }
+}
+
 // The layout rules over CPython's shortest digits (repr), for doubles of every magnitude.
 TEST(PyEngineData, FloatTextMatchesCPythonDigits) {
   std::mt19937_64 rng(20240613);

@@ -13,6 +13,7 @@
 #include "ask/words.h"
 #include "engine/engine.h"
 #include "engine/engine_input.h"
+#include "json.h"
 #include "model/dispatch.h"
 #include "num.h"
 #include "units/units.h"
@@ -120,8 +121,6 @@ std::size_t number_prefix(std::string_view s) {
   return i;
 }
 
-Json float_json(double x) { return Json::number(fmt_float_repr(x)); }
-
 // The value a template item states for an input, as the form records it.
 std::optional<Json> item_value(const Model& model, const InputSpec& spec, const std::string& text, std::string& why) {
   if (spec.type == "vector") {
@@ -146,9 +145,9 @@ std::optional<Json> item_value(const Model& model, const InputSpec& spec, const 
   if (!x) return why = "not a number: " + text, std::nullopt;
   if (spec.kind == "number") {
     // After a plain number a word is a label ("45 °", "50 Myr"); only "%" scales.
-    if (unit != "%") return float_json(*x);
+    if (unit != "%") return json_float_repr(*x);
     UnitParsed percent = unit_parse("%");
-    return float_json(*x * percent.unit->scale);
+    return json_float_repr(*x * percent.unit->scale);
   }
   const Kind* kind = pack_find_kind(model, spec.kind);
   if (!kind) return why = "unknown kind " + spec.kind, std::nullopt;
@@ -156,7 +155,7 @@ std::optional<Json> item_value(const Model& model, const InputSpec& spec, const 
   if (!parsed.ok() || parsed.unit->dim != kind->dim) return why = "unit of another kind: " + text, std::nullopt;
   double si = *x * parsed.unit->scale;
   if (!kind->difference) si = si + parsed.unit->offset;
-  return float_json(si);
+  return json_float_repr(si);
 }
 
 // The inputs a template states, in input order.

@@ -11,7 +11,7 @@
 #include "ask/literal.h"
 #include "ask/match.h"
 #include "engine/engine_input.h"
-#include "num.h"
+#include "json.h"
 #include "utf8.h"
 
 namespace {
@@ -166,7 +166,7 @@ std::optional<Json> check_value_json(const Model& model, const Relation* relatio
   }
   if (!std::isfinite(x)) return std::nullopt;
   Json out = Json::object();
-  out.set("si", Json::number(fmt_float_repr(x)));
+  out.set("si", json_float_repr(x));
   return out;
 }
 

@@ -7,11 +7,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 
 #include "ask/order.h"
 #include "panic.h"
 #include "py/strmethods.h"
+#include "pymath/routines.h"
 #include "utf8.h"
 
 // [SECTION] The reader's Model
@@ -75,8 +75,10 @@ float ask_idf(std::uint32_t entries, std::uint32_t df) {
   float n = static_cast<float>(entries == 0 ? 1 : entries);
   float x = 1.0f + n / static_cast<float>(df);
   // The logarithm of the f32 argument, computed in double and rounded once to f32: the correctly
-  // rounded f32 logarithm (a double's error cannot move an f32 rounding for these arguments).
-  return static_cast<float>(std::log(static_cast<double>(x)));
+  // rounded f32 logarithm but for two of the floats in [1, 2^32 + 1], 0x1.2f1fd6p+3 and
+  // 0x1.bacb4ap+25, whose double logarithm falls within two units of its last place of an f32
+  // halfway point and rounds to the other side.
+  return static_cast<float>(math_ln(static_cast<double>(x)));
 }
 
 // [SECTION] Building

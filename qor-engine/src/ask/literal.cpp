@@ -7,13 +7,10 @@
 #include <string>
 
 #include "engine/engine_input.h"
-#include "num.h"
+#include "json.h"
 #include "utf8.h"
 
 namespace {
-
-// The writer's text of a finite double: its shortest repr ("2.0", "1000.0", "1e-07").
-Json float_json(double x) { return Json::number(fmt_float_repr(x)); }
 
 bool ends_incomplete(std::string_view text) {
   if (text.empty()) return false;
@@ -137,7 +134,7 @@ std::optional<Json> ask_read_list_chars(std::u32string_view chars, std::size_t& 
       while (pos < chars.size() && is_number_char(chars[pos])) run += static_cast<char>(chars[pos++]);
       std::optional<double> x = engine_read_decimal(run);
       if (!x || !std::isfinite(*x)) return std::nullopt;
-      items.push_back(float_json(*x));
+      items.push_back(json_float_repr(*x));
     }
     if (items.size() > ASK_LIST_MAX_ITEMS) return std::nullopt;
     if (!skip_space()) return std::nullopt;
@@ -250,7 +247,7 @@ Json ask_input_to_json(const InputValue& value) {
     case InputTag::Int:
       return Json::integer(value.as_int());
     case InputTag::Float:
-      return std::isfinite(value.as_float()) ? float_json(value.as_float()) : Json::null();
+      return json_float_repr(value.as_float());
   }
   return Json::null();
 }

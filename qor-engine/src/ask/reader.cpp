@@ -13,7 +13,6 @@
 #include "ask/order.h"
 #include "ask/phrases.h"
 #include "json.h"
-#include "num.h"
 #include "py/strmethods.h"
 #include "utf8.h"
 
@@ -116,8 +115,6 @@ void add_symbol_pieces(WordSet& set, std::string_view symbol) {
   }
 }
 
-Json number_json(double x) { return std::isfinite(x) ? Json::number(fmt_float_repr(x)) : Json::null(); }
-
 std::size_t shape_depth(std::string_view type) { return type == "vector" ? 1 : 2; }
 
 struct Reading {
@@ -141,6 +138,8 @@ struct Reading {
   void doubt(std::string text) { cand.doubts.push_back(std::move(text)); }
 
   bool distinctive(const std::string& w) const {
+    // The C library's f32 logarithm, kept for its values: it differs in the last bit from ask_idf's
+    // f32 rounding of the double logarithm for about one entry count in 12,500 (the first 5,378).
     const float threshold = std::log(1.0f + static_cast<float>(index.entries.size()) / 15.0f);
     auto it = index.idf.find(w);
     return it != index.idf.end() && it->second >= threshold;
@@ -275,7 +274,7 @@ void Reading::lists() {
       Json::Array items;
       items.reserve(run.size());
       for (std::size_t k : run) {
-        items.push_back(number_json(tokens[k].value));
+        items.push_back(json_float_repr(tokens[k].value));
         used[k] = 1;
       }
       stated.push_back({Json::array(std::move(items)), i});

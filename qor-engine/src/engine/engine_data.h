@@ -18,4 +18,7 @@ Json value_to_json(const Value& v);
 // The JSON number of a double: the shortest round-trip digits, without an exponent when the power
 // of ten of the first digit lies in -5..15 ("0.00001", "123.0", "1e15" as its 16 digits and ".0"),
 // else with a bare exponent ("1e-7", "1.5e300", "1e16"); -0.0 as "0.0"; null for an infinity or NaN.
+// The engine's results are JSON for the program to read and show, so they take the JSON float text
+// and a zero without a sign, where a value written as the runtime prints it (the question reader's
+// values, which fill a form's fields) takes Python's repr (json_float_repr: "1e+16", "-0.0").
 Json value_float_json(double x);

@@ -30,7 +30,7 @@ std::vector<FigureOutput> fig_outcome_outputs(const Model& model, std::string_vi
   if (const Relation* relation = pack_find_relation(model, key)) {
     if (const RelationSymbol* symbol = pack_find_symbol(*relation, o.symbol)) o.meaning = symbol->desc;
   }
-  o.value = std::isfinite(*outcome.value) ? Json::number(fmt_float_repr(*outcome.value)) : Json::null();
+  o.value = json_float_repr(*outcome.value);
   out.push_back(std::move(o));
   return out;
 }

@@ -1,7 +1,11 @@
 // The runtime's own double routines: exp, the logarithms, powers, the hyperbolic functions, gamma,
-// sin(pi x) and the Euclidean norm. Every part of the program that needs one of these functions
-// calls the routine here, so one input gives the same bits everywhere. They need nothing of the
-// runtime's values.
+// sin(pi x) and the Euclidean norm. The value runtime, the symbolic kernel's evaluators, the units,
+// the expressions, the engine, the procedure library and the question reader's word weights call
+// the routines here, so one input gives the same bits in all of them and on every machine. A few
+// callers keep the C library's function, which differs from the routine for some inputs on some
+// machines, so that their outputs stay as they were: the figures' logarithmic scales, ticks and
+// sample values (log10, pow), the symbolic kernel's whole powers (pow) and the question reader's
+// threshold of distinctive words (logf). They need nothing of the runtime's values.
 //
 // [SECTION] Double routines
 // [SECTION] Gamma and sin(pi x)
@@ -11,7 +15,8 @@
 // log2 and pow (with every product that is added to another term fused into one multiply-add, as
 // the fused-multiply-add builds evaluate them), fdlibm's expm1 (fused the same way) and fdlibm's
 // log10, log1p, sinh, cosh and tanh (plain products and sums). They never fail: their special
-// values are those of the C library functions of the same meaning. Their notices are in
+// values are those of the C library functions of the same meaning, but that pow answers 1 for a
+// signaling NaN to the power 0, where the C library answers NaN. Their notices are in
 // THIRD-PARTY-NOTICES at the top of the repository.
 #pragma once
 
