@@ -3,6 +3,7 @@
 
 #include "app/screens.h"
 #include "app/widgets.h"
+#include "data/data.h"
 #include "platform/gui.h"
 #include "search/search.h"
 #include "utf8.h"

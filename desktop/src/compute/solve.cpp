@@ -4,6 +4,7 @@
 
 #include "boundary/engine_json.h"
 #include "compute/compute.h"
+#include "data/data.h"
 #include "engine/engine_input.h"
 #include "engine/explain.h"
 #include "json.h"

@@ -10,6 +10,7 @@
 #include "figures/sweep_range.h"
 #include "figures/text.h"
 #include "num.h"
+#include "pymath/routines.h"
 
 // [SECTION] Numbers
 
@@ -64,7 +65,7 @@ void fig_put_num(std::string& out, double x) { fmt_float_plain_append(out, x); }
 // [SECTION] Scales and ticks
 
 double fig_scale_map(const PlotScale& scale, double v) {
-  double t = scale.log ? (std::log10(v) - std::log10(scale.lo)) / (std::log10(scale.hi) - std::log10(scale.lo))
+  double t = scale.log ? (math_log10(v) - math_log10(scale.lo)) / (math_log10(scale.hi) - math_log10(scale.lo))
                        : (v - scale.lo) / (scale.hi - scale.lo);
   return scale.from + t * (scale.to - scale.from);
 }
@@ -137,8 +138,8 @@ std::vector<double> fig_ticks(const PlotScale& scale) {
   if (scale.log) {
     // 64-bit exponents with a wide difference: an infinite end saturates its exponent without
     // overflowing the count or the loop.
-    std::int64_t a = saturate_i64(std::ceil(std::log10(scale.lo)));
-    std::int64_t b = saturate_i64(std::floor(std::log10(scale.hi)));
+    std::int64_t a = saturate_i64(std::ceil(math_log10(scale.lo)));
+    std::int64_t b = saturate_i64(std::floor(math_log10(scale.hi)));
     if (b < a) {
       ticks.push_back(scale.lo * std::sqrt(scale.hi / scale.lo));
       return ticks;
@@ -147,7 +148,7 @@ std::vector<double> fig_ticks(const PlotScale& scale) {
     if (m < 1) m = 1;
     __int128 step = (m + 5) / 6;
     if (step < 1) step = 1;
-    for (__int128 e = a; e <= b; e += step) ticks.push_back(std::pow(10.0, static_cast<double>(e)));
+    for (__int128 e = a; e <= b; e += step) ticks.push_back(math_pow(10.0, static_cast<double>(e)));
     return ticks;
   }
   double span = scale.hi - scale.lo;
@@ -156,7 +157,7 @@ std::vector<double> fig_ticks(const PlotScale& scale) {
     return ticks;
   }
   double raw = span / 5;
-  double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+  double magnitude = math_pow(10.0, std::floor(math_log10(raw)));
   double r = raw / magnitude;
   double step = magnitude * (r < 1.5 ? 1 : r < 3 ? 2 : r < 7 ? 5 : 10);
   double t = std::ceil(scale.lo / step) * step;
@@ -379,7 +380,7 @@ std::vector<double> fig_axis_samples(const SweepAxis& axis, std::size_t n) {
     out.reserve(m + 1);
     double d = static_cast<double>(m - 1);
     if (axis.log && lo > 0) {
-      for (std::size_t i = 0; i < m; ++i) out.push_back(lo * std::pow(hi / lo, static_cast<double>(i) / d));
+      for (std::size_t i = 0; i < m; ++i) out.push_back(lo * math_pow(hi / lo, static_cast<double>(i) / d));
     } else {
       for (std::size_t i = 0; i < m; ++i) out.push_back(lo + (static_cast<double>(i) * (hi - lo)) / d);
     }

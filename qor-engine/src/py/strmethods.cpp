@@ -24,6 +24,7 @@
 #include "py/compare.h"
 #include "py/containers.h"
 #include "py/kind_methods.h"
+#include "utf8.h"
 
 namespace {
 

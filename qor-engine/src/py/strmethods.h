@@ -19,7 +19,6 @@
 #include <string_view>
 
 #include "pycore/value.h"
-#include "utf8.h"
 
 // [SECTION] Methods by name
 
@@ -36,9 +35,6 @@ PyResult str_translate(std::string_view text, const Value& table);
 PyOr<std::string_view> str_arg(std::span<const Value> args, std::size_t i);
 
 // [SECTION] Characters
-
-// utf8_next (decode the character at byte `i` of valid UTF-8, moving `i` past it) and utf8_append
-// are in utf8.h.
 
 // An ASCII letter, or a character from U+00AA up with the Alphabetic property.
 bool str_is_alphabetic(char32_t c);

@@ -1,11 +1,11 @@
 // The runtime's own double routines: exp, the logarithms, powers, the hyperbolic functions, gamma,
-// sin(pi x) and the Euclidean norm. The value runtime, the symbolic kernel's evaluators, the units,
-// the expressions, the engine, the procedure library and the question reader's word weights call
-// the routines here, so one input gives the same bits in all of them and on every machine. A few
-// callers keep the C library's function, which differs from the routine for some inputs on some
-// machines, so that their outputs stay as they were: the figures' logarithmic scales, ticks and
-// sample values (log10, pow), the symbolic kernel's whole powers (pow) and the question reader's
-// threshold of distinctive words (logf). They need nothing of the runtime's values.
+// sin(pi x) and the Euclidean norm. The value runtime, the symbolic kernel, the units, the
+// expressions, the engine, the figures, the procedure library and the question reader's word
+// weights call the routines here, so one input gives the same bits in all of them and on every
+// machine. One caller keeps the C library's function, which differs from the routine for some
+// inputs, so that its outputs stay as they were: the question reader's threshold of distinctive
+// words (logf, a float logarithm, which this module does not have). They need nothing of the
+// runtime's values.
 //
 // [SECTION] Double routines
 // [SECTION] Gamma and sin(pi x)

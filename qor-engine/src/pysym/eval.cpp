@@ -106,9 +106,7 @@ Result<P> eval_pow(const Expr& e, const SymLookup& lookup, bool& exempt) {
       k = n.get_si();
     }
     if (x == 0.0 && k < 0) return fail<P>(divide_by_zero<P>());
-    // The C library's pow, kept for its values: math_pow differs from it for some inputs where the
-    // library takes its build without fused multiply-add.
-    return value<P>(std::pow(x, static_cast<double>(k)));
+    return value<P>(math_pow(x, static_cast<double>(k)));
   }
   if (c.is(ExprKind::Rational) && c.rational() == mpq_class(1, 2)) {
     exempt = true;
