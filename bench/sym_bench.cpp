@@ -9,15 +9,15 @@ namespace {
 
 std::size_t node_count(const Expr& e) {
   switch (e.kind()) {
-    case ExprKind::Add:
-    case ExprKind::Mul: {
+    case SymKind::Add:
+    case SymKind::Mul: {
       std::size_t n = 1;
       for (const Expr& t : e.items()) n += node_count(t);
       return n;
     }
-    case ExprKind::Pow:
+    case SymKind::Pow:
       return 1 + node_count(e.base()) + node_count(e.exponent());
-    case ExprKind::Function:
+    case SymKind::Function:
       return 1 + node_count(e.arg());
     default:
       return 1;

@@ -667,6 +667,14 @@ class GraphCheck {
       if (s.path.ends_with(".h"))
         if (std::optional<std::string> m = module_of(s.path))
           for (const std::string& name : declared_names(tokens[s.path])) declarers[name].emplace(*m, s.path);
+    // The program is one: a name at namespace scope has one meaning, so no two modules declare it.
+    for (const auto& [name, modules] : declarers)
+      if (modules.size() > 1) {
+        std::string where;
+        for (const auto& [m, header] : modules) where += (where.empty() ? "" : ", ") + m + " (" + header + ")";
+        problems_.push_back(name + " is declared by the headers of " + std::to_string(modules.size()) +
+                            " modules: " + where);
+      }
     // The modules each file's includes reach directly.
     auto included_modules = [&](const Source& s) {
       std::set<std::string> out;
@@ -929,6 +937,9 @@ TEST(Architecture, TheCheckFindsWhatTheDocumentAndTheCodeDisagreeOn) {
        ""},
       {"a carrier's includers", header + low + mid + top + carriers + "| `mid/mid.h` | `low` |\n",
        top_using("int use() { return low_count(); }\n"), ""},
+      {"a name that two modules declare", header + low + mid + top,
+       with(tree, {"qor-engine/src/top/top.h", {}, "struct LowThing {\n  int top;\n};\n"}),
+       "LowThing is declared by the headers of 2 modules: low (qor-engine/src/low/a.h), top (qor-engine/src/top/top.h)"},
       {"a carrier that does not reach what it carries", header + low + mid + top + carriers + "| `low/a.h` | `mid` |\n",
        tree, "the carrier low/a.h carries mid, which its includes do not reach"},
   };

@@ -24,8 +24,8 @@ std::string json_of(const Value& v) { return json_write(value_to_json(v)); }
 
 Value big(const char* digits) { return py_int_from_big(mpz_class(digits)); }
 
-Value expr_value(ExprKind kind, const char* name = nullptr) {
-  Expr e = kind == ExprKind::Pi ? sym_pi() : kind == ExprKind::Symbol ? sym_symbol(name) : sym_zoo();
+Value expr_value(SymKind kind, const char* name = nullptr) {
+  Expr e = kind == SymKind::Pi ? sym_pi() : kind == SymKind::Symbol ? sym_symbol(name) : sym_zoo();
   return sym_value_new(std::move(e));
 }
 
@@ -175,9 +175,9 @@ TEST(PyEngineData, ValueToJson) {
       {"Dict with a tuple key", py_dict_new({{py_tuple_new({Value::from_int(1)}), Value::from_int(2)}}),
        R"J({"(1,)":2})J"},
       {"Function", py_function_new([](std::span<const Value>) -> PyResult { return Value::none(); }), "null"},
-      {"pi", expr_value(ExprKind::Pi), "3.141592653589793"},
-      {"symbol", expr_value(ExprKind::Symbol, "x"), R"("x")"},
-      {"zoo", expr_value(ExprKind::ComplexInfinity), R"("zoo")"},
+      {"pi", expr_value(SymKind::Pi), "3.141592653589793"},
+      {"symbol", expr_value(SymKind::Symbol, "x"), R"("x")"},
+      {"zoo", expr_value(SymKind::ComplexInfinity), R"("zoo")"},
       {"Mpf", mpf(0.25), "0.25"},
       {"Mpf nan", mpf(NAN), "null"},
   };

@@ -16,15 +16,15 @@ std::string R(std::string_view text) { return sym_repr(P(text)); }
 // A structural dump that shows the stored order: Add[...], Mul[...], Pow(b, e), f(a).
 std::string tree(const Expr& e) {
   switch (e.kind()) {
-    case ExprKind::Add:
-    case ExprKind::Mul: {
-      std::string s = e.is(ExprKind::Add) ? "Add[" : "Mul[";
+    case SymKind::Add:
+    case SymKind::Mul: {
+      std::string s = e.is(SymKind::Add) ? "Add[" : "Mul[";
       for (std::size_t i = 0; i < e.items().size(); ++i) s += (i ? ", " : "") + tree(e.items()[i]);
       return s + "]";
     }
-    case ExprKind::Pow:
+    case SymKind::Pow:
       return "Pow(" + tree(e.base()) + ", " + tree(e.exponent()) + ")";
-    case ExprKind::Function:
+    case SymKind::Function:
       return std::string(sym_func_name(e.func())) + "(" + tree(e.arg()) + ")";
     default:
       return sym_repr(e);
@@ -644,7 +644,7 @@ TEST(SymTransform, IntegrateSharedCoefficients) {
   auto r = sym_integrate(P("(x*y**2 + z*y)**108"), "y");
   ASSERT_TRUE(r.ok());
   Expr e = sym_expand(r.value());
-  ASSERT_TRUE(e.is(ExprKind::Add));
+  ASSERT_TRUE(e.is(SymKind::Add));
   EXPECT_EQ(e.items().size(), 109u);
   EXPECT_TRUE(sym_eq(sym_subs(sym_subs(e, "x", P("0")), "z", P("1")), P("y**109/109")));
 }
@@ -689,18 +689,18 @@ TEST(SymLimits, ExpansionIsBoundedByTheFactorsOfItsProducts) {
   sym_limit_clear();
   Expr all = sym_distribute(wide, single);
   EXPECT_FALSE(sym_limit_take());
-  ASSERT_TRUE(all.is(ExprKind::Add));
+  ASSERT_TRUE(all.is(SymKind::Add));
   EXPECT_EQ(all.items().size(), 4096u);
   // One factor more in one term passes the bound: the plain product stays, with the limit marked.
   Expr wider = sym_add2(sum_of("a", 63, common), sym_mul2(sym_symbol("a63"), sym_mul2(sym_symbol("d"), common)));
   Expr stopped = sym_distribute(wider, single);
   EXPECT_TRUE(sym_limit_take());
-  EXPECT_TRUE(stopped.is(ExprKind::Mul));
+  EXPECT_TRUE(stopped.is(SymKind::Mul));
 
   // Readable expansions stay below it, and an expanded form expands again at no cost.
   Expr cube = sym_expand(P("(x + y + z)**64"));
   EXPECT_FALSE(sym_limit_take());
-  ASSERT_TRUE(cube.is(ExprKind::Add));
+  ASSERT_TRUE(cube.is(SymKind::Add));
   EXPECT_EQ(cube.items().size(), 2145u);
   EXPECT_TRUE(sym_eq(sym_expand(cube), cube));
   EXPECT_FALSE(sym_limit_take());

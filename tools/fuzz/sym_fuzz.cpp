@@ -33,16 +33,16 @@ class Bytes {
 std::size_t nodes(const Expr& e, std::size_t limit) {
   std::size_t n = 1;
   switch (e.kind()) {
-    case ExprKind::Add:
-    case ExprKind::Mul:
+    case SymKind::Add:
+    case SymKind::Mul:
       for (const Expr& t : e.items()) {
         n += nodes(t, limit);
         if (n > limit) return n;
       }
       return n;
-    case ExprKind::Pow:
+    case SymKind::Pow:
       return n + nodes(e.base(), limit) + nodes(e.exponent(), limit);
-    case ExprKind::Function:
+    case SymKind::Function:
       return n + nodes(e.arg(), limit);
     default:
       return n;
@@ -54,17 +54,17 @@ std::size_t nodes(const Expr& e, std::size_t limit) {
 // arguments, so those weigh what their insides weigh.
 double expansion_weight(const Expr& e) {
   switch (e.kind()) {
-    case ExprKind::Add: {
+    case SymKind::Add: {
       double w = 0;
       for (const Expr& t : e.items()) w += expansion_weight(t);
       return std::min(w, 1e9);
     }
-    case ExprKind::Mul: {
+    case SymKind::Mul: {
       double w = 1;
       for (const Expr& t : e.items()) w *= expansion_weight(t);
       return std::min(w, 1e9);
     }
-    case ExprKind::Pow:
+    case SymKind::Pow:
       if (sym_is_integer(e.exponent()) && mpz_cmp_ui(e.exponent().rational().get_num_mpz_t(), 1) > 0) {
         // The terms that n successive products of a sum of w terms make along the way: the
         // monomials of its powers 1 to n, C(n + w, w) - 1 (a power's conversion to a coefficient
@@ -74,7 +74,7 @@ double expansion_weight(const Expr& e) {
         return std::min(1e9, std::exp(std::lgamma(n + w + 1) - std::lgamma(n + 1) - std::lgamma(w + 1)) - 1);
       }
       return expansion_weight(e.base());
-    case ExprKind::Function:
+    case SymKind::Function:
       return expansion_weight(e.arg());
     default:
       return 1;
@@ -96,44 +96,44 @@ void check(bool ok, const char* what, const Expr& e) {
 void check_canonical(const Expr& e) {
   check(sym_order(e, e) == 0 && sym_eq(e, e), "order or equality not reflexive", e);
   switch (e.kind()) {
-    case ExprKind::Rational:
+    case SymKind::Rational:
       check(e.rational().get_den() > 0, "denominator", e);
       return;
-    case ExprKind::Add: {
+    case SymKind::Add: {
       const auto& t = e.items();
       check(t.size() >= 2, "sum of fewer than two terms", e);
       for (std::size_t i = 0; i < t.size(); ++i) {
-        check(!t[i].is(ExprKind::Add) && !t[i].is(ExprKind::ComplexInfinity) && !t[i].is(ExprKind::NaN), "term kind",
+        check(!t[i].is(SymKind::Add) && !t[i].is(SymKind::ComplexInfinity) && !t[i].is(SymKind::NaN), "term kind",
               e);
-        check(!t[i].is(ExprKind::Rational) || (i == 0 && !sym_is_zero(t[i])), "rational term", e);
+        check(!t[i].is(SymKind::Rational) || (i == 0 && !sym_is_zero(t[i])), "rational term", e);
         if (i) check(sym_order(t[i - 1], t[i]) < 0, "terms out of order", e);
         check_canonical(t[i]);
       }
       return;
     }
-    case ExprKind::Mul: {
+    case SymKind::Mul: {
       const auto& f = e.items();
       check(f.size() >= 2, "product of fewer than two factors", e);
-      std::size_t first = f[0].is(ExprKind::Rational) ? 1 : 0;
+      std::size_t first = f[0].is(SymKind::Rational) ? 1 : 0;
       if (first) check(!sym_is_rational(f[0], 1) && !sym_is_zero(f[0]), "coefficient", e);
       // The one unsorted form: two powers of integers that an exact root builds.
-      bool root_pair = f.size() - first == 2 && f[first].is(ExprKind::Pow) && f[first + 1].is(ExprKind::Pow) &&
-                       f[first].base().is(ExprKind::Rational) && f[first + 1].base().is(ExprKind::Rational);
+      bool root_pair = f.size() - first == 2 && f[first].is(SymKind::Pow) && f[first + 1].is(SymKind::Pow) &&
+                       f[first].base().is(SymKind::Rational) && f[first + 1].base().is(SymKind::Rational);
       for (std::size_t i = 0; i < f.size(); ++i) {
-        check(!f[i].is(ExprKind::Mul) && !f[i].is(ExprKind::ComplexInfinity) && !sym_is_zero(f[i]), "factor kind", e);
-        if (i) check(!f[i].is(ExprKind::Rational), "second rational factor", e);
+        check(!f[i].is(SymKind::Mul) && !f[i].is(SymKind::ComplexInfinity) && !sym_is_zero(f[i]), "factor kind", e);
+        if (i) check(!f[i].is(SymKind::Rational), "second rational factor", e);
         if (i > first && !root_pair) check(sym_order(f[i - 1], f[i]) <= 0, "factors out of order", e);
         check_canonical(f[i]);
       }
       return;
     }
-    case ExprKind::Pow:
+    case SymKind::Pow:
       check(!sym_is_zero(e.exponent()) && !sym_is_rational(e.exponent(), 1), "trivial exponent", e);
-      check(!e.base().is(ExprKind::E) && !sym_is_rational(e.base(), 1), "trivial base", e);
+      check(!e.base().is(SymKind::E) && !sym_is_rational(e.base(), 1), "trivial base", e);
       check_canonical(e.base());
       check_canonical(e.exponent());
       return;
-    case ExprKind::Function:
+    case SymKind::Function:
       check_canonical(e.arg());
       return;
     default:

@@ -22,7 +22,7 @@ PyevalOutcome driver(std::string message) { return PyevalDriverError{std::move(m
 
 std::optional<std::string> generator_name(const Value& v) {
   if (v.is(ValueKind::Str)) return std::string(v.str());
-  if (v.is(ValueKind::Expr) && v.as<ExprBody>().e.is(ExprKind::Symbol)) return std::string(v.as<ExprBody>().e.name());
+  if (v.is(ValueKind::Expr) && v.as<ExprBody>().e.is(SymKind::Symbol)) return std::string(v.as<ExprBody>().e.name());
   return std::nullopt;
 }
 
@@ -51,7 +51,7 @@ PyevalOutcome make_irrational_poly(std::span<const Value> a) {
   if (std::optional<PyError> limit = sym_limit_error()) return PyResult(std::move(*limit));
   if (!c) return driver("sym.poly_irrational() needs a polynomial in " + *name);
   PolyCoeffs rational;
-  for (const Expr& k : *c) rational.push_back(k.is(ExprKind::Rational) ? k.rational() : mpq_class(0));
+  for (const Expr& k : *c) rational.push_back(k.is(SymKind::Rational) ? k.rational() : mpq_class(0));
   Poly p = poly_new(std::move(rational), std::make_shared<const std::string>(*name));
   p.expr_coeffs = std::make_shared<const std::vector<Expr>>(std::move(*c));
   return PyResult(poly_value_new(std::move(p)));

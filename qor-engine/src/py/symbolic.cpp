@@ -81,7 +81,7 @@ std::optional<Poly> poly_from_value(const std::shared_ptr<const std::string>& ge
   PolyCoeffs coeffs;
   coeffs.reserve(c->size());
   for (const Expr& x : *c) {
-    if (!x.is(ExprKind::Rational)) return std::nullopt;
+    if (!x.is(SymKind::Rational)) return std::nullopt;
     coeffs.push_back(x.rational());
   }
   return poly_new(std::move(coeffs), gen);
@@ -174,7 +174,7 @@ namespace {
 
 PyOr<std::string> variable_name(const Value& v) {
   if (v.is(ValueKind::Str)) return std::string(v.str());
-  if (v.is(ValueKind::Expr) && expr_of(v).is(ExprKind::Symbol)) return std::string(expr_of(v).name());
+  if (v.is(ValueKind::Expr) && expr_of(v).is(SymKind::Symbol)) return std::string(expr_of(v).name());
   return py_err_type("a variable is expected");
 }
 

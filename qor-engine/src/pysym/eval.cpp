@@ -108,7 +108,7 @@ Result<P> eval_pow(const Expr& e, const SymLookup& lookup, bool& exempt) {
     if (x == 0.0 && k < 0) return fail<P>(divide_by_zero<P>());
     return value<P>(math_pow(x, static_cast<double>(k)));
   }
-  if (c.is(ExprKind::Rational) && c.rational() == mpq_class(1, 2)) {
+  if (c.is(SymKind::Rational) && c.rational() == mpq_class(1, 2)) {
     exempt = true;
     if (x < 0) return fail<P>(complex_result<P>());
     return value<P>(std::sqrt(x));
@@ -181,24 +181,24 @@ Result<P> eval(const Expr& e, const SymLookup& lookup) {
   Result<P> r;
   bool exempt = false;
   switch (e.kind()) {
-    case ExprKind::Rational:
+    case SymKind::Rational:
       r = value<P>(rational_to_double(e.rational()));
       break;
-    case ExprKind::Pi:
+    case SymKind::Pi:
       r = value<P>(PI);
       break;
-    case ExprKind::E:
+    case SymKind::E:
       r = value<P>(E);
       break;
-    case ExprKind::Symbol: {
+    case SymKind::Symbol: {
       auto v = lookup ? lookup(e.name()) : std::nullopt;
       if (!v) return fail<P>(no_value<P>());
       r = value<P>(*v);
       break;
     }
-    case ExprKind::Add:
-    case ExprKind::Mul: {
-      bool add = e.is(ExprKind::Add);
+    case SymKind::Add:
+    case SymKind::Mul: {
+      bool add = e.is(SymKind::Add);
       const auto& items = e.items();
       // float() starts from 0 or 1; evalf() from the first element.
       double acc = add ? 0.0 : 1.0;
@@ -217,17 +217,17 @@ Result<P> eval(const Expr& e, const SymLookup& lookup) {
       r = value<P>(acc);
       break;
     }
-    case ExprKind::Pow:
+    case SymKind::Pow:
       r = eval_pow<P>(e, lookup, exempt);
       break;
-    case ExprKind::Function: {
+    case SymKind::Function: {
       auto a = eval<P>(e.arg(), lookup);
       if (!a.ok()) return a;
       r = eval_func<P>(e.func(), a.value);
       break;
     }
-    case ExprKind::ComplexInfinity:
-    case ExprKind::NaN:
+    case SymKind::ComplexInfinity:
+    case SymKind::NaN:
       return fail<P>(no_value<P>());
   }
   if constexpr (P::FINITE_ONLY) {

@@ -6,45 +6,45 @@
 
 namespace {
 
-struct RationalNode final : ExprNode {
+struct RationalNode final : SymNode {
   mpq_class q;
-  explicit RationalNode(mpq_class v) : ExprNode(ExprKind::Rational), q(std::move(v)) {}
+  explicit RationalNode(mpq_class v) : SymNode(SymKind::Rational), q(std::move(v)) {}
 };
-struct SymbolNode final : ExprNode {
+struct SymbolNode final : SymNode {
   std::string name;
-  explicit SymbolNode(std::string_view n) : ExprNode(ExprKind::Symbol), name(n) {}
+  explicit SymbolNode(std::string_view n) : SymNode(SymKind::Symbol), name(n) {}
 };
-struct ListNode final : ExprNode {
+struct ListNode final : SymNode {
   std::vector<Expr> items;
-  ListNode(ExprKind k, std::vector<Expr> xs) : ExprNode(k), items(std::move(xs)) {}
+  ListNode(SymKind k, std::vector<Expr> xs) : SymNode(k), items(std::move(xs)) {}
 };
-struct PowNode final : ExprNode {
+struct PowNode final : SymNode {
   Expr base, exponent;
-  PowNode(Expr b, Expr e) : ExprNode(ExprKind::Pow), base(std::move(b)), exponent(std::move(e)) {}
+  PowNode(Expr b, Expr e) : SymNode(SymKind::Pow), base(std::move(b)), exponent(std::move(e)) {}
 };
-struct FuncNode final : ExprNode {
+struct FuncNode final : SymNode {
   Expr arg;
-  FuncNode(ExprFunc f, Expr a) : ExprNode(ExprKind::Function), arg(std::move(a)) { func = f; }
+  FuncNode(ExprFunc f, Expr a) : SymNode(SymKind::Function), arg(std::move(a)) { func = f; }
 };
 
 }  // namespace
 
-void sym_node_free(ExprNode* n) noexcept {
+void sym_node_free(SymNode* n) noexcept {
   switch (n->kind) {
-    case ExprKind::Rational:
+    case SymKind::Rational:
       delete static_cast<RationalNode*>(n);
       return;
-    case ExprKind::Symbol:
+    case SymKind::Symbol:
       delete static_cast<SymbolNode*>(n);
       return;
-    case ExprKind::Add:
-    case ExprKind::Mul:
+    case SymKind::Add:
+    case SymKind::Mul:
       delete static_cast<ListNode*>(n);
       return;
-    case ExprKind::Pow:
+    case SymKind::Pow:
       delete static_cast<PowNode*>(n);
       return;
-    case ExprKind::Function:
+    case SymKind::Function:
       delete static_cast<FuncNode*>(n);
       return;
     default:
@@ -76,23 +76,23 @@ namespace {
 
 constexpr long SMALL_MIN = -32, SMALL_MAX = 32;
 
-ExprNode* immortal(ExprNode* n) {
-  n->refs = ExprNode::IMMORTAL;
+SymNode* immortal(SymNode* n) {
+  n->refs = SymNode::IMMORTAL;
   return n;
 }
 
 // The shared constants, built once and never freed or written again.
 struct Constants {
-  ExprNode* small[SMALL_MAX - SMALL_MIN + 1];
-  ExprNode *half, *minus_half, *pi, *e, *zoo, *nan;
+  SymNode* small[SMALL_MAX - SMALL_MIN + 1];
+  SymNode *half, *minus_half, *pi, *e, *zoo, *nan;
   Constants() {
     for (long v = SMALL_MIN; v <= SMALL_MAX; ++v) small[v - SMALL_MIN] = immortal(new RationalNode(mpq_class(v)));
     half = immortal(new RationalNode(mpq_class(1, 2)));
     minus_half = immortal(new RationalNode(mpq_class(-1, 2)));
-    pi = immortal(new ExprNode(ExprKind::Pi));
-    e = immortal(new ExprNode(ExprKind::E));
-    zoo = immortal(new ExprNode(ExprKind::ComplexInfinity));
-    nan = immortal(new ExprNode(ExprKind::NaN));
+    pi = immortal(new SymNode(SymKind::Pi));
+    e = immortal(new SymNode(SymKind::E));
+    zoo = immortal(new SymNode(SymKind::ComplexInfinity));
+    nan = immortal(new SymNode(SymKind::NaN));
   }
 };
 
@@ -102,7 +102,7 @@ const Constants& constants() {
 }
 
 // A shared constant for q when there is one.
-ExprNode* shared_rational(const mpq_class& q) {
+SymNode* shared_rational(const mpq_class& q) {
   const mpz_class& d = q.get_den();
   const mpz_class& n = q.get_num();
   if (d == 1) {
@@ -118,7 +118,7 @@ ExprNode* shared_rational(const mpq_class& q) {
 }  // namespace
 
 Expr sym_rational(mpq_class q) {
-  if (ExprNode* c = shared_rational(q)) return Expr(c);
+  if (SymNode* c = shared_rational(q)) return Expr(c);
   return Expr(new RationalNode(std::move(q)));
 }
 Expr sym_integer(long v) {
@@ -135,7 +135,7 @@ Expr sym_nan() { return Expr(constants().nan); }
 namespace {
 
 // Sets the node's height one above its highest child's, marking the depth flag past the limit.
-ExprNode* with_height(ExprNode* n, int highest_child) {
+SymNode* with_height(SymNode* n, int highest_child) {
   int h = highest_child + 1;
   if (h > PY_MAX_DEPTH) sym_depth_mark();
   n->height = static_cast<std::uint16_t>(std::min(h, 0xFFFF));
@@ -152,11 +152,11 @@ int highest(const std::vector<Expr>& xs) {
 
 Expr sym_raw_add(std::vector<Expr> terms) {
   int h = highest(terms);
-  return Expr(with_height(new ListNode(ExprKind::Add, std::move(terms)), h));
+  return Expr(with_height(new ListNode(SymKind::Add, std::move(terms)), h));
 }
 Expr sym_raw_mul(std::vector<Expr> factors) {
   int h = highest(factors);
-  return Expr(with_height(new ListNode(ExprKind::Mul, std::move(factors)), h));
+  return Expr(with_height(new ListNode(SymKind::Mul, std::move(factors)), h));
 }
 Expr sym_raw_pow(Expr base, Expr exponent) {
   int h = std::max(base.height(), exponent.height());
@@ -167,25 +167,25 @@ Expr sym_raw_func(ExprFunc f, Expr arg) {
   return Expr(with_height(new FuncNode(f, std::move(arg)), h));
 }
 
-bool sym_is_rational(const Expr& e, long v) { return e.is(ExprKind::Rational) && e.rational() == v; }
-bool sym_is_zero(const Expr& e) { return e.is(ExprKind::Rational) && sgn(e.rational()) == 0; }
-bool sym_is_integer(const Expr& e) { return e.is(ExprKind::Rational) && e.rational().get_den() == 1; }
+bool sym_is_rational(const Expr& e, long v) { return e.is(SymKind::Rational) && e.rational() == v; }
+bool sym_is_zero(const Expr& e) { return e.is(SymKind::Rational) && sgn(e.rational()) == 0; }
+bool sym_is_integer(const Expr& e) { return e.is(SymKind::Rational) && e.rational().get_den() == 1; }
 
 int sym_order(const Expr& a, const Expr& b) {
   ++order_steps;
   if (a.same(b)) return 0;  // shared subtrees (powers' bases, repeated factors) compare at once
   if (a.kind() != b.kind()) return a.kind() < b.kind() ? -1 : 1;
   switch (a.kind()) {
-    case ExprKind::Rational: {
+    case SymKind::Rational: {
       int c = cmp(a.rational(), b.rational());
       return (c > 0) - (c < 0);
     }
-    case ExprKind::Symbol: {
+    case SymKind::Symbol: {
       int c = a.name().compare(b.name());  // bytes compared as unsigned, prefix first
       return (c > 0) - (c < 0);
     }
-    case ExprKind::Add:
-    case ExprKind::Mul: {
+    case SymKind::Add:
+    case SymKind::Mul: {
       const auto& x = a.items();
       const auto& y = b.items();
       std::size_t n = std::min(x.size(), y.size());
@@ -194,10 +194,10 @@ int sym_order(const Expr& a, const Expr& b) {
       }
       return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
     }
-    case ExprKind::Pow:
+    case SymKind::Pow:
       if (int c = sym_order(a.base(), b.base())) return c;
       return sym_order(a.exponent(), b.exponent());
-    case ExprKind::Function:
+    case SymKind::Function:
       if (a.func() != b.func()) return a.func() < b.func() ? -1 : 1;
       return sym_order(a.arg(), b.arg());
     default:  // Pi, E, ComplexInfinity, NaN
@@ -209,12 +209,12 @@ bool sym_eq(const Expr& a, const Expr& b) {
   if (a.same(b)) return true;
   if (a.kind() != b.kind()) return false;
   switch (a.kind()) {
-    case ExprKind::Rational:
+    case SymKind::Rational:
       return a.rational() == b.rational();
-    case ExprKind::Symbol:
+    case SymKind::Symbol:
       return a.name() == b.name();
-    case ExprKind::Add:
-    case ExprKind::Mul: {
+    case SymKind::Add:
+    case SymKind::Mul: {
       const auto& x = a.items();
       const auto& y = b.items();
       if (x.size() != y.size()) return false;
@@ -223,9 +223,9 @@ bool sym_eq(const Expr& a, const Expr& b) {
       }
       return true;
     }
-    case ExprKind::Pow:
+    case SymKind::Pow:
       return sym_eq(a.base(), b.base()) && sym_eq(a.exponent(), b.exponent());
-    case ExprKind::Function:
+    case SymKind::Function:
       return a.func() == b.func() && sym_eq(a.arg(), b.arg());
     default:
       return true;
@@ -240,17 +240,17 @@ namespace {
 template <class Visit>
 bool walk_symbols(const Expr& e, Visit& visit) {
   switch (e.kind()) {
-    case ExprKind::Symbol:
+    case SymKind::Symbol:
       return visit(e.name());
-    case ExprKind::Add:
-    case ExprKind::Mul:
+    case SymKind::Add:
+    case SymKind::Mul:
       for (const Expr& t : e.items()) {
         if (!walk_symbols(t, visit)) return false;
       }
       return true;
-    case ExprKind::Pow:
+    case SymKind::Pow:
       return walk_symbols(e.base(), visit) && walk_symbols(e.exponent(), visit);
-    case ExprKind::Function:
+    case SymKind::Function:
       return walk_symbols(e.arg(), visit);
     default:
       return true;

@@ -6,10 +6,10 @@ namespace {
 
 // k with argument = k*pi, when the argument reads so.
 std::optional<mpq_class> pi_coefficient(const Expr& a) {
-  if (a.is(ExprKind::Pi)) return mpq_class(1);
+  if (a.is(SymKind::Pi)) return mpq_class(1);
   if (sym_is_zero(a)) return mpq_class(0);
-  if (a.is(ExprKind::Mul) && a.items().size() == 2 && a.items()[0].is(ExprKind::Rational) &&
-      a.items()[1].is(ExprKind::Pi)) {
+  if (a.is(SymKind::Mul) && a.items().size() == 2 && a.items()[0].is(SymKind::Rational) &&
+      a.items()[1].is(SymKind::Pi)) {
     return a.items()[0].rational();
   }
   return std::nullopt;
@@ -24,7 +24,7 @@ Expr half_root(long n) {  // n**(1/2)/2
 
 Expr pi_over(long n) { return sym_div(sym_pi(), sym_integer(n)); }
 
-bool is_kind(const Expr& e, ExprFunc f) { return e.is(ExprKind::Function) && e.func() == f; }
+bool is_kind(const Expr& e, ExprFunc f) { return e.is(SymKind::Function) && e.func() == f; }
 
 Expr trig(ExprFunc f, Expr a) {
   if (auto k = pi_coefficient(a)) {
@@ -100,9 +100,9 @@ std::optional<Expr> sym_sin_pi(const mpq_class& k) {
 bool sym_looks_negative(const Expr& e) {
   auto [c, rest] = sym_split_coeff(e);
   if (sgn(c) < 0) return true;
-  if (!e.is(ExprKind::Add)) return false;
+  if (!e.is(SymKind::Add)) return false;
   for (const Expr& t : e.items()) {
-    if (t.is(ExprKind::Rational)) continue;
+    if (t.is(SymKind::Rational)) continue;
     return sgn(sym_split_coeff(t).first) < 0;
   }
   return false;
@@ -116,10 +116,10 @@ std::optional<Expr> sym_extract_minus(const Expr& e) {
 }
 
 Expr sym_apply_func(ExprFunc f, Expr a) {
-  if (a.is(ExprKind::ComplexInfinity)) {
+  if (a.is(SymKind::ComplexInfinity)) {
     return f == ExprFunc::Log || f == ExprFunc::Abs ? a : sym_nan();
   }
-  if (a.is(ExprKind::NaN)) return a;
+  if (a.is(SymKind::NaN)) return a;
   switch (f) {
     case ExprFunc::Sin:
     case ExprFunc::Cos:
@@ -150,14 +150,14 @@ Expr sym_apply_func(ExprFunc f, Expr a) {
     case ExprFunc::Log:
       if (sym_is_rational(a, 1)) return sym_integer(0);
       if (sym_is_zero(a)) return sym_zoo();
-      if (a.is(ExprKind::E)) return sym_integer(1);
+      if (a.is(SymKind::E)) return sym_integer(1);
       if (is_kind(a, ExprFunc::Exp)) return a.arg();
       return sym_raw_func(f, std::move(a));
     case ExprFunc::Abs:
-      if (a.is(ExprKind::Rational)) return sym_rational(abs(a.rational()));
+      if (a.is(SymKind::Rational)) return sym_rational(abs(a.rational()));
       if (auto n = sym_extract_minus(a)) return sym_apply_func(f, std::move(*n));
       if (is_kind(a, ExprFunc::Abs)) return a;
-      if (a.is(ExprKind::Pow) && sym_is_integer(a.exponent()) &&
+      if (a.is(SymKind::Pow) && sym_is_integer(a.exponent()) &&
           mpz_even_p(a.exponent().rational().get_num_mpz_t()) != 0) {
         return a;
       }

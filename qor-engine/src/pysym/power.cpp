@@ -130,32 +130,32 @@ std::optional<Expr> sym_rational_pow(const mpq_class& b, const mpq_class& c) {
 }
 
 Expr sym_pow(Expr b, Expr c) {
-  if (b.is(ExprKind::NaN) || c.is(ExprKind::NaN)) return sym_nan();
+  if (b.is(SymKind::NaN) || c.is(SymKind::NaN)) return sym_nan();
   if (sym_is_zero(c)) return sym_integer(1);
   if (sym_is_rational(c, 1)) return b;
   if (sym_is_rational(b, 1)) return b;
-  if (b.is(ExprKind::E)) return sym_apply_func(ExprFunc::Exp, std::move(c));
-  if (b.is(ExprKind::ComplexInfinity)) {
-    if (!c.is(ExprKind::Rational)) return sym_nan();
+  if (b.is(SymKind::E)) return sym_apply_func(ExprFunc::Exp, std::move(c));
+  if (b.is(SymKind::ComplexInfinity)) {
+    if (!c.is(SymKind::Rational)) return sym_nan();
     return sgn(c.rational()) > 0 ? b : sym_integer(0);
   }
-  if (!c.is(ExprKind::Rational)) return sym_raw_pow(std::move(b), std::move(c));
+  if (!c.is(SymKind::Rational)) return sym_raw_pow(std::move(b), std::move(c));
 
-  if (b.is(ExprKind::Function) && b.func() == ExprFunc::Abs && is_even_integer(c)) return sym_pow(b.arg(), c);
-  if (b.is(ExprKind::Pow) && c.rational() == mpq_class(1, 2) && is_even_integer(b.exponent()) &&
+  if (b.is(SymKind::Function) && b.func() == ExprFunc::Abs && is_even_integer(c)) return sym_pow(b.arg(), c);
+  if (b.is(SymKind::Pow) && c.rational() == mpq_class(1, 2) && is_even_integer(b.exponent()) &&
       sgn(b.exponent().rational()) > 0 && !sym_symbols(b.base()).empty()) {
     mpq_class half = b.exponent().rational() / 2;
     return sym_pow(sym_apply_func(ExprFunc::Abs, b.base()), sym_rational(std::move(half)));
   }
-  if (b.is(ExprKind::Rational)) {
+  if (b.is(SymKind::Rational)) {
     if (auto v = sym_rational_pow(b.rational(), c.rational())) return std::move(*v);
   }
   if (sym_is_integer(c)) {
-    if (b.is(ExprKind::Function) && b.func() == ExprFunc::Exp) {
+    if (b.is(SymKind::Function) && b.func() == ExprFunc::Exp) {
       return sym_apply_func(ExprFunc::Exp, sym_mul2(b.arg(), std::move(c)));
     }
-    if (b.is(ExprKind::Pow)) return sym_pow(b.base(), sym_mul2(b.exponent(), std::move(c)));
-    if (b.is(ExprKind::Mul)) {
+    if (b.is(SymKind::Pow)) return sym_pow(b.base(), sym_mul2(b.exponent(), std::move(c)));
+    if (b.is(SymKind::Mul)) {
       std::vector<Expr> powered;
       powered.reserve(b.items().size());
       for (const Expr& f : b.items()) powered.push_back(sym_pow(f, c));

@@ -25,15 +25,15 @@ void put_bracketed(std::string& out, const Expr& e) {
 void put_pow(std::string& out, const Expr& e) {
   const Expr& b = e.base();
   const Expr& c = e.exponent();
-  bool bracket = b.is(ExprKind::Add) || b.is(ExprKind::Mul) || b.is(ExprKind::Pow) ||
-                 (b.is(ExprKind::Rational) && (sgn(b.rational()) < 0 || b.rational().get_den() != 1));
+  bool bracket = b.is(SymKind::Add) || b.is(SymKind::Mul) || b.is(SymKind::Pow) ||
+                 (b.is(SymKind::Rational) && (sgn(b.rational()) < 0 || b.rational().get_den() != 1));
   auto put_base = [&] { bracket ? put_bracketed(out, b) : put(out, b); };
   auto put_call = [&](const char* head) {
     out += head;
     put(out, b);
     out += ')';
   };
-  if (c.is(ExprKind::Rational)) {
+  if (c.is(SymKind::Rational)) {
     const mpq_class& q = c.rational();
     if (q == mpq_class(1, 2)) return put_call("sqrt(");
     if (q == -1) {
@@ -53,7 +53,7 @@ void put_pow(std::string& out, const Expr& e) {
     return;
   }
   put_base();
-  if (c.is(ExprKind::Symbol) || c.is(ExprKind::Pi) || c.is(ExprKind::E)) {
+  if (c.is(SymKind::Symbol) || c.is(SymKind::Pi) || c.is(SymKind::E)) {
     out += "**";
     put(out, c);
   } else {
@@ -65,7 +65,7 @@ void put_pow(std::string& out, const Expr& e) {
 // One factor of a product's numerator or denominator.
 std::string factor_text(const Expr& f) {
   std::string s;
-  f.is(ExprKind::Add) ? put_bracketed(s, f) : put(s, f);
+  f.is(SymKind::Add) ? put_bracketed(s, f) : put(s, f);
   return s;
 }
 
@@ -79,7 +79,7 @@ void join(std::string& out, const std::vector<std::string>& parts) {
 void put_mul(std::string& out, const Expr& e) {
   auto [coeff, rest] = sym_split_coeff(e);
   std::vector<Expr> factors;
-  if (rest.is(ExprKind::Mul)) {
+  if (rest.is(SymKind::Mul)) {
     factors = rest.items();
   } else {
     factors.push_back(rest);
@@ -89,7 +89,7 @@ void put_mul(std::string& out, const Expr& e) {
   const mpz_class& q = coeff.get_den();
   std::vector<Expr> num_factors, den_factors;
   for (const Expr& f : factors) {
-    if (f.is(ExprKind::Pow) && f.exponent().is(ExprKind::Rational) && sgn(f.exponent().rational()) < 0) {
+    if (f.is(SymKind::Pow) && f.exponent().is(SymKind::Rational) && sgn(f.exponent().rational()) < 0) {
       den_factors.push_back(sym_pow(f.base(), sym_rational(-f.exponent().rational())));
     } else {
       num_factors.push_back(f);
@@ -119,7 +119,7 @@ void put_add(std::string& out, const Expr& e) {
   };
   std::vector<Term> terms;
   terms.reserve(e.items().size());
-  for (const Expr& t : e.items()) terms.push_back({sym_print_degree(t), t.is(ExprKind::Rational), sym_repr(t)});
+  for (const Expr& t : e.items()) terms.push_back({sym_print_degree(t), t.is(SymKind::Rational), sym_repr(t)});
   sym_stable_sort(terms, [](const Term& a, const Term& b) {
     if (a.degree != b.degree) return a.degree > b.degree;
     return !a.number && b.number;
@@ -140,32 +140,32 @@ void put_add(std::string& out, const Expr& e) {
 
 void put(std::string& out, const Expr& e) {
   switch (e.kind()) {
-    case ExprKind::Rational:
+    case SymKind::Rational:
       return put_rational(out, e.rational());
-    case ExprKind::Pi:
+    case SymKind::Pi:
       out += "pi";
       return;
-    case ExprKind::E:
+    case SymKind::E:
       out += "E";
       return;
-    case ExprKind::ComplexInfinity:
+    case SymKind::ComplexInfinity:
       out += "zoo";
       return;
-    case ExprKind::NaN:
+    case SymKind::NaN:
       out += "nan";
       return;
-    case ExprKind::Symbol:
+    case SymKind::Symbol:
       out += e.name();
       return;
-    case ExprKind::Function:
+    case SymKind::Function:
       out += sym_func_name(e.func());
       put_bracketed(out, e.arg());
       return;
-    case ExprKind::Pow:
+    case SymKind::Pow:
       return put_pow(out, e);
-    case ExprKind::Mul:
+    case SymKind::Mul:
       return put_mul(out, e);
-    case ExprKind::Add:
+    case SymKind::Add:
       return put_add(out, e);
   }
 }
@@ -180,12 +180,12 @@ std::string sym_repr(const Expr& e) {
 
 mpq_class sym_print_degree(const Expr& e) {
   switch (e.kind()) {
-    case ExprKind::Symbol:
+    case SymKind::Symbol:
       return 1;
-    case ExprKind::Pow:
-      if (e.base().is(ExprKind::Symbol) && e.exponent().is(ExprKind::Rational)) return e.exponent().rational();
+    case SymKind::Pow:
+      if (e.base().is(SymKind::Symbol) && e.exponent().is(SymKind::Rational)) return e.exponent().rational();
       return 0;
-    case ExprKind::Mul: {
+    case SymKind::Mul: {
       mpq_class d = 0;
       for (const Expr& f : e.items()) d += sym_print_degree(f);
       return d;

@@ -52,15 +52,15 @@ Expr sym_mul_n(Expr* factors, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
     Expr& f = factors[i];
     switch (f.kind()) {
-      case ExprKind::Mul:
+      case SymKind::Mul:
         for (const Expr& g : f.items()) flat.push_back(g);
         continue;
-      case ExprKind::NaN:
+      case SymKind::NaN:
         return f;
-      case ExprKind::ComplexInfinity:
+      case SymKind::ComplexInfinity:
         infinity = true;
         break;
-      case ExprKind::Rational:
+      case SymKind::Rational:
         if (sgn(f.rational()) == 0) zero = true;
         if (f.rational() == 1) continue;
         break;
@@ -74,7 +74,7 @@ Expr sym_mul_n(Expr* factors, std::size_t n) {
   if (flat.empty()) return sym_integer(1);
   // One canonical factor is its own product, except a power of a rational: the exact power
   // splits an integer to a negative fraction, 3**(-1/2), into (1/3)*3**(1/2).
-  if (flat.size() == 1 && !(flat.front().is(ExprKind::Pow) && flat.front().base().is(ExprKind::Rational))) {
+  if (flat.size() == 1 && !(flat.front().is(SymKind::Pow) && flat.front().base().is(SymKind::Rational))) {
     return std::move(flat.front());
   }
 
@@ -86,11 +86,11 @@ Expr sym_mul_n(Expr* factors, std::size_t n) {
   Coefficient coefficient;
   SymSmallVec<Power, 8> powers;
   for (Expr& f : flat) {
-    if (f.is(ExprKind::Rational)) {
+    if (f.is(SymKind::Rational)) {
       coefficient.times_kept(f.rational());
-    } else if (f.is(ExprKind::Pow)) {
+    } else if (f.is(SymKind::Pow)) {
       powers.push_back({f.base(), f.exponent()});
-    } else if (f.is(ExprKind::Function) && f.func() == ExprFunc::Exp) {
+    } else if (f.is(SymKind::Function) && f.func() == ExprFunc::Exp) {
       powers.push_back({sym_e(), f.arg()});
     } else {
       powers.push_back({std::move(f), Expr()});
@@ -111,7 +111,7 @@ Expr sym_mul_n(Expr* factors, std::size_t n) {
     // The exponent sum; rational exponents (the usual case) are added directly.
     bool rational = true;
     for (std::size_t k = i; k < j && rational; ++k) {
-      rational = powers[k].exponent.empty() || powers[k].exponent.is(ExprKind::Rational);
+      rational = powers[k].exponent.empty() || powers[k].exponent.is(SymKind::Rational);
     }
     Expr exponent;
     if (j == i + 1) {
@@ -137,19 +137,19 @@ Expr sym_mul_n(Expr* factors, std::size_t n) {
     Expr p = sym_pow(std::move(powers[i].base), std::move(exponent));
     i = j;
     switch (p.kind()) {
-      case ExprKind::Rational:
+      case SymKind::Rational:
         coefficient.times(p.rational());
         break;
-      case ExprKind::Mul:
+      case SymKind::Mul:
         for (const Expr& g : p.items()) {
-          if (g.is(ExprKind::Rational)) {
+          if (g.is(SymKind::Rational)) {
             coefficient.times(g.rational());
           } else {
             out.push_back(g);
           }
         }
         break;
-      case ExprKind::ComplexInfinity:
+      case SymKind::ComplexInfinity:
         return p;
       default:
         out.push_back(std::move(p));
@@ -160,7 +160,7 @@ Expr sym_mul_n(Expr* factors, std::size_t n) {
   if (out.size() >= 2) sym_stable_sort(out, SymOrderLess());
   if (out.empty()) return coefficient.node();
   if (out.size() == 1 && c == 1) return std::move(out.front());
-  if (out.size() == 1 && out.front().is(ExprKind::Add)) return distribute_coefficient(c, out.front());
+  if (out.size() == 1 && out.front().is(SymKind::Add)) return distribute_coefficient(c, out.front());
   if (c != 1) out.insert(out.begin(), coefficient.node());
   return sym_raw_mul(std::move(out));
 }

@@ -4,8 +4,8 @@
 #include "pysym/sym.h"
 
 std::pair<mpq_class, Expr> sym_split_coeff(const Expr& term) {
-  if (term.is(ExprKind::Rational)) return {term.rational(), sym_integer(1)};
-  if (term.is(ExprKind::Mul) && term.items().front().is(ExprKind::Rational)) {
+  if (term.is(SymKind::Rational)) return {term.rational(), sym_integer(1)};
+  if (term.is(SymKind::Mul) && term.items().front().is(SymKind::Rational)) {
     const auto& f = term.items();
     if (f.size() == 2) return {f[0].rational(), f[1]};
     return {f[0].rational(), sym_raw_mul(std::vector<Expr>(f.begin() + 1, f.end()))};
@@ -17,7 +17,7 @@ Expr sym_scale(mpq_class coefficient, Expr rest) {
   if (sgn(coefficient) == 0) return sym_integer(0);
   if (sym_is_rational(rest, 1)) return sym_rational(std::move(coefficient));
   if (coefficient == 1) return rest;
-  if (rest.is(ExprKind::Add)) {
+  if (rest.is(SymKind::Add)) {
     std::vector<Expr> terms;
     terms.reserve(rest.items().size());
     for (const Expr& t : rest.items()) terms.push_back(sym_mul2(sym_rational(coefficient), t));
@@ -25,7 +25,7 @@ Expr sym_scale(mpq_class coefficient, Expr rest) {
   }
   std::vector<Expr> factors;
   factors.push_back(sym_rational(std::move(coefficient)));
-  if (rest.is(ExprKind::Mul)) {
+  if (rest.is(SymKind::Mul)) {
     factors.insert(factors.end(), rest.items().begin(), rest.items().end());
   } else {
     factors.push_back(std::move(rest));
@@ -48,7 +48,7 @@ struct Split {
 };
 
 Split split_term(const Expr& t) {
-  if (t.is(ExprKind::Mul) && t.items().front().is(ExprKind::Rational)) {
+  if (t.is(SymKind::Mul) && t.items().front().is(SymKind::Rational)) {
     const auto& f = t.items();
     if (f.size() == 2) return {&t, &f[0].rational(), f[1]};
     return {&t, &f[0].rational(), sym_raw_mul(std::vector<Expr>(f.begin() + 1, f.end()))};
@@ -67,15 +67,15 @@ Expr sym_add_n(Expr* terms, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
     Expr& t = terms[i];
     switch (t.kind()) {
-      case ExprKind::Add:
+      case SymKind::Add:
         for (const Expr& u : t.items()) flat.push_back(u);
         continue;
-      case ExprKind::NaN:
+      case SymKind::NaN:
         return t;
-      case ExprKind::ComplexInfinity:
+      case SymKind::ComplexInfinity:
         ++infinities;
         break;
-      case ExprKind::Rational:
+      case SymKind::Rational:
         if (sgn(t.rational()) == 0) continue;
         break;
       default:
@@ -94,7 +94,7 @@ Expr sym_add_n(Expr* terms, std::size_t n) {
   std::optional<mpq_class> constant;
   SymSmallVec<Split, 8> like;
   for (const Expr& t : flat) {
-    if (!t.is(ExprKind::Rational)) {
+    if (!t.is(SymKind::Rational)) {
       like.push_back(split_term(t));
     } else if (first_constant == nullptr) {
       first_constant = &t;

@@ -39,7 +39,7 @@
 // [SECTION] Expression nodes
 
 // The ten variants in canonical order: the index is the first key of sym_order.
-enum class ExprKind : std::uint8_t { Rational, Pi, E, Symbol, Add, Mul, Pow, Function, ComplexInfinity, NaN };
+enum class SymKind : std::uint8_t { Rational, Pi, E, Symbol, Add, Mul, Pow, Function, ComplexInfinity, NaN };
 
 // The elementary functions, in order: the value is the second key of sym_order for functions.
 enum class ExprFunc : std::uint8_t {
@@ -67,24 +67,24 @@ const char* sym_func_name(ExprFunc f);
 // The node header; the variant's payload follows in a record chosen by kind (expr.cpp). Shared
 // constants (small integers, pi, E, zoo, nan) are immortal: their count is never written, so
 // every thread may hold them.
-struct ExprNode {
+struct SymNode {
   static constexpr std::uint32_t IMMORTAL = 0xFFFFFFFFu;
   std::uint32_t refs = 1;
-  ExprKind kind;
+  SymKind kind;
   ExprFunc func = ExprFunc::Sin;
   std::uint16_t height = 1;  // levels from this node down to its deepest leaf (a leaf is 1)
-  explicit ExprNode(ExprKind k) : kind(k) {}
+  explicit SymNode(SymKind k) : kind(k) {}
 };
 
 // Frees a node whose last handle went.
-void sym_node_free(ExprNode* n) noexcept;
+void sym_node_free(SymNode* n) noexcept;
 
 // A shared handle to an immutable node. The default handle is empty and only a placeholder
 // (moved-from values and error results); every accessor needs a node.
 struct Expr {
  public:
   Expr() noexcept = default;
-  explicit Expr(ExprNode* adopted) noexcept : n_(adopted) {}
+  explicit Expr(SymNode* adopted) noexcept : n_(adopted) {}
   Expr(const Expr& o) noexcept : n_(o.n_) { retain(n_); }
   Expr(Expr&& o) noexcept : n_(o.n_) { o.n_ = nullptr; }
   Expr& operator=(const Expr& o) noexcept {
@@ -104,8 +104,8 @@ struct Expr {
   ~Expr() { release(n_); }
 
   bool empty() const noexcept { return n_ == nullptr; }
-  ExprKind kind() const noexcept { return n_->kind; }
-  bool is(ExprKind k) const noexcept { return n_->kind == k; }
+  SymKind kind() const noexcept { return n_->kind; }
+  bool is(SymKind k) const noexcept { return n_->kind == k; }
   bool same(const Expr& o) const noexcept { return n_ == o.n_; }
   // The node's identity, and whether more than this handle holds it (shared constants always).
   const void* node() const noexcept { return n_; }
@@ -122,12 +122,12 @@ struct Expr {
   const Expr& arg() const noexcept;                    // Function
 
  private:
-  ExprNode* n_ = nullptr;
-  static void retain(ExprNode* n) noexcept {
-    if (n && n->refs != ExprNode::IMMORTAL) ++n->refs;
+  SymNode* n_ = nullptr;
+  static void retain(SymNode* n) noexcept {
+    if (n && n->refs != SymNode::IMMORTAL) ++n->refs;
   }
-  static void release(ExprNode* n) noexcept {
-    if (n && n->refs != ExprNode::IMMORTAL && --n->refs == 0) sym_node_free(n);
+  static void release(SymNode* n) noexcept {
+    if (n && n->refs != SymNode::IMMORTAL && --n->refs == 0) sym_node_free(n);
   }
 };
 

@@ -11,7 +11,7 @@ namespace {
 // Multiplying out n copies of the sum `base` would make numbers past the size limit: marks the
 // limit and answers true.
 bool multiplied_out_too_large(const Expr& base, std::uint64_t n) {
-  std::uint64_t terms = base.is(ExprKind::Add) ? base.items().size() : 1;
+  std::uint64_t terms = base.is(SymKind::Add) ? base.items().size() : 1;
   std::uint64_t per = sym_rational_bits(base) + 64 - static_cast<std::uint64_t>(__builtin_clzll(terms + 1));
   if (n * per <= SYM_MAX_POW_BITS) return false;
   sym_limit_mark();
@@ -26,14 +26,14 @@ std::optional<std::uint32_t> small_whole(const Expr& e, long lo, long hi) {
 }
 
 const std::vector<Expr>& terms_of(const Expr& e, std::vector<Expr>& single) {
-  if (e.is(ExprKind::Add)) return e.items();
+  if (e.is(SymKind::Add)) return e.items();
   single.assign(1, e);
   return single;
 }
 
 // x is the rational 0 and y is neither complex infinity nor NaN, so that x*y is 0.
 bool finite_zero(const Expr& x, const Expr& y) {
-  return sym_is_zero(x) && !y.is(ExprKind::ComplexInfinity) && !y.is(ExprKind::NaN);
+  return sym_is_zero(x) && !y.is(SymKind::ComplexInfinity) && !y.is(SymKind::NaN);
 }
 
 PyError non_polynomial() { return py_err_unsupported("integrate of a non-polynomial"); }
@@ -42,17 +42,17 @@ PyError non_polynomial() { return py_err_unsupported("integrate of a non-polynom
 
 std::uint64_t sym_rational_bits(const Expr& e) {
   switch (e.kind()) {
-    case ExprKind::Rational:
+    case SymKind::Rational:
       return std::max(mpz_sizeinbase(e.rational().get_num_mpz_t(), 2), mpz_sizeinbase(e.rational().get_den_mpz_t(), 2));
-    case ExprKind::Add:
-    case ExprKind::Mul: {
+    case SymKind::Add:
+    case SymKind::Mul: {
       std::uint64_t most = 0;
       for (const Expr& t : e.items()) most = std::max(most, sym_rational_bits(t));
       return most;
     }
-    case ExprKind::Pow:
+    case SymKind::Pow:
       return std::max(sym_rational_bits(e.base()), sym_rational_bits(e.exponent()));
-    case ExprKind::Function:
+    case SymKind::Function:
       return sym_rational_bits(e.arg());
     default:
       return 0;
@@ -79,7 +79,7 @@ struct CoeffWork {
 };
 
 // The handles a term takes into a product: the terms of a sum, the factors of a product, else one.
-std::uint64_t handles_of(const Expr& e) { return e.is(ExprKind::Add) || e.is(ExprKind::Mul) ? e.items().size() : 1; }
+std::uint64_t handles_of(const Expr& e) { return e.is(SymKind::Add) || e.is(SymKind::Mul) ? e.items().size() : 1; }
 
 // The handles that the products of a's entries with b's take in (zeros make none; two rationals
 // count nothing): each entry enters one product for every entry of the other list.
@@ -93,7 +93,7 @@ std::uint64_t product_handles(const std::vector<Expr>& a, const std::vector<Expr
       if (sym_is_zero(e)) continue;
       t.handles += handles_of(e);
       ++t.entries;
-      if (e.is(ExprKind::Rational)) ++t.rational;
+      if (e.is(SymKind::Rational)) ++t.rational;
     }
     return t;
   };
@@ -104,7 +104,7 @@ std::uint64_t product_handles(const std::vector<Expr>& a, const std::vector<Expr
 // The positions of v's entries that can make a non-zero product with an entry of `other`.
 std::vector<std::size_t> pairing_entries(const std::vector<Expr>& v, const std::vector<Expr>& other) {
   bool infinite = std::any_of(other.begin(), other.end(),
-                              [](const Expr& e) { return e.is(ExprKind::ComplexInfinity) || e.is(ExprKind::NaN); });
+                              [](const Expr& e) { return e.is(SymKind::ComplexInfinity) || e.is(SymKind::NaN); });
   std::vector<std::size_t> at;
   for (std::size_t i = 0; i < v.size(); ++i) {
     if (infinite || !sym_is_zero(v[i])) at.push_back(i);
@@ -159,9 +159,9 @@ std::optional<std::vector<Expr>> coeff_mul(const std::vector<Expr>& a, const std
 std::optional<std::vector<Expr>> poly_coeffs(const Expr& e, std::string_view gen, CoeffWork& w) {
   if (!sym_has_symbol(e, gen)) return std::vector<Expr>{e};
   switch (e.kind()) {
-    case ExprKind::Symbol:
+    case SymKind::Symbol:
       return std::vector<Expr>{sym_integer(0), sym_integer(1)};
-    case ExprKind::Add: {
+    case SymKind::Add: {
       // Entry k is the sum of every term's entry k, summed once.
       std::vector<std::vector<Expr>> parts(1);
       for (const Expr& t : e.items()) {
@@ -175,7 +175,7 @@ std::optional<std::vector<Expr>> poly_coeffs(const Expr& e, std::string_view gen
       for (auto& p : parts) run.push_back(sym_add(std::move(p)));
       return run;
     }
-    case ExprKind::Mul: {
+    case SymKind::Mul: {
       std::vector<Expr> run{sym_integer(1)};
       for (const Expr& f : e.items()) {
         auto c = poly_coeffs(f, gen, w);
@@ -186,10 +186,10 @@ std::optional<std::vector<Expr>> poly_coeffs(const Expr& e, std::string_view gen
       }
       return run;
     }
-    case ExprKind::Pow: {
+    case SymKind::Pow: {
       auto n = small_whole(e.exponent(), 0, 512);
       if (!n) return std::nullopt;
-      if (e.base().is(ExprKind::Symbol)) {  // gen**n: n zeros and a one
+      if (e.base().is(SymKind::Symbol)) {  // gen**n: n zeros and a one
         std::vector<Expr> run(*n + 1, sym_integer(0));
         run.back() = sym_integer(1);
         return run;
@@ -222,18 +222,18 @@ std::optional<std::vector<Expr>> sym_poly_coeffs(const Expr& e, std::string_view
 
 Expr sym_subs(const Expr& e, std::string_view var, const Expr& r) {
   switch (e.kind()) {
-    case ExprKind::Symbol:
+    case SymKind::Symbol:
       return e.name() == var ? r : e;
-    case ExprKind::Add:
-    case ExprKind::Mul: {
+    case SymKind::Add:
+    case SymKind::Mul: {
       std::vector<Expr> parts;
       parts.reserve(e.items().size());
       for (const Expr& t : e.items()) parts.push_back(sym_subs(t, var, r));
-      return e.is(ExprKind::Add) ? sym_add(std::move(parts)) : sym_mul(std::move(parts));
+      return e.is(SymKind::Add) ? sym_add(std::move(parts)) : sym_mul(std::move(parts));
     }
-    case ExprKind::Pow:
+    case SymKind::Pow:
       return sym_pow(sym_subs(e.base(), var, r), sym_subs(e.exponent(), var, r));
-    case ExprKind::Function:
+    case SymKind::Function:
       return sym_apply_func(e.func(), sym_subs(e.arg(), var, r));
     default:
       return e;
@@ -254,13 +254,13 @@ struct Expansion {
 // The factors of all the terms: a term that is no product counts one.
 std::uint64_t factor_count(const std::vector<Expr>& terms) {
   std::uint64_t n = 0;
-  for (const Expr& t : terms) n += t.is(ExprKind::Mul) ? t.items().size() : 1;
+  for (const Expr& t : terms) n += t.is(SymKind::Mul) ? t.items().size() : 1;
   return n;
 }
 
 Expr distribute(const Expr& a, const Expr& b, Expansion& x) {
   // Two single terms: the sum of one product is that product.
-  if (!a.is(ExprKind::Add) && !b.is(ExprKind::Add)) return sym_mul2(a, b);
+  if (!a.is(SymKind::Add) && !b.is(SymKind::Add)) return sym_mul2(a, b);
   std::vector<Expr> one_a, one_b;
   const auto& xs = terms_of(a, one_a);
   const auto& ys = terms_of(b, one_b);
@@ -285,28 +285,28 @@ Expr expand(const Expr& e, Expansion& x);
 
 Expr expand_node(const Expr& e, Expansion& x) {
   switch (e.kind()) {
-    case ExprKind::Add: {
+    case SymKind::Add: {
       std::vector<Expr> terms;
       terms.reserve(e.items().size());
       for (const Expr& t : e.items()) terms.push_back(expand(t, x));
       return sym_add(std::move(terms));
     }
-    case ExprKind::Mul: {
+    case SymKind::Mul: {
       Expr run = sym_integer(1);
       for (const Expr& f : e.items()) run = distribute(run, expand(f, x), x);
       return run;
     }
-    case ExprKind::Pow: {
+    case SymKind::Pow: {
       Expr b = expand(e.base(), x);
       auto n = small_whole(e.exponent(), 1, 64);
-      if (b.is(ExprKind::Add) && n && !multiplied_out_too_large(b, *n)) {
+      if (b.is(SymKind::Add) && n && !multiplied_out_too_large(b, *n)) {
         Expr run = sym_integer(1);
         for (std::uint32_t i = 0; i < *n && !x.stopped; ++i) run = distribute(run, b, x);
         if (!x.stopped) return run;
       }
       return sym_pow(std::move(b), e.exponent());
     }
-    case ExprKind::Function:
+    case SymKind::Function:
       return sym_apply_func(e.func(), expand(e.arg(), x));
     default:
       return e;
@@ -316,7 +316,7 @@ Expr expand_node(const Expr& e, Expansion& x) {
 Expr expand(const Expr& e, Expansion& x) {
   // Once stopped, the rest stays as it is: the caller turns the mark into the limit's error.
   if (x.stopped) return e;
-  bool composite = e.is(ExprKind::Add) || e.is(ExprKind::Mul) || e.is(ExprKind::Pow) || e.is(ExprKind::Function);
+  bool composite = e.is(SymKind::Add) || e.is(SymKind::Mul) || e.is(SymKind::Pow) || e.is(SymKind::Function);
   if (!composite || !e.shared()) return expand_node(e, x);
   auto hit = x.memo.find(e.node());
   if (hit != x.memo.end()) return hit->second;
@@ -356,12 +356,12 @@ namespace {
 bool polynomial_shape(const Expr& e, std::string_view gen) {
   if (!sym_has_symbol(e, gen)) return true;
   switch (e.kind()) {
-    case ExprKind::Symbol:
+    case SymKind::Symbol:
       return true;
-    case ExprKind::Add:
-    case ExprKind::Mul:
+    case SymKind::Add:
+    case SymKind::Mul:
       return std::all_of(e.items().begin(), e.items().end(), [&](const Expr& t) { return polynomial_shape(t, gen); });
-    case ExprKind::Pow:
+    case SymKind::Pow:
       return small_whole(e.exponent(), 0, 512) && polynomial_shape(e.base(), gen);
     default:
       return false;
@@ -372,11 +372,11 @@ bool polynomial_shape(const Expr& e, std::string_view gen) {
 // sin, cos or exp of an argument with var.
 bool function_rule_shape(const Expr& t, std::string_view var) {
   std::vector<Expr> one;
-  const std::vector<Expr>& factors = t.is(ExprKind::Mul) ? t.items() : (one.assign(1, t), one);
+  const std::vector<Expr>& factors = t.is(SymKind::Mul) ? t.items() : (one.assign(1, t), one);
   int with_var = 0;
   for (const Expr& f : factors) {
     if (!sym_has_symbol(f, var)) continue;
-    if (++with_var > 1 || !f.is(ExprKind::Function)) return false;
+    if (++with_var > 1 || !f.is(SymKind::Function)) return false;
     ExprFunc kind = f.func();
     if (kind != ExprFunc::Sin && kind != ExprFunc::Cos && kind != ExprFunc::Exp) return false;
   }
@@ -412,7 +412,7 @@ PyOr<Expr> sym_integrate(const Expr& e, std::string_view var) {
     }
     if (w.stopped) return py_err_int_limit();
     std::vector<Expr> one;
-    const std::vector<Expr>& factors = t.is(ExprKind::Mul) ? t.items() : (one.assign(1, t), one);
+    const std::vector<Expr>& factors = t.is(SymKind::Mul) ? t.items() : (one.assign(1, t), one);
     std::vector<Expr> others;
     std::optional<Expr> g;
     for (const Expr& f : factors) {
@@ -424,7 +424,7 @@ PyOr<Expr> sym_integrate(const Expr& e, std::string_view var) {
         g = f;
       }
     }
-    if (!g || !g->is(ExprKind::Function)) return non_polynomial();
+    if (!g || !g->is(SymKind::Function)) return non_polynomial();
     ExprFunc kind = g->func();
     if (kind != ExprFunc::Sin && kind != ExprFunc::Cos && kind != ExprFunc::Exp) return non_polynomial();
     const Expr& u = g->arg();
