@@ -137,21 +137,8 @@ char32_t utf8_next_checked(std::string_view s, std::size_t& i, char32_t ill_form
   return utf8_next(s, i);
 }
 
-namespace {
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
-
 std::string utf8_ascii_lower(std::string_view s) {
   std::string out(s);
-  for (char& c : out) c = ascii_lower(c);
+  for (char& c : out) c = utf8_ascii_lower_byte(c);
   return out;
-}
-
-bool utf8_ascii_lower_equals(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (ascii_lower(text[i]) != lower[i]) return false;
-  return true;
 }
