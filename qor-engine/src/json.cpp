@@ -621,12 +621,6 @@ std::optional<double> json_number_f64(const Json& value) {
   return d;
 }
 
-std::optional<double> json_finite_number(const Json& value) {
-  std::optional<double> x = json_number_f64(value);
-  if (!x || !std::isfinite(*x)) return std::nullopt;
-  return x;
-}
-
 std::optional<std::int64_t> json_number_i64(const Json& value) {
   if (!value.is_number()) return std::nullopt;
   const std::string& t = value.number_text();

@@ -3,6 +3,7 @@
 // writer produces compact or two-space indented text.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -118,5 +119,11 @@ std::optional<std::int64_t> json_i64(const Json& object, std::string_view key);
 std::optional<double> json_number_f64(const Json& value);
 std::optional<std::int64_t> json_number_i64(const Json& value);
 // A number's value when it is finite: json_number_f64's double, or none for a magnitude past the
-// double range (a tiny one reads as a zero and stays) and for a value that is no number.
-std::optional<double> json_finite_number(const Json& value);
+// double range (a tiny one reads as a zero and stays) and for a value that is no number. Inline, so
+// that a caller reading many numbers (a figure's list of up to 400) tests each answer in registers:
+// called out of line, the answer came back through the stack at every number.
+inline std::optional<double> json_finite_number(const Json& value) {
+  std::optional<double> x = json_number_f64(value);
+  if (!x || !std::isfinite(*x)) return std::nullopt;
+  return x;
+}

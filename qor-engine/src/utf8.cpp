@@ -181,21 +181,8 @@ std::string_view utf8_trim_space(std::string_view s) { return trim_space(s, true
 std::string_view utf8_trim_space_start(std::string_view s) { return trim_space(s, true, false); }
 std::string_view utf8_trim_space_end(std::string_view s) { return trim_space(s, false, true); }
 
-namespace {
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
-
 std::string utf8_ascii_lower(std::string_view s) {
   std::string out(s);
-  for (char& c : out) c = ascii_lower(c);
+  for (char& c : out) c = utf8_ascii_lower_byte(c);
   return out;
-}
-
-bool utf8_ascii_lower_equals(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (ascii_lower(text[i]) != lower[i]) return false;
-  return true;
 }

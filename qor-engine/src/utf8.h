@@ -88,9 +88,19 @@ std::string_view utf8_trim_space_end(std::string_view s);
 
 // [SECTION] ASCII letter case
 
+// The byte with A-Z turned into a-z; every other byte unchanged.
+constexpr char utf8_ascii_lower_byte(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 // s with A-Z turned into a-z; every other byte, those of multi-byte sequences included, unchanged.
 std::string utf8_ascii_lower(std::string_view s);
 
 // Whether utf8_ascii_lower(text) is `lower` byte for byte, without building it. `lower` is a
-// lower-case word: a capital letter in it never matches.
-bool utf8_ascii_lower_equals(std::string_view text, std::string_view lower);
+// lower-case word: a capital letter in it never matches. Defined here so that the number readers,
+// which try "inf", "infinity" and "nan" on every number text, settle most texts on their length
+// alone without a call.
+constexpr bool utf8_ascii_lower_equals(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (utf8_ascii_lower_byte(text[i]) != lower[i]) return false;
+  return true;
+}
