@@ -225,8 +225,8 @@ int selftest_run_with(const SelftestParts& parts, std::ostream& out, std::ostrea
   {
     ThreadScope scope;
     for (unsigned i = 0; i < threads && !fatal; ++i) {
-      bool started = scope.spawn([&] { selftest_worker(parts, counter, verbose, reports, err, err_lock); });
-      if (!started) fatal = ThreadFailure{false, "a self-test thread starts"};
+      if (!scope.spawn([&] { selftest_worker(parts, counter, verbose, reports, err, err_lock); }))
+        fatal = ThreadFailure{false, "a self-test thread starts"};
     }
     for (ThreadFailure& failure : scope.join())
       if (!fatal) fatal = std::move(failure);
