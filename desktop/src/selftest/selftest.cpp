@@ -11,6 +11,7 @@
 #include <new>
 
 #include "panic.h"
+#include "platform/console.h"
 #include "platform/thread.h"
 
 namespace {
@@ -369,5 +370,7 @@ std::string selftest_report(const SelftestParts& parts, std::vector<ModelReport>
 }  // namespace
 
 int selftest_run(std::string title) {
+  // Memory that runs out inside a library that cannot report it ends the run with the same line as elsewhere.
+  console_exit_on_memory_faults(SELFTEST_OUT_OF_MEMORY);
   return selftest_run_with(selftest_program_parts(std::move(title)), std::cout, std::cerr, selftest_processors(), selftest_verbose());
 }

@@ -64,7 +64,9 @@ struct SelftestParts {
 SelftestParts selftest_program_parts(std::string title);
 
 // The program's run: its parts, standard output and error, the processors this process may run on, and
-// QORVEN_SELFTEST_VERBOSE. Answers the exit code.
+// QORVEN_SELFTEST_VERBOSE. Answers the exit code. Under a limit of address space, memory that runs out inside a
+// library that cannot report it (console_exit_on_memory_faults) ends the process with the run's own line
+// "QORVEN self-test: out of memory" and exit code 1.
 int selftest_run(std::string title);
 
 // A run on the given parts and streams. `processors` is the system's count (none when unknown): the run uses at
