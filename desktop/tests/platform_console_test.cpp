@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/thread.h"
 
 namespace {
 
@@ -127,6 +128,28 @@ std::size_t address_space() {
   return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
+// Recurses until the stack runs out (4 KiB a level; the bound is never reached).
+int overflow(int depth) {
+  volatile char frame[4096];
+  frame[depth % sizeof frame] = static_cast<char>(depth);
+  if (depth > (1 << 30)) return frame[0];
+  return overflow(depth + 1) + frame[(depth * 7) % sizeof frame];
+}
+
+// A thread of 1 MiB of stack whose stack runs out, with or without a fault stack: the stack pointer then points
+// where nothing can be pushed, as after a jump through a broken jump buffer.
+void overflow_on_a_thread(bool fault_stack) {
+  ThreadScope scope;
+  scope.spawn(
+      [fault_stack] {
+        std::optional<ConsoleFaultStack> stack;
+        if (fault_stack) stack.emplace();
+        overflow(0);
+      },
+      std::size_t{1} << 20);
+  scope.join();
+}
+
 // Under a limit of address space, a library's fatal end while (almost) none of it is free, or GLib's error that it
 // could not allocate or start a thread, is memory that ran out: the process ends with the line and exit code 1.
 // With room left, without a limit, or for another GLib error, the process ends as it would have.
@@ -145,6 +168,8 @@ TEST(PlatformConsoleDeathTest, AFatalEndWhenMemoryRanOutEndsWithTheLine) {
       {"a fault with little room", little, [] { std::raise(SIGSEGV); }, 0},
       {"an abort with little room", little, [] { std::abort(); }, 0},
       {"a trap with little room", little, [] { std::raise(SIGTRAP); }, 0},
+      {"a lost stack with little room, on a fault stack", little, [] { overflow_on_a_thread(true); }, 0},
+      {"a lost stack with little room, without one", little, [] { overflow_on_a_thread(false); }, SIGSEGV},
       {"a fault with room", much, [] { std::raise(SIGSEGV); }, SIGSEGV},
       {"a fault without a limit", std::nullopt, [] { std::raise(SIGSEGV); }, SIGSEGV},
       {"GLib without memory, with room", much,

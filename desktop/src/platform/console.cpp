@@ -101,10 +101,25 @@ void console_exit_on_memory_faults(std::string line) {
   g_memory_line = std::move(line) + "\n";
   struct sigaction action = {};
   action.sa_handler = console_on_memory_fault;
+  action.sa_flags = SA_ONSTACK;  // on a thread's ConsoleFaultStack where it has one
   sigemptyset(&action.sa_mask);
   for (int signal : {SIGSEGV, SIGBUS, SIGABRT, SIGTRAP}) ::sigaction(signal, &action, nullptr);
   g_log_set_handler("GLib", static_cast<GLogLevelFlags>(G_LOG_LEVEL_ERROR | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION),
                     console_on_glib_error, nullptr);
+}
+
+ConsoleFaultStack::ConsoleFaultStack() {
+  stack_t stack = {};
+  stack.ss_sp = stack_;
+  stack.ss_size = sizeof stack_;
+  installed_ = ::sigaltstack(&stack, nullptr) == 0;
+}
+
+ConsoleFaultStack::~ConsoleFaultStack() {
+  if (!installed_) return;
+  stack_t none = {};
+  none.ss_flags = SS_DISABLE;
+  ::sigaltstack(&none, nullptr);
 }
 
 void console_exit(int code) {

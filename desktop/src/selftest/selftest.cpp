@@ -265,6 +265,7 @@ int selftest_run_checked(const SelftestParts& parts, std::ostream& out, std::ost
     for (unsigned i = 0; i < threads && !not_started; ++i) {
       ThreadStart started = scope.spawn(
           [&] {
+            ConsoleFaultStack fault_stack;
             try {
               selftest_worker(parts, counter, verbose, reports, err, err_lock);
             } catch (const std::bad_alloc&) {
