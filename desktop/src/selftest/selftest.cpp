@@ -163,7 +163,7 @@ void selftest_worker(const SelftestParts& parts, std::atomic<std::size_t>& count
                      SelftestReports& reports, std::ostream& err, std::mutex& err_lock) {
   while (true) {
     std::size_t index = counter.fetch_add(1);
-    if (index >= parts.registry.size()) return;
+    if (index >= parts.registry.size() || reports.stopped.load()) return;
     const ModelEntry& entry = parts.registry[index];
     if (verbose) {
       std::lock_guard<std::mutex> hold(err_lock);
@@ -175,6 +175,7 @@ void selftest_worker(const SelftestParts& parts, std::atomic<std::size_t>& count
     if (const IndexModel* catalog = data_index_entry(parts.index, entry.id)) {
       for (const IndexTopic& topic : catalog->topics) {
         for (const CapTriple& triple : topic.caps) {
+          if (reports.stopped.load()) return;
           ++report.caps;
           std::string name = std::string(entry.id) + "/" + triple.key;
           double start = parts.now_ms();
@@ -260,8 +261,6 @@ int selftest_run_checked(const SelftestParts& parts, std::ostream& out, std::ost
   {
     SelftestPanicHook hook(!verbose);
     ThreadScope scope;
-    // Once memory has run out or a worker cannot start, the workers take no further model.
-    auto take_no_more = [&] { counter.store(parts.registry.size()); };
     for (unsigned i = 0; i < threads && !not_started; ++i) {
       ThreadStart started = scope.spawn(
           [&] {
@@ -270,12 +269,12 @@ int selftest_run_checked(const SelftestParts& parts, std::ostream& out, std::ost
               selftest_worker(parts, counter, verbose, reports, err, err_lock);
             } catch (const std::bad_alloc&) {
               out_of_memory.store(true);
-              take_no_more();
+              reports.stopped.store(true);
             }
           },
           parts.worker_stack_size);
       if (!started) {
-        take_no_more();
+        reports.stopped.store(true);
         not_started = started.reason();
       }
     }

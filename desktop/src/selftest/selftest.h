@@ -93,10 +93,13 @@ unsigned selftest_threads(std::optional<unsigned> processors);
 struct SelftestReports {
   PoisonMutex mutex;
   std::vector<ModelReport> list;
+  // Set when the run cannot be made (memory ran out, a worker could not start): the workers leave before their
+  // next capability, without a report.
+  std::atomic<bool> stopped{false};
 };
 
-// One worker: takes model indexes from `counter` until none is left, checks each model's capabilities and appends
-// its report, for which `reports.list` has room. Writes to `err` only under `err_lock`. An allocation that fails
-// leaves it as std::bad_alloc, whatever it was checking.
+// One worker: takes model indexes from `counter` until none is left or the run is stopped, checks each model's
+// capabilities and appends its report, for which `reports.list` has room. Writes to `err` only under `err_lock`. An
+// allocation that fails leaves it as std::bad_alloc, whatever it was checking.
 void selftest_worker(const SelftestParts& parts, std::atomic<std::size_t>& counter, bool verbose,
                      SelftestReports& reports, std::ostream& err, std::mutex& err_lock);
