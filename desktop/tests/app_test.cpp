@@ -485,7 +485,7 @@ TEST(AppJobs, RealThreadsDeliverThroughTheChannelAndAskForAFrame) {
   std::atomic<int> spawned = 0;
   bridge->spawn = [&](std::function<void()> body) {
     ++spawned;
-    return thread_spawn(std::move(body));
+    return static_cast<bool>(thread_spawn(std::move(body)));
   };
   auto gui = GuiContext::create_headless();
   auto app = app_create({"halvorn/heat_index", std::nullopt, std::nullopt}, *gui, bridge);

@@ -1,12 +1,20 @@
+#include <glib.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/thread.h"
 
 namespace {
 
@@ -102,6 +110,96 @@ TEST(PlatformConsoleDeathTest, ExitEndsAtOnceWithTheCodeAfterFlushing) {
       },
       ::testing::ExitedWithCode(3), "buffered line");
   EXPECT_EXIT(console_exit(0), ::testing::ExitedWithCode(0), "");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QOR_CONSOLE_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QOR_CONSOLE_SANITIZED 1
+#endif
+#endif
+
+// The address space in use, in bytes.
+std::size_t address_space() {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t pages = 0;
+  statm >> pages;
+  return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Recurses until the stack runs out (4 KiB a level; the bound is never reached).
+int overflow(int depth) {
+  volatile char frame[4096];
+  frame[depth % sizeof frame] = static_cast<char>(depth);
+  if (depth > (1 << 30)) return frame[0];
+  return overflow(depth + 1) + frame[(depth * 7) % sizeof frame];
+}
+
+// A thread of 1 MiB of stack whose stack runs out, with or without a fault stack: the stack pointer then points
+// where nothing can be pushed, as after a jump through a broken jump buffer.
+void overflow_on_a_thread(bool fault_stack) {
+  ThreadScope scope;
+  scope.spawn(
+      [fault_stack] {
+        std::optional<ConsoleFaultStack> stack;
+        if (fault_stack) stack.emplace();
+        overflow(0);
+      },
+      std::size_t{1} << 20);
+  scope.join();
+}
+
+// Under a limit of address space, a library's fatal end while (almost) none of it is free, or GLib's error that it
+// could not allocate or start a thread, is memory that ran out: the process ends with the line and exit code 1.
+// With room left, without a limit, or for another GLib error, the process ends as it would have.
+TEST(PlatformConsoleDeathTest, AFatalEndWhenMemoryRanOutEndsWithTheLine) {
+#ifdef QOR_CONSOLE_SANITIZED
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::size_t little = std::size_t{8} << 20, much = std::size_t{1} << 30;
+  struct Case {
+    const char* what;
+    std::optional<std::size_t> room;  // the limit: the address space in use and this much; none: no limit
+    std::function<void()> end;
+    int signal;  // 0: the line and exit code 1
+  } cases[] = {
+      {"a fault with little room", little, [] { std::raise(SIGSEGV); }, 0},
+      {"an abort with little room", little, [] { std::abort(); }, 0},
+      {"a trap with little room", little, [] { std::raise(SIGTRAP); }, 0},
+      {"a lost stack with little room, on a fault stack", little, [] { overflow_on_a_thread(true); }, 0},
+      {"a lost stack with little room, without one", little, [] { overflow_on_a_thread(false); }, SIGSEGV},
+      {"a fault with room", much, [] { std::raise(SIGSEGV); }, SIGSEGV},
+      {"a fault without a limit", std::nullopt, [] { std::raise(SIGSEGV); }, SIGSEGV},
+      {"GLib without memory, with room", much,
+       [] { g_log("GLib", G_LOG_LEVEL_ERROR, "gmem.c:136: failed to allocate 4096 bytes"); }, 0},
+      {"GLib without a thread, with room", much,
+       [] {
+         g_log("GLib", G_LOG_LEVEL_ERROR,
+               "creating thread 'x': Error creating thread: Resource temporarily unavailable");
+       },
+       0},
+      {"another GLib error, with room", much, [] { g_log("GLib", G_LOG_LEVEL_ERROR, "something else"); }, SIGTRAP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto run = [&] {
+      if (c.room) {
+        rlimit limit;
+        getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = address_space() + *c.room;
+        setrlimit(RLIMIT_AS, &limit);
+      }
+      console_exit_on_memory_faults("QORVEN: out of memory");
+      c.end();
+    };
+    if (c.signal == 0)
+      EXPECT_EXIT(run(), ::testing::ExitedWithCode(1), "QORVEN: out of memory\n$");
+    else
+      EXPECT_EXIT(run(), ::testing::KilledBySignal(c.signal), "");
+  }
+#endif
 }
 
 }  // namespace

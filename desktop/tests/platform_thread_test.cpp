@@ -2,6 +2,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <future>
 #include <stdexcept>
@@ -85,15 +86,31 @@ TEST(PlatformThread, ScopedThreadsAllEndInTheScopeAndReportTheirFailuresInOrder)
   EXPECT_LT(size, THREAD_STACK_SIZE);
 }
 
-TEST(PlatformThread, AThreadThatCannotStartIsDroppedUnrun) {
-  std::atomic<bool> ran{false};
-  const std::size_t impossible = std::size_t{1} << 50;  // more address space than the machine has
-  EXPECT_FALSE(thread_spawn([&] { ran = true; }, impossible));
-  EXPECT_FALSE(thread_spawn([&] { ran = true; }, SIZE_MAX));
-  ThreadScope scope;
-  EXPECT_FALSE(scope.spawn([&] { ran = true; }, impossible));
-  EXPECT_TRUE(scope.join().empty());
-  EXPECT_FALSE(ran.load());
+TEST(PlatformThread, AThreadThatCannotStartIsDroppedUnrunAndSaysWhy) {
+  struct Case {
+    const char* what;
+    std::size_t stack_size;
+    int error;
+    const char* reason;
+  } cases[] = {
+      // More address space than the machine has: the system cannot map the stack.
+      {"a stack beyond the address space", std::size_t{1} << 50, EAGAIN, "Resource temporarily unavailable"},
+      {"a stack size that cannot be rounded to pages", SIZE_MAX, EINVAL, "Invalid argument"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::atomic<bool> ran{false};
+    ThreadStart detached = thread_spawn([&] { ran = true; }, c.stack_size);
+    EXPECT_FALSE(detached);
+    EXPECT_EQ(detached.error, c.error);
+    EXPECT_EQ(detached.reason(), c.reason);
+    ThreadScope scope;
+    ThreadStart scoped = scope.spawn([&] { ran = true; }, c.stack_size);
+    EXPECT_FALSE(scoped);
+    EXPECT_EQ(scoped.error, c.error);
+    EXPECT_TRUE(scope.join().empty());
+    EXPECT_FALSE(ran.load());
+  }
 }
 
 TEST(PlatformThread, DestroyingAScopeWaitsForItsThreads) {

@@ -3,11 +3,13 @@
 #include "selftest/selftest.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <sstream>
 #include <iostream>
+#include <new>
 #include <stdexcept>
 
 #include "panic.h"
@@ -240,6 +242,73 @@ TEST(Selftest, FaultsOfTheSelfTestItselfPrintNoReport) {
   }
 }
 
+// Memory that runs out anywhere in the run, or a worker thread that cannot start, ends the run with one line that
+// says so: no report, exit code 1, and the failure named for what it is, never a panic or a crashed capability.
+TEST(Selftest, MemoryThatRunsOutOrAThreadThatCannotStartEndsTheRunWithItsReason) {
+  const std::string out_of_memory = "QORVEN self-test: out of memory\n";
+  struct Case {
+    const char* what;
+    std::function<void(SelftestParts&)> change;
+    std::string err;
+    bool verbose = false;
+  };
+  const Case cases[] = {
+      {"the form",
+       [](SelftestParts& p) {
+         p.form = [](const ModelEntry&, std::string_view) -> std::optional<CapForm> { throw std::bad_alloc(); };
+       },
+       out_of_memory},
+      {"the compute",
+       [](SelftestParts& p) {
+         p.compute = [](const ModelEntry&, const CapForm&) -> ComputeAnswer { throw std::bad_alloc(); };
+       },
+       out_of_memory},
+      {"the compute, verbose",
+       [](SelftestParts& p) {
+         p.compute = [](const ModelEntry&, const CapForm&) -> ComputeAnswer { throw std::bad_alloc(); };
+       },
+       "start fake\n" + out_of_memory, true},
+      {"the figures",
+       [](SelftestParts& p) {
+         p.figures = [](const ModelEntry&, std::string_view) -> std::vector<DesktopFigure> { throw std::bad_alloc(); };
+       },
+       out_of_memory},
+      {"a worker outside the capabilities",
+       [](SelftestParts& p) {
+         // The clock's first reading is the run's start, on the calling thread; the next is a worker's.
+         p.now_ms = [readings = std::make_shared<std::atomic<int>>(0)]() -> double {
+           if (readings->fetch_add(1) > 0) throw std::bad_alloc();
+           return 0.0;
+         };
+       },
+       out_of_memory},
+      {"the document, on the calling thread",
+       [](SelftestParts& p) { p.document = [](std::size_t) -> const ModelData& { throw std::bad_alloc(); }; },
+       out_of_memory},
+      {"the ask pass", [](SelftestParts& p) { p.ask = [](std::string_view) -> AskAnswer { throw std::bad_alloc(); }; },
+       out_of_memory},
+      {"the typesetter",
+       [](SelftestParts& p) {
+         p.typeset = [](const std::function<void(const SelftestProbe&)>&) { throw std::bad_alloc(); };
+       },
+       out_of_memory},
+      {"a thread without its stack",
+       [](SelftestParts& p) { p.worker_stack_size = std::size_t{1} << 50; },  // more address space than there is
+       "QORVEN self-test: cannot start a thread: Resource temporarily unavailable\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fake fake({"ok1", "boom1", "ok2"});
+    fake.document.caps["ok1"].question = "own";
+    SelftestParts parts = fake.parts();
+    c.change(parts);
+    RunOutput r = run(parts, 4, c.verbose);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "QORVEN Fake 1.2.0 self-test: 1 models\n");
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
 TEST(Selftest, AModelWithoutACatalogEntryHasNoCapabilities) {
   Fake fake({"ok1"});
   fake.index.pop_back();
@@ -292,6 +361,49 @@ TEST(SelftestProgram, EveryCapabilitySolvesDrawsAndTypesets) {
   EXPECT_NE(math.find("(100.00%)"), std::string::npos);
   EXPECT_EQ(field(ask, "example_questions"), "85");
   std::cout << ask << "\n" << math << "\n" << summary << "\n";
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QOR_SELFTEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QOR_SELFTEST_SANITIZED 1
+#endif
+#endif
+
+// The program's self-test under a limit of address space too low for it ends with the out-of-memory line and
+// status 1, not an abort. Pinned to one processor it starts one worker, which says "start halvorn" (the run is
+// verbose) once it runs: under the least limit, to 1 MiB, at which it does, the worker's first capability cannot
+// build the model.
+TEST(SelftestProgram, MemoryThatRunsOutEndsTheRunWithTheOutOfMemoryLine) {
+#ifdef QOR_SELFTEST_SANITIZED
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+#else
+  cpu_set_t allowed;
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  int cpu = 0;
+  while (!CPU_ISSET(cpu, &allowed)) ++cpu;
+  auto run_under = [&](long kib) {
+    return process_run("/bin/sh",
+                       {"-c", "ulimit -v " + std::to_string(kib) + "; exec taskset -c " + std::to_string(cpu) + " " +
+                                  QORVEN_PROGRAM + " --selftest"},
+                       {{"QORVEN_SELFTEST_VERBOSE", ""}});
+  };
+  auto started = [](const ProcessResult& r) { return r.err.starts_with("start halvorn\n"); };
+  long fails = 16 << 10, runs = 1 << 20;
+  ASSERT_TRUE(started(run_under(runs)));
+  while (runs - fails > 1024) {
+    long mid = (fails + runs) / 2;
+    (started(run_under(mid)) ? runs : fails) = mid;
+  }
+  for (long kib : {runs, runs + 4096}) {
+    SCOPED_TRACE(std::to_string(kib) + " KiB");
+    ProcessResult r = run_under(kib);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "QORVEN Halvorn 1.2.0 self-test: 1 models\n");
+    EXPECT_EQ(r.err, "start halvorn\nQORVEN self-test: out of memory\n");
+  }
+#endif
 }
 
 TEST(SelftestProgram, AnEmptyVerboseVariableNamesTheModelOnStandardError) {

@@ -17,7 +17,7 @@ std::shared_ptr<const AppBridge> app_default_bridge() {
       search_backend().rank("energy", 1);
     };
     b->install_fonts = fonts_install;
-    b->spawn = [](std::function<void()> body) { return thread_spawn(std::move(body)); };
+    b->spawn = [](std::function<void()> body) { return static_cast<bool>(thread_spawn(std::move(body))); };
     return b;
   }();
   return bridge;

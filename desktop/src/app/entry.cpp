@@ -113,12 +113,12 @@ void app_first_frame_builds() {
 bool app_build_ahead(std::function<void()> builds) {
   // Without the thread each one-time build is made where it is first used, as it would be anyway. A failure is
   // dropped without a word: the build runs again where it is needed and fails there as it always did.
-  return thread_spawn(
+  return static_cast<bool>(thread_spawn(
       [builds = std::move(builds)] {
         PanicQuiet quiet;
         builds();
       },
-      THREAD_STACK_SIZE, [](const ThreadFailure&) {});
+      THREAD_STACK_SIZE, [](const ThreadFailure&) {}));
 }
 
 void app_main(std::span<const std::string> args) {

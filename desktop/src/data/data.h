@@ -156,7 +156,8 @@ std::vector<IndexModel> data_index_keep(std::vector<IndexModel> catalog, std::sp
 std::vector<IndexModel> data_index_from(std::string_view text, std::span<const DataInstalledModel> installed);
 
 // The model document of installed model `index` (less than the number of installed models), read on first use
-// and shared read-only afterwards. A document that cannot be read gives an empty ModelData, without a message.
+// and shared read-only afterwards. A document that cannot be read gives an empty ModelData, without a message; a
+// read that runs out of memory throws std::bad_alloc, keeps nothing and is made again on the next call.
 const ModelData& data_model(std::size_t index);
 
 // The model document `text` as data_model keeps it: read, or empty when it cannot be read.

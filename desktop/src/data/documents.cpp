@@ -1,5 +1,6 @@
 // The program's own documents: which models are installed, the catalog entries kept for them and their model
 // documents, each read once.
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -49,16 +50,24 @@ const std::vector<IndexModel>& data_index() {
 }
 
 const ModelData& data_model(std::size_t index) {
+  // Empty until a build has finished; a build that fails (memory runs out) leaves it empty for the next call.
+  // std::call_once is not used: when memory has run out, its exception cannot be carried out of the system's
+  // once-routine and the process aborts.
   struct Slot {
-    std::once_flag once;
-    ModelData data;
+    std::mutex building;
+    std::atomic<const ModelData*> data{nullptr};
+    ~Slot() { delete data.load(std::memory_order_acquire); }
   };
   static const std::span<const DataInstalledModel> installed = data_installed_models();
   static const std::unique_ptr<Slot[]> slots(new Slot[installed.size()]);
   qor_assert(index < installed.size(), "a model document is asked for by the index of an installed model");
   Slot& slot = slots[index];
-  std::call_once(slot.once, [&] { slot.data = data_model_from(installed[index].document); });
-  return slot.data;
+  if (const ModelData* ready = slot.data.load(std::memory_order_acquire)) return *ready;
+  std::lock_guard<std::mutex> hold(slot.building);
+  if (const ModelData* ready = slot.data.load(std::memory_order_relaxed)) return *ready;
+  const ModelData* built = new ModelData(data_model_from(installed[index].document));
+  slot.data.store(built, std::memory_order_release);
+  return *built;
 }
 
 ModelData data_model_from(std::string_view text) {

@@ -283,7 +283,7 @@ std::shared_ptr<GuiFontsAhead> GuiFontsAhead::start(std::function<GuiFontDefinit
     thread_run_guarded([&] { state->build(definitions); });
     return ahead;
   }
-  bool started = thread_spawn(
+  ThreadStart started = thread_spawn(
       [state, definitions = std::move(definitions)] {
         PanicQuiet quiet;
         state->build(definitions);

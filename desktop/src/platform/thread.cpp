@@ -6,9 +6,13 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <exception>
+#include <new>
+#include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "panic.h"
@@ -25,17 +29,19 @@ std::optional<std::size_t> thread_stack_bytes(std::size_t wanted) {
   return (size + unit - 1) / unit * unit;
 }
 
-// Starts `entry(arg)` on a new thread with the given stack; answers whether it started.
-bool thread_start(pthread_t* thread, std::size_t stack_size, bool detached, void* (*entry)(void*), void* arg) {
+// Starts `entry(arg)` on a new thread with the given stack; answers 0, or the error number of the step that failed.
+int thread_start(pthread_t* thread, std::size_t stack_size, bool detached, void* (*entry)(void*), void* arg) {
   std::optional<std::size_t> bytes = thread_stack_bytes(stack_size);
-  if (!bytes) return false;
+  if (!bytes) return EINVAL;
   pthread_attr_t attr;
-  if (pthread_attr_init(&attr) != 0) return false;
-  bool ok = pthread_attr_setstacksize(&attr, *bytes) == 0 &&
-            pthread_attr_setdetachstate(&attr, detached ? PTHREAD_CREATE_DETACHED : PTHREAD_CREATE_JOINABLE) == 0 &&
-            pthread_create(thread, &attr, entry, arg) == 0;
+  int error = pthread_attr_init(&attr);
+  if (error != 0) return error;
+  error = pthread_attr_setstacksize(&attr, *bytes);
+  if (error == 0)
+    error = pthread_attr_setdetachstate(&attr, detached ? PTHREAD_CREATE_DETACHED : PTHREAD_CREATE_JOINABLE);
+  if (error == 0) error = pthread_create(thread, &attr, entry, arg);
   pthread_attr_destroy(&attr);
-  return ok;
+  return error;
 }
 
 struct Detached {
@@ -59,26 +65,42 @@ void* detached_entry(void* arg) {
 }  // namespace
 
 std::optional<ThreadFailure> thread_run_guarded(const std::function<void()>& body) {
+  // Copying the message allocates; when memory has run out that fails too, and the failure answered is the
+  // allocation's own (its text fits a string without allocating), since nothing may leave the thread.
+  auto failure = [](bool panic, std::string_view message) {
+    try {
+      return ThreadFailure{panic, std::string(message)};
+    } catch (const std::bad_alloc&) {
+      return ThreadFailure{false, "std::bad_alloc"};
+    }
+  };
   try {
     body();
     return std::nullopt;
   } catch (abi::__forced_unwind&) {
     throw;  // thread cancellation unwinds through here and must go on
   } catch (const Panic& p) {
-    return ThreadFailure{true, p.message()};
+    return failure(true, p.message());
   } catch (const std::exception& e) {
-    return ThreadFailure{false, e.what()};
+    return failure(false, e.what());
   } catch (...) {
-    return ThreadFailure{false, "an exception of unknown type"};
+    return failure(false, "an exception of unknown type");
   }
 }
 
-bool thread_spawn(std::function<void()> body, std::size_t stack_size, ThreadFailureReport report) {
-  auto job = std::make_unique<Detached>(Detached{std::move(body), std::move(report)});
+std::string ThreadStart::reason() const { return std::system_category().message(error); }
+
+ThreadStart thread_spawn(std::function<void()> body, std::size_t stack_size, ThreadFailureReport report) {
+  std::unique_ptr<Detached> job;
+  try {
+    job = std::make_unique<Detached>(Detached{std::move(body), std::move(report)});
+  } catch (const std::bad_alloc&) {
+    return ThreadStart{ENOMEM};
+  }
   pthread_t thread;
-  if (!thread_start(&thread, stack_size, true, detached_entry, job.get())) return false;
+  if (int error = thread_start(&thread, stack_size, true, detached_entry, job.get())) return ThreadStart{error};
   job.release();  // the thread owns it now
-  return true;
+  return ThreadStart{};
 }
 
 struct ThreadScope::Member {
@@ -95,22 +117,34 @@ struct ThreadScope::Member {
 
 ThreadScope::ThreadScope() = default;
 
-ThreadScope::~ThreadScope() { join(); }
+ThreadScope::~ThreadScope() { join_threads(); }
 
-bool ThreadScope::spawn(std::function<void()> body, std::size_t stack_size) {
-  auto member = std::make_unique<Member>();
-  member->body = std::move(body);
-  if (!thread_start(&member->thread, stack_size, false, Member::entry, member.get())) return false;
-  members_.push_back(std::move(member));
-  return true;
+ThreadStart ThreadScope::spawn(std::function<void()> body, std::size_t stack_size) {
+  // The member is listed before its thread starts, so that a running thread's member is never dropped.
+  try {
+    members_.push_back(std::make_unique<Member>());
+  } catch (const std::bad_alloc&) {
+    return ThreadStart{ENOMEM};
+  }
+  Member& member = *members_.back();
+  member.body = std::move(body);
+  if (int error = thread_start(&member.thread, stack_size, false, Member::entry, &member)) {
+    members_.pop_back();
+    return ThreadStart{error};
+  }
+  return ThreadStart{};
+}
+
+void ThreadScope::join_threads() {
+  for (auto& m : members_) pthread_join(m->thread, nullptr);
 }
 
 std::vector<ThreadFailure> ThreadScope::join() {
-  std::vector<ThreadFailure> failures;
-  for (auto& m : members_) {
-    pthread_join(m->thread, nullptr);
-    if (m->failure) failures.push_back(std::move(*m->failure));
-  }
+  join_threads();
+  std::vector<std::unique_ptr<Member>> ended = std::move(members_);
   members_.clear();
+  std::vector<ThreadFailure> failures;
+  for (auto& m : ended)
+    if (m->failure) failures.push_back(std::move(*m->failure));
   return failures;
 }

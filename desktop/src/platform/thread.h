@@ -23,11 +23,21 @@ struct ThreadFailure {
 // Receives the failure of a detached thread, on that thread, just before it ends.
 using ThreadFailureReport = std::function<void(const ThreadFailure&)>;
 
-// Starts `body` on a new detached thread. Answers false, without a message, when the thread cannot be started
-// (the body is then dropped unrun). With no `report`, a panic has already been reported by the panic hook and
-// is dropped; any other exception is written to standard error as "thread stopped: {}".
-bool thread_spawn(std::function<void()> body, std::size_t stack_size = THREAD_STACK_SIZE,
-                  ThreadFailureReport report = nullptr);
+// Whether a thread started; when it did not, the system's error number saying why: EAGAIN when the system lacks
+// the memory for its stack or the threads for another one, EINVAL for a stack size it refuses, ENOMEM when the
+// thread's own records could not be allocated.
+struct ThreadStart {
+  int error = 0;
+  explicit operator bool() const { return error == 0; }
+  // The system's text for the error number, e.g. "Resource temporarily unavailable".
+  std::string reason() const;
+};
+
+// Starts `body` on a new detached thread; when the thread cannot be started the body is dropped unrun. With no
+// `report`, a panic has already been reported by the panic hook and is dropped; any other exception is written
+// to standard error as "thread stopped: {}".
+ThreadStart thread_spawn(std::function<void()> body, std::size_t stack_size = THREAD_STACK_SIZE,
+                         ThreadFailureReport report = nullptr);
 
 // Threads that all end before the scope does: `join` (or the destructor) waits for every thread spawned in it.
 class ThreadScope {
@@ -37,15 +47,18 @@ class ThreadScope {
   ThreadScope(const ThreadScope&) = delete;
   ThreadScope& operator=(const ThreadScope&) = delete;
 
-  // Starts `body` on a new thread of this scope; false when it cannot be started (the body is dropped unrun).
-  bool spawn(std::function<void()> body, std::size_t stack_size = THREAD_STACK_SIZE);
+  // Starts `body` on a new thread of this scope; when it cannot be started the body is dropped unrun.
+  ThreadStart spawn(std::function<void()> body, std::size_t stack_size = THREAD_STACK_SIZE);
 
   // Waits for every thread spawned so far and answers the failures of those whose body stopped with an
-  // exception, in the order the threads were spawned. The scope can be used again afterwards.
+  // exception, in the order the threads were spawned. The scope can be used again afterwards. Every thread has
+  // ended even when the list itself cannot be allocated (std::bad_alloc).
   std::vector<ThreadFailure> join();
 
  private:
   struct Member;
+  // Waits for every thread spawned so far; allocates nothing, so the destructor cannot fail.
+  void join_threads();
   std::vector<std::unique_ptr<Member>> members_;
 };
 

@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <new>
 
 #include "panic.h"
+#include "platform/console.h"
 #include "platform/thread.h"
 
 namespace {
@@ -20,6 +22,9 @@ constexpr std::size_t SELFTEST_NOT_DRAWN_LINES = 40;
 constexpr std::size_t SELFTEST_TYPESET_LINES = 20;
 constexpr float SELFTEST_FORMULA_SIZE = 21.0f;
 constexpr float SELFTEST_CONDITION_SIZE = 15.5f;
+// The lines of a run that cannot be made.
+constexpr const char* SELFTEST_OUT_OF_MEMORY = "QORVEN self-test: out of memory";
+constexpr const char* SELFTEST_NO_THREAD = "QORVEN self-test: cannot start a thread: ";
 
 // Milliseconds since `start` on the parts' clock; a clock that went backwards counts as 0.
 double selftest_ms_since(const SelftestParts& parts, double start) {
@@ -35,6 +40,28 @@ std::string selftest_format(const char* format, auto... args) {
 }
 
 void selftest_quiet_hook(const std::string&) {}
+
+// The panic hook of a run: silenced for a quiet run while it lives, the default one again however the run ends.
+class SelftestPanicHook {
+ public:
+  explicit SelftestPanicHook(bool quiet) : quiet_(quiet) {
+    if (quiet_) panic_set_hook(selftest_quiet_hook);
+  }
+  ~SelftestPanicHook() {
+    if (quiet_) panic_set_hook(nullptr);
+  }
+  SelftestPanicHook(const SelftestPanicHook&) = delete;
+  SelftestPanicHook& operator=(const SelftestPanicHook&) = delete;
+
+ private:
+  bool quiet_;
+};
+
+// The run's end when memory ran out: no report, one line on `err`, exit code 1.
+int selftest_out_of_memory(std::ostream& err) {
+  err << SELFTEST_OUT_OF_MEMORY << "\n" << std::flush;
+  return 1;
+}
 
 std::string selftest_report(const SelftestParts& parts, std::vector<ModelReport> list, unsigned threads,
                             double start);
@@ -136,7 +163,7 @@ void selftest_worker(const SelftestParts& parts, std::atomic<std::size_t>& count
                      SelftestReports& reports, std::ostream& err, std::mutex& err_lock) {
   while (true) {
     std::size_t index = counter.fetch_add(1);
-    if (index >= parts.registry.size()) return;
+    if (index >= parts.registry.size() || reports.stopped.load()) return;
     const ModelEntry& entry = parts.registry[index];
     if (verbose) {
       std::lock_guard<std::mutex> hold(err_lock);
@@ -148,6 +175,7 @@ void selftest_worker(const SelftestParts& parts, std::atomic<std::size_t>& count
     if (const IndexModel* catalog = data_index_entry(parts.index, entry.id)) {
       for (const IndexTopic& topic : catalog->topics) {
         for (const CapTriple& triple : topic.caps) {
+          if (reports.stopped.load()) return;
           ++report.caps;
           std::string name = std::string(entry.id) + "/" + triple.key;
           double start = parts.now_ms();
@@ -162,6 +190,8 @@ void selftest_worker(const SelftestParts& parts, std::atomic<std::size_t>& count
               if (answer.result.solved) figures = parts.figures(entry, answer.request_text);
               result = std::move(answer.result);
             }
+          } catch (const std::bad_alloc&) {
+            throw;  // memory ran out: no fault of the capability, and the run ends
           } catch (...) {
             // A panic's message was already given to the hook (silent unless verbose); the capability crashed.
             crashed = true;
@@ -211,27 +241,51 @@ std::optional<unsigned> selftest_processors() {
 
 bool selftest_verbose() { return std::getenv("QORVEN_SELFTEST_VERBOSE") != nullptr; }
 
-int selftest_run_with(const SelftestParts& parts, std::ostream& out, std::ostream& err,
-                      std::optional<unsigned> processors, bool verbose) {
+namespace {
+
+// The run itself; memory that runs out where it is not caught here leaves it as std::bad_alloc.
+int selftest_run_checked(const SelftestParts& parts, std::ostream& out, std::ostream& err,
+                         std::optional<unsigned> processors, bool verbose) {
   double start = parts.now_ms();
   out << parts.title << " 1.2.0 self-test: " << parts.registry.size() << " models\n" << std::flush;
-  if (!verbose) panic_set_hook(selftest_quiet_hook);
 
   unsigned threads = selftest_threads(processors);
   std::atomic<std::size_t> counter{0};
   SelftestReports reports;
+  // Room for every report before a worker starts: a worker adds its report without allocating.
+  reports.list.reserve(parts.registry.size());
   std::mutex err_lock;
+  std::atomic<bool> out_of_memory{false};
+  std::optional<std::string> not_started;  // the system's reason
   std::optional<ThreadFailure> fatal;
   {
+    SelftestPanicHook hook(!verbose);
     ThreadScope scope;
-    for (unsigned i = 0; i < threads && !fatal; ++i) {
-      bool started = scope.spawn([&] { selftest_worker(parts, counter, verbose, reports, err, err_lock); });
-      if (!started) fatal = ThreadFailure{false, "a self-test thread starts"};
+    for (unsigned i = 0; i < threads && !not_started; ++i) {
+      ThreadStart started = scope.spawn(
+          [&] {
+            ConsoleFaultStack fault_stack;
+            try {
+              selftest_worker(parts, counter, verbose, reports, err, err_lock);
+            } catch (const std::bad_alloc&) {
+              out_of_memory.store(true);
+              reports.stopped.store(true);
+            }
+          },
+          parts.worker_stack_size);
+      if (!started) {
+        reports.stopped.store(true);
+        not_started = started.reason();
+      }
     }
     for (ThreadFailure& failure : scope.join())
       if (!fatal) fatal = std::move(failure);
   }
-  if (!verbose) panic_set_hook(nullptr);
+  if (not_started) {
+    err << SELFTEST_NO_THREAD << *not_started << "\n" << std::flush;
+    return 1;
+  }
+  if (out_of_memory) return selftest_out_of_memory(err);
   if (!fatal && reports.mutex.poisoned()) fatal = ThreadFailure{false, "the self-test's report list is intact"};
   if (fatal) {
     // A panic of a verbose run has been written by the default hook already.
@@ -243,12 +297,25 @@ int selftest_run_with(const SelftestParts& parts, std::ostream& out, std::ostrea
     report = selftest_report(parts, std::move(reports.list), threads, start);
   } catch (const Panic&) {
     return 1;  // the default hook has written it
+  } catch (const std::bad_alloc&) {
+    return selftest_out_of_memory(err);
   } catch (const std::exception& e) {
     err << "panic: " << e.what() << "\n" << std::flush;
     return 1;
   }
   out << report << std::flush;
   return report.ends_with("=> PASS\n") ? 0 : 1;
+}
+
+}  // namespace
+
+int selftest_run_with(const SelftestParts& parts, std::ostream& out, std::ostream& err,
+                      std::optional<unsigned> processors, bool verbose) {
+  try {
+    return selftest_run_checked(parts, out, err, processors, verbose);
+  } catch (const std::bad_alloc&) {
+    return selftest_out_of_memory(err);
+  }
 }
 
 namespace {
@@ -303,5 +370,7 @@ std::string selftest_report(const SelftestParts& parts, std::vector<ModelReport>
 }  // namespace
 
 int selftest_run(std::string title) {
+  // Memory that runs out inside a library that cannot report it ends the run with the same line as elsewhere.
+  console_exit_on_memory_faults(SELFTEST_OUT_OF_MEMORY);
   return selftest_run_with(selftest_program_parts(std::move(title)), std::cout, std::cerr, selftest_processors(), selftest_verbose());
 }

@@ -19,6 +19,7 @@
 #include "data/form.h"
 #include "json.h"
 #include "model/registry.h"
+#include "platform/thread.h"
 #include "search/search.h"
 
 // The result of checking one model.
@@ -56,20 +57,27 @@ struct SelftestParts {
   std::function<void(const std::function<void(const SelftestProbe&)>& body)> typeset;
   // A monotonic clock in milliseconds; any thread may read it.
   std::function<double()> now_ms;
+  // The stack each worker thread reserves.
+  std::size_t worker_stack_size = THREAD_STACK_SIZE;
 };
 
 // The program's parts, with `title` (the window title) in the report's title line.
 SelftestParts selftest_program_parts(std::string title);
 
 // The program's run: its parts, standard output and error, the processors this process may run on, and
-// QORVEN_SELFTEST_VERBOSE. Answers the exit code.
+// QORVEN_SELFTEST_VERBOSE. Answers the exit code. Under a limit of address space, memory that runs out inside a
+// library that cannot report it (console_exit_on_memory_faults) ends the process with the run's own line
+// "QORVEN self-test: out of memory" and exit code 1.
 int selftest_run(std::string title);
 
 // A run on the given parts and streams. `processors` is the system's count (none when unknown): the run uses at
 // most 8 worker threads, 2 when the count is unknown. Verbose runs write "start {id}" to `err` and leave panics to
-// the default hook; quiet ones silence the hook while the workers run. A fault of the self-test itself (a worker
-// that cannot start, a panic outside the per-capability catch) writes its message to `err`, prints no report and
-// answers 1.
+// the default hook; quiet ones silence the hook while the workers run. A run that cannot be made prints no report,
+// writes one line to `err` and answers 1:
+//   "QORVEN self-test: cannot start a thread: {system's reason}" when a worker thread cannot start;
+//   "QORVEN self-test: out of memory" when an allocation fails anywhere in the run (in a capability, which then
+//     is not counted as crashed, in a pass or in the report);
+//   "panic: {message}" for a fault of the self-test itself (a panic outside the per-capability catch).
 int selftest_run_with(const SelftestParts& parts, std::ostream& out, std::ostream& err,
                       std::optional<unsigned> processors, bool verbose);
 
@@ -86,9 +94,13 @@ unsigned selftest_threads(std::optional<unsigned> processors);
 struct SelftestReports {
   PoisonMutex mutex;
   std::vector<ModelReport> list;
+  // Set when the run cannot be made (memory ran out, a worker could not start): the workers leave before their
+  // next capability, without a report.
+  std::atomic<bool> stopped{false};
 };
 
-// One worker: takes model indexes from `counter` until none is left, checks each model's capabilities and appends
-// its report. Writes to `err` only under `err_lock`.
+// One worker: takes model indexes from `counter` until none is left or the run is stopped, checks each model's
+// capabilities and appends its report, for which `reports.list` has room. Writes to `err` only under `err_lock`. An
+// allocation that fails leaves it as std::bad_alloc, whatever it was checking.
 void selftest_worker(const SelftestParts& parts, std::atomic<std::size_t>& counter, bool verbose,
                      SelftestReports& reports, std::ostream& err, std::mutex& err_lock);
