@@ -373,8 +373,8 @@ TEST(SelftestProgram, EveryCapabilitySolvesDrawsAndTypesets) {
 
 // The program's self-test under a limit of address space too low for it ends with the out-of-memory line and
 // status 1, not an abort. Pinned to one processor it starts one worker, which says "start halvorn" (the run is
-// verbose) once it runs: under the least limit, to 1 MiB, at which it does, the worker's first capability cannot
-// build the model.
+// verbose) once it runs: a few MiB above the least limit, to 1 MiB, at which it does (clear of where the start itself
+// may still fail), the worker's first capability cannot build the model.
 TEST(SelftestProgram, MemoryThatRunsOutEndsTheRunWithTheOutOfMemoryLine) {
 #ifdef QOR_SELFTEST_SANITIZED
   GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
@@ -396,7 +396,7 @@ TEST(SelftestProgram, MemoryThatRunsOutEndsTheRunWithTheOutOfMemoryLine) {
     long mid = (fails + runs) / 2;
     (started(run_under(mid)) ? runs : fails) = mid;
   }
-  for (long kib : {runs, runs + 4096}) {
+  for (long kib : {runs + 4096, runs + 16384}) {
     SCOPED_TRACE(std::to_string(kib) + " KiB");
     ProcessResult r = run_under(kib);
     EXPECT_EQ(r.exit_code, 1);
