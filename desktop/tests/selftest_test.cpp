@@ -7,9 +7,9 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <sstream>
 #include <iostream>
 #include <new>
+#include <sstream>
 #include <stdexcept>
 
 #include "panic.h"

@@ -85,23 +85,28 @@ std::vector<std::string> table_cells(const std::string& line) {
   return cells;
 }
 
-// The rows of every module table of the document; what cannot be read goes to `problems`.
-std::vector<ModuleRow> read_module_tables(const std::string& doc, std::vector<std::string>& problems) {
-  std::vector<ModuleRow> rows;
+// The body lines of every table of the document whose header row is `header`.
+std::vector<std::string> table_lines(const std::string& doc, std::string_view header) {
+  std::vector<std::string> lines;
   std::stringstream in(doc);
   std::string line;
   bool in_table = false;
   while (std::getline(in, line)) {
-    if (line == TABLE_HEADER) {
+    if (line == header) {
       in_table = true;
-      continue;
-    }
-    if (!in_table) continue;
-    if (line.empty() || line[0] != '|') {
+    } else if (in_table && (line.empty() || line[0] != '|')) {
       in_table = false;
-      continue;
+    } else if (in_table && line.rfind("|---", 0) != 0) {
+      lines.push_back(line);
     }
-    if (line.rfind("|---", 0) == 0) continue;
+  }
+  return lines;
+}
+
+// The rows of every module table of the document; what cannot be read goes to `problems`.
+std::vector<ModuleRow> read_module_tables(const std::string& doc, std::vector<std::string>& problems) {
+  std::vector<ModuleRow> rows;
+  for (const std::string& line : table_lines(doc, TABLE_HEADER)) {
     std::vector<std::string> cells = table_cells(line);
     std::vector<std::string> names = cells.empty() ? std::vector<std::string>{} : quoted_words(cells[0]);
     if (cells.size() != 4 || names.size() != 1) {
@@ -158,20 +163,7 @@ std::string folder_of(const std::string& path) { return fs::path(path).parent_pa
 // The carrier table of the document: each row a header and the modules whose names it carries.
 std::vector<Carrier> read_carriers(const std::string& doc, std::vector<std::string>& problems) {
   std::vector<Carrier> carriers;
-  std::stringstream in(doc);
-  std::string line;
-  bool in_table = false;
-  while (std::getline(in, line)) {
-    if (line == CARRIER_HEADER) {
-      in_table = true;
-      continue;
-    }
-    if (!in_table) continue;
-    if (line.empty() || line[0] != '|') {
-      in_table = false;
-      continue;
-    }
-    if (line.rfind("|---", 0) == 0) continue;
+  for (const std::string& line : table_lines(doc, CARRIER_HEADER)) {
     std::vector<std::string> cells = table_cells(line);
     std::vector<std::string> header = cells.empty() ? std::vector<std::string>{} : quoted_words(cells[0]);
     std::vector<std::string> modules = cells.size() < 2 ? std::vector<std::string>{} : quoted_words(cells[1]);
@@ -254,8 +246,7 @@ std::vector<Token> cpp_tokens(std::string_view code) {
         i = end == std::string_view::npos ? n : end + close.size();
         continue;
       }
-      if (i < n && (code[i] == '"' || code[i] == '\'') &&
-          (word == "u8" || word == "u" || word == "U" || word == "L")) {
+      if (i < n && (code[i] == '"' || code[i] == '\'') && (word == "u8" || word == "u" || word == "U" || word == "L")) {
         skip_quoted(code[i]);
         continue;
       }
@@ -296,11 +287,12 @@ std::vector<Token> cpp_tokens(std::string_view code) {
 // Words that can stand before "(" or a declarator without being the declared name.
 bool is_keyword(const std::string& w) {
   static const std::set<std::string> KEYWORDS = {
-      "alignas", "alignof",  "auto",      "bool",     "char",     "const",       "constexpr", "consteval",
-      "decltype", "double",  "explicit",  "extern",   "float",    "inline",      "int",       "long",
-      "noexcept", "operator", "requires", "return",   "short",    "signed",      "sizeof",    "static",
-      "static_assert", "template", "thread_local", "typename", "unsigned", "void", "volatile", "__attribute__",
-      "char32_t", "char16_t", "char8_t", "wchar_t", "mutable", "virtual", "friend", "typedef", "using"};
+      "alignas",   "alignof",  "auto",     "bool",          "char",     "const",        "constexpr",
+      "consteval", "decltype", "double",   "explicit",      "extern",   "float",        "inline",
+      "int",       "long",     "noexcept", "operator",      "requires", "return",       "short",
+      "signed",    "sizeof",   "static",   "static_assert", "template", "thread_local", "typename",
+      "unsigned",  "void",     "volatile", "__attribute__", "char32_t", "char16_t",     "char8_t",
+      "wchar_t",   "mutable",  "virtual",  "friend",        "typedef",  "using"};
   return KEYWORDS.count(w) > 0;
 }
 
@@ -466,9 +458,9 @@ std::set<std::string> declared_names(const std::vector<Token>& t, bool forward =
 
 // Words after which a name is read, not declared.
 bool is_expression_keyword(const std::string& w) {
-  static const std::set<std::string> WORDS = {"return", "case",   "else",   "new",      "delete", "throw",
+  static const std::set<std::string> WORDS = {"return", "case",     "else",      "new",      "delete", "throw",
                                               "goto",   "typename", "co_return", "co_yield", "sizeof", "not",
-                                              "and",    "or",     "struct", "class",    "enum",   "using"};
+                                              "and",    "or",       "struct",    "class",    "enum",   "using"};
   return WORDS.count(w) > 0;
 }
 
@@ -620,7 +612,8 @@ class GraphCheck {
         if (*target == ASSETS) {
           modules[*from].insert(std::string(ASSETS));
           if (!row(*from).includes.count(std::string(ASSETS)))
-            problems_.push_back(*from + " includes assets (" + s.path + " -> " + name + "), which its row does not list");
+            problems_.push_back(*from + " includes assets (" + s.path + " -> " + name +
+                                "), which its row does not list");
           continue;
         }
         if (unit_of(*target) != unit_of(s.path)) units[unit_of(s.path)].insert(unit_of(*target));
@@ -919,8 +912,9 @@ TEST(Architecture, TheCheckFindsWhatTheDocumentAndTheCodeDisagreeOn) {
        "files that include each other: qor-engine/src/low/d -> qor-engine/src/low/e -> qor-engine/src/low/d"},
       {"a module still to be described", header + low + mid + top + "\n`more`: to be described\n", tree,
        "a module still \"to be described\""},
-      {"a row that leaves out the embedded documents", header + low + mid + "| `top` | `top/` | `mid`, `low` | the top |\n",
-       tree, "top includes assets (qor-engine/src/top/top.cpp -> qor-assets.h), which its row does not list"},
+      {"a row that leaves out the embedded documents",
+       header + low + mid + "| `top` | `top/` | `mid`, `low` | the top |\n", tree,
+       "top includes assets (qor-engine/src/top/top.cpp -> qor-assets.h), which its row does not list"},
       {"a folder that two rows claim", header + low + mid + top + "| `again` | `low/` | (nothing) | again |\n", tree,
        "again: the path low/ is claimed by low too"},
       {"a file that two rows claim", header + low + mid + top + "| `again` | `mid/mid.h` | `low` | again |\n", tree,
@@ -939,7 +933,8 @@ TEST(Architecture, TheCheckFindsWhatTheDocumentAndTheCodeDisagreeOn) {
        top_using("int use() { return low_count(); }\n"), ""},
       {"a name that two modules declare", header + low + mid + top,
        with(tree, {"qor-engine/src/top/top.h", {}, "struct LowThing {\n  int top;\n};\n"}),
-       "LowThing is declared by the headers of 2 modules: low (qor-engine/src/low/a.h), top (qor-engine/src/top/top.h)"},
+       "LowThing is declared by the headers of 2 modules: low (qor-engine/src/low/a.h), top "
+       "(qor-engine/src/top/top.h)"},
       {"a carrier that does not reach what it carries", header + low + mid + top + carriers + "| `low/a.h` | `mid` |\n",
        tree, "the carrier low/a.h carries mid, which its includes do not reach"},
   };

@@ -103,8 +103,7 @@ void check_canonical(const Expr& e) {
       const auto& t = e.items();
       check(t.size() >= 2, "sum of fewer than two terms", e);
       for (std::size_t i = 0; i < t.size(); ++i) {
-        check(!t[i].is(SymKind::Add) && !t[i].is(SymKind::ComplexInfinity) && !t[i].is(SymKind::NaN), "term kind",
-              e);
+        check(!t[i].is(SymKind::Add) && !t[i].is(SymKind::ComplexInfinity) && !t[i].is(SymKind::NaN), "term kind", e);
         check(!t[i].is(SymKind::Rational) || (i == 0 && !sym_is_zero(t[i])), "rational term", e);
         if (i) check(sym_order(t[i - 1], t[i]) < 0, "terms out of order", e);
         check_canonical(t[i]);

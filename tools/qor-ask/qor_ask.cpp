@@ -1,14 +1,13 @@
 // qor-ask: answering lines.
 #include "qor_ask.h"
-#include "qor_ask_match.h"
-#include "ask/ask.h"
-#include "json.h"
 
 #include <cmath>
 
+#include "ask/ask.h"
 #include "ask/search.h"
 #include "json.h"
 #include "num.h"
+#include "qor_ask_match.h"
 #include "utf8.h"
 
 std::string qor_ask_tokens_json(const std::vector<QuestionToken>& tokens) {

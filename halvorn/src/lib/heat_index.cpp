@@ -1,4 +1,5 @@
 #include "lib/heat_index.h"
+
 #include "pycore/error.h"
 
 namespace {

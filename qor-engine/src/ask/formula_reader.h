@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
 #include "ask/index.h"
 #include "ask/phrases.h"
 #include "ask/reader.h"

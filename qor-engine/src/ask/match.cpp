@@ -2,9 +2,10 @@
 
 #include "ask/match.h"
 
+#include <unicode/uchar.h>
+
 #include <cmath>
 #include <string>
-#include <unicode/uchar.h>
 
 #include "ask/literal.h"
 #include "json.h"

@@ -1,6 +1,8 @@
 // The procedure reader; see reader.h.
 #include "ask/reader.h"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -15,8 +17,6 @@
 #include "json.h"
 #include "py/strmethods.h"
 #include "utf8.h"
-
-#include <unicode/uchar.h>
 
 namespace {
 

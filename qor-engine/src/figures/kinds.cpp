@@ -1,8 +1,9 @@
 // The small pieces every figure kind shares.
 #include "figures/kinds.h"
-#include "engine/engine_input.h"
 
 #include <cmath>
+
+#include "engine/engine_input.h"
 
 std::optional<CoercedValue> fig_coerced(const InputView* view, const InputValue& value) {
   if (!view || !view->spec) return std::nullopt;

@@ -1,6 +1,9 @@
 // The figure order: the kinds tried in one fixed order of priority, with point counts taken from
 // the solves left at the moment of use; and the figures the driver draws itself (choice bars, the
 // matrix heat map, the letter shift).
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,9 +13,6 @@
 #include "figures/svg.h"
 #include "figures/text.h"
 #include "utf8.h"
-
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 namespace {
 

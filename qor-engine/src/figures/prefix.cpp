@@ -1,6 +1,8 @@
 // Prefix figures: the answer over growing prefixes of one letter input (a line), or of two letter
 // inputs (a grid), solved under the figure budget; the last length is always the full text, whose
 // value is the user's own answer.
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,8 +14,6 @@
 #include "figures/outputs.h"
 #include "figures/text.h"
 #include "num.h"
-
-#include <unicode/uchar.h>
 
 namespace {
 

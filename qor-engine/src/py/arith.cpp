@@ -16,12 +16,12 @@
 #include <limits>
 
 #include "py/compare.h"
+#include "py/mpf.h"
 #include "py/numeric.h"
+#include "py/symbolic.h"
 #include "pycore/rational.h"
 #include "pycore/value.h"
 #include "pymath/routines.h"
-#include "py/mpf.h"
-#include "py/symbolic.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "py/numeric.h"
 #include "py/mpf.h"
+#include "py/numeric.h"
 #include "py/symbolic.h"
 #include "pycore/rational.h"
 #include "pysym/sym.h"

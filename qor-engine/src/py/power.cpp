@@ -3,11 +3,11 @@
 #include <cmath>
 #include <limits>
 
+#include "py/mpf.h"
 #include "py/numeric.h"
+#include "py/symbolic.h"
 #include "pycore/value.h"
 #include "pymath/routines.h"
-#include "py/mpf.h"
-#include "py/symbolic.h"
 
 namespace {
 
