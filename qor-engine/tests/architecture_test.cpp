@@ -2,8 +2,9 @@
 // document's module tables are the one statement of the graph: this test reads them when it runs and fails when a
 // source file belongs to no module or to two rows, an include names no file, a module includes one its row does not
 // list (the embedded documents' header included) or its row lists one that none of its files includes, a file uses
-// the names of a module whose header it does not include, or the modules, the folders or the files include each
-// other in a circle.
+// the names of a module whose header it does not include, a header includes a module whose names it does not use,
+// two modules declare one name, a file calls the C library for one of the math routines, or the modules, the
+// folders or the files include each other in a circle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -794,6 +795,34 @@ class GraphCheck {
 };
 
 // Every problem of a document and a tree: the tables' own, then the graph's.
+// [SECTION] The math routines
+//
+// The document says every file that needs one of the math routines' double functions calls the routine, not the C
+// library's function of the same meaning; the question reader's threshold keeps the C library's float logarithm,
+// which the routines do not have.
+
+// The C library's functions that the math routines provide, called as std::name.
+const std::set<std::string> MATH_ROUTINES = {"exp",   "log",  "log2", "log10", "pow",    "expm1",
+                                             "log1p", "sinh", "cosh", "tanh",  "tgamma", "lgamma"};
+// Besides the routines' own files, the files that may call one of them, and which: the reader's float logarithm.
+const std::map<std::string, std::set<std::string>> MATH_ROUTINE_CALLERS = {
+    {"qor-engine/src/ask/reader.cpp", {"log"}},
+};
+
+std::vector<std::string> check_math_routines(const std::vector<Source>& sources) {
+  std::vector<std::string> problems;
+  for (const Source& s : sources) {
+    const bool math = s.path.starts_with("qor-engine/src/pymath/");
+    std::vector<Token> t = cpp_tokens(s.code);
+    auto allowed = MATH_ROUTINE_CALLERS.find(s.path);
+    for (std::size_t i = 2; i + 1 < t.size() && !math; ++i)
+      if (t[i - 2].text == "std" && t[i - 1].text == "::" && t[i + 1].text == "(" && MATH_ROUTINES.count(t[i].text) &&
+          (allowed == MATH_ROUTINE_CALLERS.end() || !allowed->second.count(t[i].text)))
+        problems.push_back(s.path + " calls std::" + t[i].text + ", not the math routines' own");
+  }
+  return problems;
+}
+
 std::vector<std::string> check_architecture(const std::string& doc, const std::vector<Source>& sources) {
   std::vector<std::string> problems;
   std::vector<ModuleRow> rows = read_module_tables(doc, problems);
@@ -802,6 +831,8 @@ std::vector<std::string> check_architecture(const std::string& doc, const std::v
   if (doc.find("to be described") != std::string::npos) problems.push_back("a module still \"to be described\"");
   GraphCheck graph(rows, carriers, sources);
   problems.insert(problems.end(), graph.problems().begin(), graph.problems().end());
+  std::vector<std::string> math = check_math_routines(sources);
+  problems.insert(problems.end(), math.begin(), math.end());
   return problems;
 }
 
@@ -935,6 +966,9 @@ TEST(Architecture, TheCheckFindsWhatTheDocumentAndTheCodeDisagreeOn) {
        with(tree, {"qor-engine/src/top/top.h", {}, "struct LowThing {\n  int top;\n};\n"}),
        "LowThing is declared by the headers of 2 modules: low (qor-engine/src/low/a.h), top "
        "(qor-engine/src/top/top.h)"},
+      {"a math routine taken from the C library", header + low + mid + top,
+       top_using("double use(double x) { return std::log10(x) + math_log10(x); }\n"),
+       "qor-engine/src/top/use.cpp calls std::log10, not the math routines' own"},
       {"a carrier that does not reach what it carries", header + low + mid + top + carriers + "| `low/a.h` | `mid` |\n",
        tree, "the carrier low/a.h carries mid, which its includes do not reach"},
   };
